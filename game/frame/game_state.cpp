@@ -1,0 +1,5 @@
+#include "game/frame/game_state.h"
+
+GameState game_state;
+
+void reset_game_state() { game_state = GameState{}; }

@@ -1,0 +1,12 @@
+#include "game/frame/random.h"
+
+namespace {
+unsigned long random_state = 1;
+}
+
+void qz_srand(unsigned seed) { random_state = seed; }
+
+int qz_rand() {
+    random_state = random_state * 1103515245UL + 12345UL;
+    return static_cast<int>((random_state / 65536UL) % 32768UL);
+}

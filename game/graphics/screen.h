@@ -1,0 +1,14 @@
+// The off-screen frame every drawing writes into, and the current palette.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kScreenW = 320;
+constexpr int kScreenH = 200;
+constexpr int kScreenSize = kScreenW * kScreenH;
+constexpr int kPaletteBytes = 768;
+
+// 320x200 palette indices, row-major: pixel (x, y) is screen_buffer[y * 320 + x].
+extern uint8_t* screen_buffer;
+// 256 x (red, green, blue), 6-bit components; screens reload it from the picture they show.
+extern uint8_t* palette;

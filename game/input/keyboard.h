@@ -1,0 +1,82 @@
+// The game's keyboard routine: held-key flags, the 256-byte key queue and the key names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/input/key_table.h"
+
+// Key codes the program names.
+constexpr int kKeyEsc = 1;
+constexpr int kKeyTab = 15;
+constexpr int kKeyEnter = 28;
+constexpr int kKeyLeftCtrl = 29;
+constexpr int kKeyLeftShift = 42;
+constexpr int kKeyRightShift = 54;
+constexpr int kKeyAlt = 56;
+constexpr int kKeySpace = 57;
+constexpr int kKeyCapsLock = 58;
+constexpr int kKeyF = 33;
+constexpr int kKeyY = 21;
+constexpr int kKeyF12 = 88;  // F12 (58h) shares its code with the extended keys from 87 on
+constexpr int kKeyRightCtrl = 90;
+constexpr int kKeyAltGr = 92;
+constexpr int kKeyHome = 93;
+constexpr int kKeyUp = 94;
+constexpr int kKeyPageUp = 95;
+constexpr int kKeyLeft = 96;
+constexpr int kKeyRight = 97;
+constexpr int kKeyEnd = 98;
+constexpr int kKeyDown = 99;
+constexpr int kKeyPageDown = 100;
+constexpr int kKeyInsert = 101;
+constexpr int kKeyDelete = 102;
+
+// One player's seven controls, in slot order.
+struct KeyBindings {
+    int32_t turn_ccw;
+    int32_t turn_cw;
+    int32_t forward;
+    int32_t backward;
+    int32_t fire;
+    int32_t change_weapon;
+    int32_t strafe;
+};
+
+struct KeyboardHandler {
+    KeyboardHandler* next = nullptr;
+    uint8_t key_state[128] = {};
+    uint8_t queue[256] = {};
+    uint8_t write_index = 0;
+    uint8_t read_index = 0;
+    int chain = 0;
+    KeyTable table;
+    void (*saved_routine)(uint8_t) = nullptr;
+
+    // Loads "keys.tab" (ends the program with its message if that fails) and hooks the keyboard.
+    int install(int chain_flag);
+    void remove();
+    // Next byte of the key queue, waiting (through idle()) for one.
+    int read_char();
+    int char_waiting() const;
+    void flush();
+};
+
+extern KeyboardHandler keyboard;
+extern KeyboardHandler* current_keyboard;
+extern int e0_pending;
+// 1 while the key with that code is held (keyboard.key_state).
+extern uint8_t* const KeyState;
+
+// The key queue of the game's one handler.
+int read_char();
+int char_waiting();
+void flush();
+// The keyboard interrupt routine: one byte of scan code set 1.
+void on_key_interrupt(uint8_t scan_byte);
+// Name of a key code: the key-name table, else the plain table's character.
+std::string key_name(int code);
+
+// What ends the program when Esc and both Shifts are held: the game installs its release routine.
+using EmergencyExit = void (*)();
+void set_emergency_exit(EmergencyExit routine);

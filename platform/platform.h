@@ -1,0 +1,152 @@
+// The stand-in for the PC the game was built for. The game sees what the PC offered, in the PC's
+// terms: video memory and colour registers, a video BIOS with modes 3 and 13h, the keyboard's
+// scan-code bytes, a hundredths clock, a periodic timer, one audio stream and DOS-style files.
+// Two backends implement it: SDL2 (what a player runs) and headless (tests and benchmarks), chosen
+// by platform_init() from the environment variable QZ_PLATFORM ("headless"; anything else: SDL).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---- life cycle -------------------------------------------------------------------------------
+
+// Chooses and starts the backend; reads QZ_PLATFORM, QZ_SCRIPT, QZ_TIME_OF_DAY, QZ_AUDIO_OUT.
+// Starts in text mode (mode 3). Returns false (with a one-line message on stderr) if no backend
+// can start.
+bool platform_init();
+// Releases the backend (closes the window, the audio stream, the timer). Safe to call twice.
+void platform_shutdown();
+// True when the headless backend runs.
+bool platform_is_headless();
+
+// Called by the platform, from idle(), when the user closes the window, a script says `quit` or a
+// script runs out. The game installs a routine that releases what it set up and ends the program;
+// without one, the platform shuts down and exits with status 0.
+using QuitHandler = void (*)();
+void platform_set_quit_handler(QuitHandler handler);
+
+// Shuts the platform down and ends the process with the status (flushes stdout and the audio file).
+[[noreturn]] void platform_exit(int status);
+
+// A start-up failure's message: already printed to the console by the game; the SDL backend also
+// shows it in a message box when standard output is not a terminal (started from a desktop).
+void platform_report_failure(const char* message);
+
+// Every waiting loop of the game calls this once per turn: keyboard bytes arrive here (the
+// keyboard routine runs inside it, on the main thread), the window is updated from video memory
+// and the palette, and time passes (SDL: sleeps until the next event or tick; headless: the virtual
+// clock jumps to the next thing due). No other call has side effects on time or input.
+void idle();
+
+// ---- video ------------------------------------------------------------------------------------
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+
+// The 64000-byte mode-13h frame at A0000h, row-major, one palette index per byte.
+uint8_t* video_memory();
+
+// The VGA DAC: port 3C8h sets the write index, each write to port 3C9h stores the next 6-bit
+// component (red, green, blue, then the next index), auto-incrementing and wrapping after 255.
+void vga_dac_write_index(uint8_t index);
+void vga_dac_write(uint8_t component);  // the value is masked to 6 bits as the DAC does
+// The 256 registers as they stand, 768 bytes of 6-bit components (for snaps and screenshots).
+const uint8_t* vga_dac_registers();
+
+// Video BIOS, interrupt 10h: mode 3 (80x25 text: no window, output goes to the console) or 0x13
+// (320x200 in 256 colours: the window). Returns true if the mode exists.
+bool video_bios_set_mode(int mode);
+int video_bios_mode();
+
+// Returns at the end of the next vertical retrace (70 Hz); passes time like idle().
+void wait_vertical_retrace();
+
+// ---- keyboard ---------------------------------------------------------------------------------
+
+// The routine in place of the keyboard interrupt: called with every byte of scan code set 1 (make,
+// break = make | 80h, E0h before extended keys, Pause as E1 1D 45 E1 9D C5), from inside idle().
+using KeyboardRoutine = void (*)(uint8_t scan_byte);
+// Sets interrupt 9's vector; returns the previous routine (nullptr: the BIOS's own, which drops
+// the bytes).
+KeyboardRoutine keyboard_set_routine(KeyboardRoutine routine);
+KeyboardRoutine keyboard_routine();
+
+// BIOS interrupt 16h, function 03h, subfunction 05h: delay code 0..3 = 250, 500, 750, 1000 ms;
+// rate code 0..31 = 30 .. 2 repeats per second (the PC's table). The layer generates the repeats of
+// a held key (the make bytes again) itself. Until set: delay code 1, rate code 0Bh.
+void keyboard_set_typematic(int delay_code, int rate_code);
+
+// ---- clock and timer --------------------------------------------------------------------------
+
+// Monotonic hundredths of a second since platform_init().
+uint32_t clock_hundredths();
+
+// DOS interrupt 21h function 2Ch. Headless: 00:00:00.00 plus the virtual time elapsed, or
+// QZ_TIME_OF_DAY=HH:MM:SS.CC plus the elapsed time.
+struct TimeOfDay {
+    int hours, minutes, seconds, hundredths;
+};
+TimeOfDay time_of_day();
+
+// A periodic callback at rate_millihertz / 1000 calls per second. SDL: on a thread of its own
+// (the callback must only touch atomics); headless: called from idle() as virtual time passes.
+// One timer at a time; starting another replaces it. Returns false if the rate is 0.
+using TimerCallback = void (*)();
+bool timer_start(uint32_t rate_millihertz, TimerCallback callback);
+void timer_stop();
+
+// ---- audio output -----------------------------------------------------------------------------
+
+// The audio drivers that this build can use, in a stable order (SDL's compiled-in drivers; the
+// headless backend offers the same names, all working, and renders in virtual time).
+std::vector<std::string> audio_driver_names();
+// Whether the driver can be started now (SDL: initialises and quits its audio subsystem).
+bool audio_driver_works(const std::string& driver);
+// The output devices of a driver (may be empty: the driver's default device only).
+std::vector<std::string> audio_device_names(const std::string& driver);
+
+struct AudioFormat {
+    int rate;      // samples per second
+    int channels;  // 1 or 2
+    int bits;      // 8 (unsigned) or 16 (signed, native byte order)
+};
+// Fills `bytes` bytes of interleaved samples in the opened format. SDL: called on the audio
+// thread; headless: called from idle() as virtual time passes.
+using AudioFill = void (*)(void* user, uint8_t* stream, int bytes);
+// Opens the one output stream: driver "" = default, device "" = the driver's default device.
+// On success *opened holds the format actually in use and playback runs.
+bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
+                AudioFormat* opened, AudioFill fill, void* user);
+void audio_close();
+// Excludes the fill callback while the caller changes what it reads.
+void audio_lock();
+void audio_unlock();
+
+// ---- DOS-style files ---------------------------------------------------------------------------
+
+// A DOS name ("kvps\floor1.kvp", backslashes or slashes, any case) as a path of this machine,
+// resolved against the current directory component by component, case-insensitively; components
+// that do not exist keep the case given (so a file can be created under that name).
+std::string dos_path(const std::string& dos_name);
+// fopen of the resolved path.
+FILE* dos_fopen(const std::string& dos_name, const char* mode);
+// Writes the file whole or not at all: a temporary file beside it, then a rename into place.
+bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
+bool dos_file_exists(const std::string& dos_name);
+
+// find-first / find-next. The pattern is a directory (resolved as above) and a DOS wildcard of
+// '*' and '?' matched case-insensitively in the manner of DOS ("*." matches names without an
+// extension, "*.lev" names whose extension is lev). Ordinary files always match; subdirectories
+// only when the attribute includes kDosSubdirectory. "." and ".." are listed first, as DOS does.
+// Entries come in a stable order (by name).
+constexpr unsigned kDosNormal = 0x00;
+constexpr unsigned kDosSubdirectory = 0x10;
+struct DosFindEntry {
+    std::string name;
+    unsigned attributes;  // kDosSubdirectory for directories, else kDosNormal
+};
+std::vector<DosFindEntry> dos_find(const std::string& dos_pattern, unsigned attributes);

@@ -1,0 +1,41 @@
+// The sound kit: module and sample playback, the frame timer and the sound-card configuration, as
+// the game and the set-up program call them. Mixing is ours, in portable code; the platform's audio
+// stream plays the result. Every call returns non-zero (TRUE) on success unless stated.
+#pragma once
+
+#include <cstdint>
+
+using MIDASsample = uint32_t;            // 0 = no sample
+using MIDASmodule = uint32_t;            // 0 = no module
+using MIDASmodulePlayHandle = uint32_t;  // 0 = not playing
+using MIDASsamplePlayHandle = uint32_t;  // 0 = not playing
+
+constexpr unsigned kMidasAutoChannel = 0xFFFF;  // MIDASplaySample: a free automatic effect channel
+
+// Kit defaults: no device chosen yet (detect), 44100 Hz, 16-bit stereo.
+int MIDASstartup();
+// The 28-byte configuration file (device, card type, port, IRQ, DMA, mixing rate, output mode).
+// 0 if it is missing or shorter than 28 bytes.
+int MIDASloadConfig(const char* file_name);
+int MIDASsaveConfig(const char* file_name);
+// The interactive configuration on the terminal; 0 if the user cancels or no device is found.
+int MIDASconfig();
+// Starts the configured device (device -1: the first working one of the kit's list).
+int MIDASinit();
+// rate in millihertz; the callbacks run in the timer's context. pre_vr is called at the rate.
+using MIDAStimerCallback = void (*)();
+int MIDASsetTimerCallbacks(uint32_t rate_millihertz, int display_sync, MIDAStimerCallback pre_vr,
+                           MIDAStimerCallback imm_vr, MIDAStimerCallback in_vr);
+int MIDASopenChannels(int channels);
+int MIDASallocAutoEffectChannels(int channels);
+MIDASsample MIDASloadWaveSample(const char* file_name, int loop_sample);
+MIDASmodule MIDASloadModule(const char* file_name);
+MIDASmodulePlayHandle MIDASplayModule(MIDASmodule module, int loop);
+int MIDASsetMusicVolume(MIDASmodulePlayHandle handle, unsigned volume);  // 0..63
+int MIDASstopModule(MIDASmodulePlayHandle handle);
+int MIDASfreeModule(MIDASmodule module);
+// channel kMidasAutoChannel, priority, rate in Hz, volume 0..63, panning -64 (left) .. 0 (centre)
+// .. 64 (right).
+MIDASsamplePlayHandle MIDASplaySample(MIDASsample sample, unsigned channel, int priority,
+                                      unsigned rate, unsigned volume, int panning);
+int MIDASclose();
