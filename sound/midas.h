@@ -39,3 +39,17 @@ int MIDASfreeModule(MIDASmodule module);
 MIDASsamplePlayHandle MIDASplaySample(MIDASsample sample, unsigned channel, int priority,
                                       unsigned rate, unsigned volume, int panning);
 int MIDASclose();
+
+// ---- beyond the game's calls: the kit's own state, for the configuration dialog and tests ------
+
+struct SoundConfig;
+struct AudioFormat;
+
+// The configuration MIDASinit will use (MIDASstartup's defaults, MIDASloadConfig, MIDASconfig).
+SoundConfig& midas_config();
+// Why the last call that failed did ("wavs\pistol.wav: no data chunk"); empty if none did.
+const char* midas_last_error();
+// After MIDASinit: the device in use (index into the kit's list; "No Sound" when nothing could be
+// opened) and the output format; false when nothing is being mixed.
+int midas_device_in_use();
+bool midas_output_format(AudioFormat* format);

@@ -76,7 +76,3 @@ void flush();
 void on_key_interrupt(uint8_t scan_byte);
 // Name of a key code: the key-name table, else the plain table's character.
 std::string key_name(int code);
-
-// What ends the program when Esc and both Shifts are held: the game installs its release routine.
-using EmergencyExit = void (*)();
-void set_emergency_exit(EmergencyExit routine);

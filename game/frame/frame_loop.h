@@ -1,0 +1,35 @@
+// The level loop: one frame per tick of the frame clock, the fixed order of a frame's steps, the
+// keys the frame itself handles, muzzle-flash lights and the head-up texts.
+#pragma once
+
+#include <cstdint>
+
+struct FrameLoopState {
+    int show_map = 0;         // Space toggles; kept between levels
+    int show_fps = 0;         // F toggles; kept between levels
+    int fps = 0;              // frames per second, measured over windows of just over 2 s
+    int spins_per_frame = 0;  // idle polls per frame, averaged over five frames
+    int light_phase = 0;      // 0..359, +2 per frame: flicker of the level's lights
+    int effect_phase = 0;     // 0..359, +1 per frame: paces the puff emitters
+    int aim_counter = 0;      // frames the aiming lines were drawn: makes their dots crawl
+    int spin_ring[5] = {};
+    int ring_index = 0;
+};
+
+extern FrameLoopState frame_loop;
+
+// Everything above back to its program-start value (tests).
+void reset_frame_loop();
+
+// Plays the prepared level until it is completed, every player is out, or the player quits.
+void play_level();
+// One frame, all 29 steps.
+void run_frame();
+// The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.
+void handle_frame_keys();
+// A light at the muzzle of every figure whose firing animation runs (lights option).
+void add_muzzle_lights();
+// Names of the crates that fly up when picked.
+void draw_item_labels();
+// Weapon name and ammunition count of each player.
+void draw_weapon_hud();

@@ -1,0 +1,26 @@
+// From the main menu to the end of a game: the menu itself, the sequence of levels, the resets of
+// the players between games and levels, and the closing picture of an episode.
+#pragma once
+
+#include <string>
+
+// Runs the main menu until "exit to dos" is chosen.
+void main_menu();
+// One campaign or deathmatch as game_state's two_players, deathmatch and episode say.
+void run_game();
+
+// Player 1 gets keys1 alone; with two players player 1 gets keys2 and player 2 keys1.
+void assign_keys();
+// New-game values of the players in play (names, colours, cash with its hidden bonus, arsenal).
+void reset_players_for_game();
+// Level-start values of the players in play: start blocks, energy, counters.
+void reset_players_for_level();
+// After a two-player campaign level: a dead player leaves and the survivor plays on alone.
+void drop_dead_player();
+// The closing picture of an episode, until Esc.
+void show_victory();
+
+// The file of the current campaign level: "levs\" + episode + "\level" + (index + 1) + ".lev".
+std::string campaign_level_path(int episode, int level_index);
+// The deathmatch level from the options: "levs\" [+ episode + "\"] + dm_level.
+std::string deathmatch_level_path();

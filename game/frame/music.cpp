@@ -1,0 +1,37 @@
+#include "game/frame/music.h"
+
+#include "game/screens/options.h"
+
+MusicState music;
+
+void reset_music() { music = MusicState{}; }
+
+void stop_music() {
+    if (music.playing) MIDASstopModule(music.playing);
+    music.playing = 0;
+    if (music.module) MIDASfreeModule(music.module);
+    music.module = 0;
+}
+
+void forget_music() { music.playing = 0; }
+
+void play_music(const char* file) {
+    stop_music();
+    music.module = MIDASloadModule(file);
+    if (music.module) music.playing = MIDASplayModule(music.module, 1);
+    apply_music_volume();
+}
+
+const char* next_game_track() {
+    return (music.game_track + 1) % 2 == 1 ? "music\\mielip2.s3m" : "music\\back.s3m";
+}
+
+void play_game_music() {
+    const char* file = next_game_track();
+    music.game_track = (music.game_track + 1) % 2;
+    play_music(file);
+}
+
+void apply_music_volume() {
+    if (music.playing) MIDASsetMusicVolume(music.playing, static_cast<unsigned>(options.music_volume));
+}

@@ -1,0 +1,219 @@
+#include "game/frame/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/frame/assets.h"
+#include "game/frame/command_line.h"
+#include "game/frame/frame_clock.h"
+#include "game/frame/game_flow.h"
+#include "game/frame/music.h"
+#include "game/frame/random.h"
+#include "game/frame/sound_effects.h"
+#include "game/frame/test_entry.h"
+#include "game/graphics/font.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/lighting.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/video.h"
+#include "game/input/keyboard.h"
+#include "game/screens/options.h"
+#include "game/world/weapons.h"
+#include "platform/platform.h"
+#include "sound/midas.h"
+
+namespace {
+
+// What has been set up so far, so that any end releases exactly that.
+struct StartupState {
+    bool kit_started = false;
+    bool keyboard_installed = false;
+    bool assets_allocated = false;
+};
+StartupState startup_state;
+
+void say(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// A start-up failure: its line on the console, then an orderly end.
+[[noreturn]] void fail(const char* message, int status) {
+    say(message);
+    platform_report_failure(message);
+    end_program(status);
+}
+
+void release_kit_and_keyboard() {
+    if (startup_state.kit_started) {
+        MIDASclose();
+        startup_state.kit_started = false;
+    }
+    if (startup_state.keyboard_installed || current_keyboard == &keyboard) {
+        if (current_keyboard == &keyboard) keyboard.remove();
+        startup_state.keyboard_installed = false;
+    }
+}
+
+// Closing the window or the end of a script: leave as "exit to dos" would.
+void quit_from_platform() {
+    stop_music();
+    set_video_mode(3);
+    shutdown_game();
+    print_farewell();
+    platform_exit(0);
+}
+
+constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
+                                       "fnts\\snumbers.fnt"};
+
+void load_fonts() {
+    for (int slot = 0; slot < 4; ++slot) {
+        current_font = slot;
+        if (!load_font(kFontFiles[slot])) end_program(1);  // load_font printed why
+    }
+}
+
+void load_pictures() {
+    load_kvp_pixels("kvps\\floor1.kvp", floor_sheet, kFloorSheetBytes);
+    load_kvp_pixels("kvps\\walls1.kvp", wall_sheet, kWallSheetBytes);
+    for (int k = 0; k < kEnemyTypeCount; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kvps\\enemy%d.kvp", k);
+        load_kvp_pixels(name, enemy_sheets[k], kEnemySheetBytes);
+    }
+    load_kvp_pixels("kvps\\rambo2.kvp", player_sheet, kPlayerSheetBytes);
+    load_kvp_pixels("kvps\\bodyp.kvp", bodyparts_sheet, kBodypartsSheetBytes);
+    load_kvp_pixels("kvps\\effects.kvp", effects_sheet, kEffectsSheetBytes);
+    load_kvp_pixels("kvps\\ware.kvp", ware_sheet, kWareSheetBytes);
+    load_kvp_pixels("kvps\\target.kvp", target_sheet, kTargetSheetBytes);
+    load_kvp_pixels("kvps\\c4.kvp", c4_sheet, kC4SheetBytes);
+    load_kvp_pixels("kvps\\bomb.kvp", bomb_sheet, kBombSheetBytes);
+    load_kvp_pixels("kvps\\shadows.kvp", shadows_sheet, kShadowsSheetBytes);
+    load_kvp_pixels("kvps\\crates.kvp", crates_sheet, kCratesSheetBytes);
+}
+
+// Fades the palette from `level` in steps of `step` per clock change until `done` says so.
+template <typename Done>
+int fade_palette(int level, int step, Done done) {
+    uint32_t last = get_ticks();
+    while (!done(level)) {
+        uint32_t now = get_ticks();
+        if (now != last) {
+            last = now;
+            level += step;
+            set_palette(palette, level);
+        } else {
+            idle();
+        }
+    }
+    return level;
+}
+
+}  // namespace
+
+[[noreturn]] void end_program(int status) {
+    release_kit_and_keyboard();
+    if (video_bios_mode() != 3) set_video_mode(3);
+    platform_exit(status);
+}
+
+void init_game() {
+    set_video_mode(3);
+    say("\n                ================== Starting QZ ================= \n \n");
+    if (!MIDASstartup()) fail("Error in MIDAS startup !!! \n", 0);
+    startup_state.kit_started = true;
+    if (!MIDASloadConfig("sound.cfg")) fail("Sound configuration not found ! Run SETUP.exe \n", 0);
+    say("Sound configuration loaded\n");
+    if (!MIDASinit()) fail("MIDAS initializion failed !!!\n", 0);
+    say("MIDAS initialized\n");
+    if (MIDASsetTimerCallbacks(static_cast<uint32_t>(command_line.frame_rate) * 1000, 0, frame_tick, nullptr,
+                               nullptr))
+        say("Timer synchronized\n");
+    if (!MIDASopenChannels(16)) fail("Error opening sound channels\n", 0);
+    if (!MIDASallocAutoEffectChannels(4)) fail("Error allocating effect channels\n", 0);
+    load_sound_effects();
+    say("Sound effects loaded\n");
+    keyboard.install(0);
+    startup_state.keyboard_installed = true;
+    say("Keyboard handler initialized\n");
+    if (!allocate_assets()) fail("Cannot allocate memory ! \n", 0);
+    startup_state.assets_allocated = true;
+    say("Memory allocated\n");
+    load_fonts();
+    say("Fonts loaded\n");
+    load_pictures();
+    say("Bitmaps loaded\n");
+    build_trig_tables();
+    say("Sine and Cosine tables ready\n");
+    for (int k = 0; k < kLightMapCount; ++k) make_light_map(light_maps[k], 15 + 5 * k);
+    say("Lights mapped\n");
+    if (!load_palette_tables("palette.tab")) end_program(1);  // the loader printed why
+    say("Palette tables loaded \n");
+    read_kvp_palette("kvps\\walls1.kvp", palette);
+    say("Calculating dark floor... ");
+    compute_dark_floor(palette);
+    say("OK \n");
+    load_options();
+    say("Options loaded\n");
+    scan_episodes();
+    std::printf("%d episodes found \n", catalogue.episode_count);
+    std::fflush(stdout);
+    scan_levels();
+    init_bullet_types();
+}
+
+void shutdown_game() {
+    if (startup_state.kit_started) {
+        MIDASclose();
+        startup_state.kit_started = false;
+    }
+    if (startup_state.assets_allocated) {
+        free_assets();
+        startup_state.assets_allocated = false;
+    }
+    if (current_keyboard == &keyboard) keyboard.remove();
+    startup_state.keyboard_installed = false;
+}
+
+void show_logo() {
+    load_kvp_pixels("kvps\\kvlogo.kvp", picture_buffer, kPictureBufferBytes);
+    read_kvp_palette("kvps\\kvlogo.kvp", palette);
+    set_palette(palette, 0);
+    std::memcpy(video_memory(), picture_buffer, kScreenSize);
+    int level = fade_palette(0, 10, [](int at) { return at >= 255; });
+    // The key that cuts the hold short stays in the queue for the menu.
+    uint32_t hold_start = get_ticks();
+    while (!char_waiting() && get_ticks() - hold_start < 500) idle();
+    fade_palette(level, -10, [](int at) { return at <= 0; });
+}
+
+void print_farewell() {
+    say("\n Thanks for playing QZ.\n"
+        "\n"
+        "   Programming, pictures, levels, sounds and music: the QZ team.\n"
+        "   Made for one or two players on one keyboard.\n\n");
+}
+
+int run_program(int argc, char** argv) {
+    parse_command_line(argc, argv);
+    if (!platform_init()) return 1;
+    platform_set_quit_handler(quit_from_platform);
+    TimeOfDay now = time_of_day();
+    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes + 36000 * now.hours));
+
+    init_game();
+    flush();
+    if (command_line.pause_after_startup) read_char();
+    keyboard_set_typematic(0, 0);
+    set_video_mode(0x13);
+    show_logo();
+    if (!run_test_entry()) main_menu();
+    stop_music();
+    set_video_mode(3);
+    shutdown_game();
+    print_farewell();
+    platform_shutdown();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The program's life outside the menus: command line, start-up in text mode, the logo, shutdown.
+#pragma once
+
+// The whole program: what main() runs. Returns the exit status.
+int run_program(int argc, char** argv);
+
+// The start-up sequence; on a failure it prints its message and ends the program.
+void init_game();
+// Releases what init_game acquired.
+void shutdown_game();
+void show_logo();
+void print_farewell();
+
+// Ends the program at once from anywhere (a failed load, the emergency exit): releases what the
+// sound kit and the keyboard handler have set up, so no timer or keyboard routine stays hooked,
+// goes back to text mode and exits with the status.
+[[noreturn]] void end_program(int status);

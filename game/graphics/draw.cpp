@@ -1,0 +1,87 @@
+#include "game/graphics/draw.h"
+
+#include <cstring>
+
+#include "game/frame/assets.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+
+void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    if (clip_empty(c) || !source) return;
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* __restrict src = source + offset + r * stride + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            dst[i] = v ? v : dst[i];
+        }
+    }
+}
+
+void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                         int viewport) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    if (clip_empty(c) || !source) return;
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* __restrict src = source + offset + r * stride + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            if (v) dst[i] = blend_table[v * 256 + dst[i]];
+        }
+    }
+}
+
+void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                            int viewport, int colour_base) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    if (clip_empty(c) || !source) return;
+    uint8_t map[256];
+    for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);
+    for (int v = 80; v <= 95; ++v) map[v] = static_cast<uint8_t>(colour_base + v - 80);
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* __restrict src = source + offset + r * stride + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            if (v) dst[i] = map[v];
+        }
+    }
+}
+
+void draw_shadow_tile(int x, int y, int shadow, int viewport) {
+    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
+    if (clip_empty(c) || !shadows_sheet || shadow < 0 || shadow >= 16) return;
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* __restrict src = shadows_sheet + shadow * kTileSize + r * kSheetStride + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            if (v) dst[i] = shade_table[dst[i] * 16 + (v & 15)];
+        }
+    }
+}
+
+namespace {
+
+void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
+    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
+    if (clip_empty(c) || !sheet || tile < 0 || tile >= 160) return;
+    const uint8_t* src = sheet + tile_offset(tile) + c.col0;
+    uint8_t* dst = screen_buffer + x + c.col0;
+    const size_t n = static_cast<size_t>(c.col1 - c.col0);
+    for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenW, src + r * kSheetStride, n);
+}
+
+}  // namespace
+
+void draw_tile(int x, int y, int sheet, int tile, int viewport) {
+    copy_tile(x, y, sheet == 0 ? floor_sheet : wall_sheet, tile, viewport);
+}
+
+void draw_dark_tile(int x, int y, int tile, int viewport) { copy_tile(x, y, dark_floor, tile, viewport); }

@@ -1,0 +1,58 @@
+// The clipped drawing primitives every in-game pass is built from: transparent and blended sprite
+// blits, shadow tiles and opaque tiles, each clipped to a viewport of the ScreenBuffer.
+#pragma once
+
+#include <cstdint>
+
+// Viewports: 0 the whole screen, 1 the left half (columns 0..159), 2 the right half (161..319).
+// Column 160 belongs to none: in the split screen it is the black divider.
+constexpr int kViewWhole = 0;
+constexpr int kViewLeft = 1;
+constexpr int kViewRight = 2;
+
+constexpr int kTileSize = 20;
+constexpr int kSheetStride = 320;  // floor, wall, shadow, effect, body-part and crate sheets
+constexpr int kShadowBlob = 3;     // the soft round shadow under figures
+
+// The part of a w x h block at (x, y) that lies inside the viewport: block columns [col0, col1)
+// and rows [row0, row1). Empty when col0 >= col1 or row0 >= row1.
+struct ClipRect {
+    int col0, col1, row0, row1;
+};
+inline ClipRect clip_block(int x, int y, int w, int h, int viewport) {
+    ClipRect c;
+    c.col0 = x < 0 ? -x : 0;
+    if (c.col0 > w) c.col0 = w;
+    c.col1 = x > 320 - w ? 320 - x : w;
+    if (c.col1 < 0) c.col1 = 0;
+    c.row0 = y < 0 ? -y : 0;
+    if (c.row0 > h) c.row0 = h;
+    c.row1 = y > 200 - h ? 200 - y : h;
+    if (c.row1 < 0) c.row1 = 0;
+    if (viewport == kViewLeft && x > 160 - w) {
+        c.col1 = 160 - x;
+        if (c.col1 < 0) c.col1 = 0;
+    } else if (viewport == kViewRight && x <= 160) {
+        c.col0 = 161 - x;
+        if (c.col0 > w) c.col0 = w;
+    }
+    return c;
+}
+inline bool clip_empty(const ClipRect& c) { return c.col0 >= c.col1 || c.row0 >= c.row1; }
+
+// Non-zero pixels of the w x h block at source + offset (rows `stride` apart), top-left at (x, y).
+void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport);
+// Each non-zero sprite pixel f over screen pixel b becomes blend_table[f * 256 + b].
+void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                         int viewport);
+// A player figure: pixels 80..95 become colour_base + (v - 80), the player's own ramp.
+void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                            int viewport, int colour_base);
+// Shadow tile n of shadows_sheet: each non-zero level v darkens b to shade_table[b * 16 + v].
+void draw_shadow_tile(int x, int y, int shadow, int viewport);
+// Opaque 20 x 20 tile n of the floor sheet (sheet 0) or the wall sheet (sheet 1).
+void draw_tile(int x, int y, int sheet, int tile, int viewport);
+// The same tile from dark_floor.
+void draw_dark_tile(int x, int y, int tile, int viewport);
+// Source offset of tile n in a 320-wide sheet of 20 x 20 tiles.
+inline int tile_offset(int tile) { return (tile % 16) * 20 + (tile / 16) * 6400; }

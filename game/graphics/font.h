@@ -1,0 +1,56 @@
+// The game's bitmap fonts (.fnt): a 512-byte header whose first two bytes are the glyph width and
+// height, then 256 glyphs of width x height bytes, rows top to bottom. Pixel 0 is transparent, 1 an
+// outline, 2..255 ink. Text is set proportionally: each glyph is trimmed to its inked columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kFontSlots = 10;
+constexpr int kFontHeaderBytes = 512;
+constexpr int kFontGlyphCount = 256;
+
+// Slots of the four fonts the game loads at start-up, in this order.
+constexpr int kFontBloody = 0;    // "fnts\bloody.fnt": titles, the selected menu entry
+constexpr int kFontSmall = 1;     // "fnts\8x8b.fnt": small text, everything during play
+constexpr int kFontBloodyDim = 2; // "fnts\bloody2.fnt": menu entries not selected
+constexpr int kFontNumbers = 3;   // "fnts\snumbers.fnt"
+
+struct Font {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> glyphs;  // 256 x width x height
+};
+
+extern Font fonts[kFontSlots];
+// The slot every text operation uses; screens set it before they draw and do not restore it.
+extern int current_font;
+
+// Empties every slot and sets the current font to 0.
+void reset_fonts();
+
+// Loads the file into the slot of the current font. A missing file, or one whose size is not 512 +
+// 256 x width x height bytes (or whose cells are empty), prints one line to stderr and returns false
+// leaving the slot as it was.
+bool load_font(const char* name);
+// The same from bytes already in memory; `name` only labels the message.
+bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out);
+// The file image of a font: width, height, 510 zero bytes, the glyphs.
+std::vector<uint8_t> encode_font(int width, int height, const uint8_t* glyphs);
+// Writes the font file whole or not at all. False on failure.
+bool write_font(const char* name, int width, int height, const uint8_t* glyphs);
+
+// Gradient style, clipped to the screen: ink of glyph row r in colour + r, value-1 pixels (and with
+// colour 0 everything) black.
+void draw_text_gradient(int x, int y, const char* text, int colour);
+// Plain style: the glyphs' own colours when visible != 0, else black. Pixels off the screen are
+// dropped.
+void draw_text(int x, int y, const char* text, int visible);
+// Width as draw_text_gradient lays the text out.
+int text_width(const char* text);
+// Edits buffer (capacity bytes including the terminating zero) at (x, y) until Enter or Esc (Esc
+// empties it), showing each state on target (the picture on display, normally video memory).
+void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target);
+// "m:ss".
+std::string format_time(int seconds);

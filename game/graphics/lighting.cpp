@@ -1,0 +1,78 @@
+#include "game/graphics/lighting.h"
+
+#include <cmath>
+
+#include "game/frame/assets.h"
+#include "game/frame/frame_loop.h"
+#include "game/graphics/draw.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/views.h"
+#include "game/world/level.h"
+
+LightMap light_maps[kLightMapCount];
+
+void make_light_map(LightMap& dest, int size) {
+    if (size < 1) size = 1;
+    dest.size = size;
+    dest.levels.assign(static_cast<size_t>(size) * size, 0);
+    const int half = size / 2;
+    const float step = half > 0 ? 16.0f / static_cast<float>(half) : 16.0f;
+    for (int i = -half; i < size - half; ++i)
+        for (int j = -half; j < size - half; ++j) {
+            const int d = static_cast<int>(std::sqrt(static_cast<float>(i * i + j * j)));
+            int level = static_cast<int>(16.0f - step * static_cast<float>(d));
+            if (level < 0) level = 0;
+            if (level > 15) level = 15;
+            dest.levels[static_cast<size_t>(i + half) * size + (j + half)] = static_cast<uint8_t>(level);
+        }
+}
+
+void make_light_maps() {
+    for (int k = 0; k < kLightMapCount; ++k) make_light_map(light_maps[k], light_map_side(k));
+}
+
+void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
+    if (!table || k < 0 || k >= kLightMapCount) return;
+    const LightMap& map = light_maps[k];
+    const int s = map.size;
+    if (s == 0) return;
+    const int x = cx - s / 2;
+    const int y = cy - s / 2;
+    const ClipRect c = clip_block(x, y, s, s, viewport);
+    if (clip_empty(c)) return;
+    // Offset folded into the table: one look-up gives the row of the light table for a map level.
+    uint16_t level_row[16];
+    for (int m = 0; m < 16; ++m) {
+        int level = m + offset;
+        level = level < 0 ? 0 : (level > 15 ? 15 : level);
+        level_row[m] = static_cast<uint16_t>(level);
+    }
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* __restrict src = map.levels.data() + r * s + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t m = src[i];
+            if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
+        }
+    }
+}
+
+void draw_level_lights() {
+    const int flicker = static_cast<int>(2.5f * sine_table[frame_loop.light_phase % 360] + 2.0f);
+    View views[2];
+    const int n = current_views(views);
+    for (int l = 0; l < level.light_count && l < kMaxLevelLights; ++l) {
+        const LevelLight& light = level.level_lights[l];
+        for (int v = 0; v < n; ++v) {
+            const View& view = views[v];
+            const int lx = light.x - 30;
+            const int ly = light.y - 30;
+            if (lx > view.camX - 60 && lx < view.camX + view.width && ly > view.camY - 60 &&
+                ly < view.camY + 200)
+                stamp_light(light_tables[0], light.x - view.camX + view.ox, light.y - view.camY, light.size,
+                            flicker, view.viewport);
+        }
+    }
+}

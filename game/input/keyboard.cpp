@@ -1,0 +1,122 @@
+#include "game/input/keyboard.h"
+
+#include <cstdio>
+
+#include "game/frame/startup.h"
+#include "game/graphics/video.h"
+#include "platform/platform.h"
+
+KeyboardHandler keyboard;
+KeyboardHandler* current_keyboard = nullptr;
+int e0_pending = 0;
+uint8_t* const KeyState = keyboard.key_state;
+
+namespace {
+
+struct KeyNameEntry {
+    int32_t code;
+    char name[16];
+};
+
+constexpr KeyNameEntry kKeyNames[] = {
+    {1, "esc"},          {15, "tab"},        {28, "enter"},      {29, "left ctrl"},
+    {90, "right ctrl"},  {42, "left shift"}, {54, "right shift"}, {57, "space"},
+    {58, "caps lock"},   {56, "alt"},        {92, "alt gr"},     {93, "home"},
+    {94, "arrow up"},    {100, "page down"}, {95, "page up"},    {96, "arrow left"},
+    {97, "arrow right"}, {98, "end"},        {99, "arrow down"}, {101, "insert"},
+    {102, "delete"},
+};
+
+// Stores one byte at the write index; false when the queue is full.
+bool queue_byte(KeyboardHandler& handler, uint8_t byte) {
+    uint8_t next = static_cast<uint8_t>(handler.write_index + 1);
+    if (next == handler.read_index) return false;
+    handler.write_index = next;
+    handler.queue[next] = byte;
+    return true;
+}
+
+void handle_byte(KeyboardHandler& handler, uint8_t byte) {
+    if (byte == 0xE0) {
+        e0_pending = 1;
+        return;
+    }
+    int code = byte & 0x7F;
+    bool pressed = (byte & 0x80) == 0;
+    if (e0_pending) {
+        e0_pending = 0;
+        for (int i = 0; i < handler.table.extended_count; ++i)
+            if (handler.table.extended[i] == code) code = 87 + i;  // the last match wins
+    }
+    handler.key_state[code] = pressed ? 1 : 0;
+    if (pressed && handler.table.loaded) {
+        const uint8_t* table;
+        if (handler.key_state[kKeyAlt] || handler.key_state[kKeyAltGr])
+            table = handler.table.alt;
+        else if (handler.key_state[kKeyLeftCtrl] || handler.key_state[kKeyRightCtrl])
+            table = handler.table.ctrl;
+        else if (handler.key_state[kKeyLeftShift] || handler.key_state[kKeyRightShift])
+            table = handler.table.shift;
+        else
+            table = handler.table.plain;
+        uint16_t entry = key_table_entry(table, code & 0x7F);
+        if (queue_byte(handler, static_cast<uint8_t>(entry & 0xFF)) && (entry >> 8) != 0)
+            queue_byte(handler, static_cast<uint8_t>(entry >> 8));
+    }
+    if (handler.key_state[kKeyEsc] && handler.key_state[kKeyLeftShift] &&
+        handler.key_state[kKeyRightShift]) {
+        handler.remove();
+        end_program(1);
+    }
+    if (handler.chain && handler.saved_routine) handler.saved_routine(byte);
+}
+
+}  // namespace
+
+void on_key_interrupt(uint8_t scan_byte) {
+    if (current_keyboard) handle_byte(*current_keyboard, scan_byte);
+}
+
+int KeyboardHandler::install(int chain_flag) {
+    if (load_key_table(table, "keys.tab") != 0) {
+        set_video_mode(3);
+        std::fputs("Keyboard Handler Not Initialized! \"Keys.tab\" not found\n", stdout);
+        std::fflush(stdout);
+        end_program(1);
+    }
+    if (chain_flag != 0) chain = 1;
+    write_index = read_index = 0;
+    for (uint8_t& held : key_state) held = 0;
+    next = current_keyboard;
+    current_keyboard = this;
+    saved_routine = keyboard_set_routine(on_key_interrupt);
+    return 0;
+}
+
+void KeyboardHandler::remove() {
+    keyboard_set_routine(saved_routine);
+    saved_routine = nullptr;
+    current_keyboard = next;
+}
+
+int KeyboardHandler::read_char() {
+    while (write_index == read_index) idle();
+    read_index = static_cast<uint8_t>(read_index + 1);
+    return queue[read_index];
+}
+
+int KeyboardHandler::char_waiting() const { return write_index != read_index ? 1 : 0; }
+
+void KeyboardHandler::flush() { read_index = write_index; }
+
+int read_char() { return keyboard.read_char(); }
+int char_waiting() { return keyboard.char_waiting(); }
+void flush() { keyboard.flush(); }
+
+std::string key_name(int code) {
+    for (const KeyNameEntry& entry : kKeyNames)
+        if (entry.code == code) return entry.name;
+    if (!keyboard.table.loaded || code < 0 || code >= kKeyTableEntries) return "";
+    uint8_t character = static_cast<uint8_t>(key_table_entry(keyboard.table.plain, code) & 0xFF);
+    return character ? std::string(1, static_cast<char>(character)) : std::string();
+}

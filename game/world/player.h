@@ -1,0 +1,81 @@
+// The two players: their record, the control step, movement with its collision rules, the camera,
+// the visibility map for darkness, the sprite frame and the deathmatch respawn.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/input/keyboard.h"
+
+constexpr int kPlayerCount = 2;
+constexpr int kWeaponCount = 11;
+constexpr int kAmmoSlots = 8;
+constexpr int kPlayerNameBytes = 12;
+
+struct Player {
+    float x = 0, y = 0;             // top-left corner of the 28 x 28 figure
+    uint8_t* visibility = nullptr;  // map_width x map_height, 1 = block seen this frame
+    int32_t speed = 2;
+    int32_t angle = 0;
+    int32_t dirIndex = 0;  // trunc(angle * 4 / 45), 0..31
+    int32_t dirAngle = 0;  // trunc(dirIndex * 11.25)
+    int32_t camX = 0, camY = 0;
+    int32_t hasWeapon[kWeaponCount] = {1};
+    int32_t weapon = 0;
+    int32_t reload = 0;
+    int32_t fireHeld = 0;
+    int32_t ammo[kAmmoSlots] = {};
+    int32_t cash = 900;
+    int32_t baseEnergy = 100;
+    float energy = 100;
+    int32_t shield = 0;
+    int32_t colour = 48;
+    int32_t burning = 0;
+    Player* burnedBy = nullptr;
+    char name[kPlayerNameBytes] = {};
+    int32_t hurtFlash = 0;
+    int32_t walkAnim = 0;
+    int32_t shootAnim = 0;
+    int32_t deadCount = 0;
+    int32_t kickAnim = 0;
+    int32_t frame = 0;
+    KeyBindings keys = {};
+    int32_t hasTargetSystem = 0;
+    float pushSpeed = 0;
+    int32_t pushAngle = 0;
+    int32_t levelKills[7] = {};
+    int32_t totalKills = 0;
+    int32_t shotsFired = 0;
+    int32_t shotsHit = 0;
+    int32_t frags = 0;
+};
+
+extern Player players[kPlayerCount];
+
+// Both records back to their program-start values (tests start from here).
+void reset_players();
+// New-game values of player `index` (cash, energy, weapons, ammunition, shield, colour, speed,
+// kills); `deathmatch` and `deathmatch_speed` (2 or 3) as the game flow knows them.
+void new_game_player(Player& p, int index, int deathmatch, int deathmatch_speed);
+
+// Keeps dirIndex and dirAngle in step with angle.
+void set_player_angle(Player& p, int angle);
+// energy limit with the bought shield
+int max_energy(const Player& p);
+inline bool player_alive(const Player& p) { return p.deadCount == 0; }
+
+void player_controls(Player& p, int index);
+// One step of length s (0 = the player's own speed) in direction a, then the pick-up check.
+void move_player(Player& p, int a, float s, int index);
+void update_camera(Player& p);
+void update_visibility(Player& p);
+void update_player_animation(Player& p);
+void respawn_player(Player& p);
+void start_level_player(Player& p);
+
+// The visibility maps of the players in play, sized for the current level; freed by the next
+// allocation or by free_visibility_maps.
+void allocate_visibility_maps();
+void free_visibility_maps();
+// Clears the map to 0 and traces the rays: the frame's visibility step for one player.
+void refresh_visibility(Player& p);

@@ -1,0 +1,114 @@
+#include "platform/script.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int64_t kHundredthUs = 10000;
+
+std::string trim(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+    return text.substr(first, last - first);
+}
+
+// A quoted argument loses its quotes; `type` keeps everything else as written.
+std::string unquote(const std::string& text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
+bool parse_script(const std::string& text, const std::string& source_name, Script* script,
+                  std::string* error) {
+    script->events.clear();
+    script->next = 0;
+    int64_t now = 0;
+    int line_number = 0;
+    size_t at = 0;
+    auto fail = [&](const std::string& what) {
+        *error = source_name + " line " + std::to_string(line_number) + ": " + what;
+        return false;
+    };
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++line_number;
+        // A '#' inside quotes belongs to the text (`type "#1"`).
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') quoted = !quoted;
+            if (line[i] == '#' && !quoted) {
+                line.resize(i);
+                break;
+            }
+        }
+        line = trim(line);
+        if (line.empty()) continue;
+        size_t space = line.find_first_of(" \t");
+        std::string command = line.substr(0, space);
+        std::string argument = space == std::string::npos ? "" : trim(line.substr(space));
+        for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+        if (command == "wait") {
+            char* stop = nullptr;
+            long n = std::strtol(argument.c_str(), &stop, 10);
+            if (argument.empty() || *stop != '\0' || n < 0) return fail("wait needs a number of hundredths, not '" + argument + "'");
+            now += n * kHundredthUs;
+        } else if (command == "press" || command == "release" || command == "tap") {
+            PcKey key = pc_key_from_name(unquote(argument));
+            if (key == 0) return fail("unknown key '" + argument + "'");
+            if (command != "release") script->events.push_back({now, ScriptOp::Press, key, "", line_number});
+            if (command == "tap") now += kHundredthUs;
+            if (command != "press") script->events.push_back({now, ScriptOp::Release, key, "", line_number});
+        } else if (command == "type") {
+            std::string typed = unquote(argument);
+            const PcKey shift = 0x2A;
+            for (char c : typed) {
+                PcKey key;
+                bool shifted;
+                if (!pc_key_for_char(c, &key, &shifted))
+                    return fail(std::string("no key types '") + c + "'");
+                if (shifted) script->events.push_back({now, ScriptOp::Press, shift, "", line_number});
+                script->events.push_back({now, ScriptOp::Press, key, "", line_number});
+                now += kHundredthUs;
+                script->events.push_back({now, ScriptOp::Release, key, "", line_number});
+                if (shifted) script->events.push_back({now, ScriptOp::Release, shift, "", line_number});
+                // A gap, so that a key polled between ticks is seen up and down for every letter.
+                now += kHundredthUs;
+            }
+        } else if (command == "snap") {
+            std::string file = unquote(argument);
+            if (file.empty()) return fail("snap needs a file name");
+            script->events.push_back({now, ScriptOp::Snap, 0, file, line_number});
+        } else if (command == "quit") {
+            if (!argument.empty()) return fail("quit takes no argument");
+            script->events.push_back({now, ScriptOp::Quit, 0, "", line_number});
+        } else {
+            return fail("unknown command '" + command + "'");
+        }
+    }
+    script->events.push_back({now, ScriptOp::End, 0, "", line_number});
+    return true;
+}
+
+bool load_script(const std::string& path, Script* script, std::string* error) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot open the script " + path;
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    return parse_script(text, path, script, error);
+}

@@ -1,0 +1,30 @@
+// Scripted input (QZ_SCRIPT): one command a line, '#' starts a comment.
+//   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | quit
+// The commands become a timed list of events; the end of the script is an event of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/scan_codes.h"
+
+enum class ScriptOp { Press, Release, Snap, Quit, End };
+
+struct ScriptEvent {
+    int64_t timeUs;    // from the start of the run
+    ScriptOp op;
+    PcKey key;         // Press, Release
+    std::string file;  // Snap
+    int line;          // where it was written (1-based)
+};
+
+struct Script {
+    std::vector<ScriptEvent> events;
+    size_t next = 0;  // first event not yet played
+};
+
+// False with a one-line message ("NAME line N: ...") on the first error.
+bool parse_script(const std::string& text, const std::string& source_name, Script* script,
+                  std::string* error);
+bool load_script(const std::string& path, Script* script, std::string* error);

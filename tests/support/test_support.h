@@ -1,0 +1,48 @@
+// Helpers shared by the test programs: temporary directories, a small game directory made from
+// fixtures, running the real programs and reading back what they wrote.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir(const std::string& tag);
+
+// Writes bytes to a file (parents created).
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> read_bytes(const std::string& path);
+
+// A minimal but complete game directory: every picture at its exact size (the logo a known
+// pattern: pixel (x, y) = (x + y) % 256 with a grey-ramp palette), four small fonts, identity
+// colour tables, a US keys.tab, a SOUND.CFG for the no-sound device, and no levels.
+void write_fixture_game_dir(const std::string& dir);
+// The fixture logo's pixel at (x, y) and its palette entry as 8-bit RGB.
+uint8_t fixture_logo_pixel(int x, int y);
+void fixture_logo_rgb(uint8_t index, uint8_t rgb[3]);
+
+// The program's exit status and what it printed.
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+// Runs a program of the build (QZ_BINARY_DIR/name) in dir with extra environment variables
+// (QZ_PLATFORM=headless is always set), no standard input, up to timeout_seconds.
+RunResult run_built_program(const std::string& name, const std::vector<std::string>& args,
+                            const std::string& dir, const std::map<std::string, std::string>& env,
+                            int timeout_seconds = 60);
+
+// A PNG as 8-bit RGB rows (read with libpng).
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+bool read_png(const std::string& path, RgbImage* image);
+
+// The generated game directory (qzdata, plus a SOUND.CFG that detects the device), made once per
+// test program.
+std::string generated_game_dir();

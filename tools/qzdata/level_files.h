@@ -1,0 +1,10 @@
+// Writing the generator's binary files (levels, keys.tab, options.cfg).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Creates the missing parent directories and writes the file; false after a one-line message on
+// stderr.
+bool write_data_file(const std::string& path, const std::vector<uint8_t>& bytes);

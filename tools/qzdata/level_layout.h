@@ -1,0 +1,55 @@
+// The level maps of the game directory, laid out by a seeded generator: rooms, open yards and the
+// corridors between them, then tiles, wall shadows, lamps, smoking vents and the two start blocks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/world/level.h"
+
+enum class AreaKind { Room, Yard, Corridor };
+
+struct Area {
+    AreaKind kind = AreaKind::Room;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // interior blocks, x1 and y1 exclusive
+    int floorRow = 0;
+    int wallRow = 0;
+    bool industrial = false;  // gets smoking vents
+};
+
+struct LayoutStyle {
+    int width = 40;
+    int height = 40;
+    uint32_t seed = 1;
+    int rooms = 8;            // rooms to try for
+    int yards = 1;            // open yards to try for
+    int roomMin = 4, roomMax = 10;  // interior side of a room
+    int yardMin = 10, yardMax = 16;
+    int corridorWidth = 2;    // the widest corridor, 1..3
+    int loopPercent = 30;     // chance of a second connection from an area, for circuits
+    int pillarPercent = 30;   // cover in yards and large rooms
+    int vents = 4;            // smoking vents to try for
+    std::vector<int> roomFloors = {0};   // floor rows the rooms choose from
+    std::vector<int> yardFloors = {4};
+    int corridorFloor = 0;
+    int roomWall = 0;         // wall rows
+    int yardWall = 4;
+    bool industrial = true;   // metal, grating and concrete rooms get vents
+    bool symmetric = false;   // deathmatch arenas: the same seen from either start
+};
+
+struct Layout {
+    LevelFile file;           // size, blocks, starts, lights and emitters filled in
+    std::vector<Area> areas;  // areas[0] holds the starts
+    std::vector<int> areaOf;  // per block: the area it belongs to, -1 for walls
+};
+
+Layout build_layout(const LayoutStyle& style);
+
+// Floor blocks where place_enemies may put an enemy: inside the outer ring and away from both
+// starts (the 3 x 3 blocks around each).
+int enemy_cells(const LevelFile& file);
+// Empty when the level can be played; otherwise what is wrong with it, in one line: a solid
+// border, both starts on floor with the 4 x 4 blocks around the figure free, every floor block
+// reachable from the first start, room for the enemies and the crates.
+std::string check_playable(const LevelFile& file);

@@ -1,0 +1,282 @@
+#include "tools/qzdata/samples.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "sound/wav.h"
+#include "tools/qzdata/generators.h"
+#include "tools/qzdata/synth.h"
+
+using namespace synth;
+
+namespace {
+
+// Peak level of every effect: loud, with a little headroom for the kit's resampler.
+constexpr double kEffectPeak = 0.89;
+
+// Noise smoothed to a slowly wandering value in about -1..1 (jitter, flicker).
+struct Wander {
+    Noise noise;
+    OnePole smooth;
+    double coeff = 0.0;
+};
+
+Wander make_wander(uint32_t seed, double speed_hz, double rate) {
+    Wander w;
+    w.noise = make_noise(seed);
+    w.coeff = one_pole_coeff(speed_hz, rate);
+    return w;
+}
+
+double wander(Wander& w) {
+    // The one-pole loses level at low speeds; the factor brings it back to about unit range.
+    return lowpass(w.smooth, noise_white(w.noise), w.coeff) * 3.0;
+}
+
+// Finishing shared by all effects: no DC, a few-sample onset, a clean tail, the common peak.
+Buffer finish(Buffer b, double rate, double tail_seconds) {
+    remove_dc(b, rate);
+    fade_in(b, 4);
+    fade_out(b, static_cast<size_t>(tail_seconds * rate));
+    normalize(b, kEffectPeak);
+    return b;
+}
+
+Buffer make_pistol(double rate) {
+    Buffer b = make_buffer(0.30, rate);
+    Noise n = make_noise(101);
+    Svf crack_f, body_f, room_f;
+    Osc thump;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double crack = svf(crack_f, w, 2500.0, 0.7, rate).high * env_exp(t, 0.004);
+        const double cutoff = 600.0 + 4400.0 * env_exp(t, 0.035);
+        const double body = svf(body_f, w, cutoff, 0.9, rate).low * env_attack_decay(t, 0.0008, 0.04);
+        const double room = svf(room_f, w, 900.0, 1.2, rate).band * env_attack_decay(t, 0.01, 0.07);
+        const double f = 70.0 + 170.0 * env_exp(t, 0.025);
+        const double low = osc_sine(thump, f, rate) * env_attack_decay(t, 0.001, 0.05);
+        b[i] = 1.1 * crack + 1.3 * body + 0.5 * room + 0.8 * low;
+    }
+    soft_clip(b, 1.6);
+    return finish(std::move(b), rate, 0.08);
+}
+
+Buffer make_rifle(double rate) {
+    Buffer b = make_buffer(0.55, rate);
+    Noise n = make_noise(202);
+    Svf crack_f, blast_f, tail_f;
+    Osc boom;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double crack = svf(crack_f, w, 1800.0, 0.7, rate).high * env_exp(t, 0.006);
+        const double cutoff = 280.0 + 4200.0 * env_exp(t, 0.06);
+        const double blast = svf(blast_f, w, cutoff, 1.0, rate).low * env_attack_decay(t, 0.001, 0.09);
+        const double tail = svf(tail_f, w, 380.0, 1.5, rate).band * env_attack_decay(t, 0.02, 0.16);
+        const double f = 48.0 + 120.0 * env_exp(t, 0.045);
+        const double low = osc_sine(boom, f, rate) * env_attack_decay(t, 0.0015, 0.11);
+        b[i] = 1.0 * crack + 1.5 * blast + 0.7 * tail + 1.0 * low;
+    }
+    soft_clip(b, 2.0);
+    return finish(std::move(b), rate, 0.15);
+}
+
+Buffer make_explosion(double rate) {
+    Buffer b = make_buffer(1.6, rate);
+    Noise n = make_noise(303);
+    Noise pops = make_noise(304);
+    Svf main_f, crack_f, rumble_f, pop_f;
+    OnePole brown;
+    const double brown_c = one_pole_coeff(900.0, rate);
+    Osc sub;
+    double pop = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double dark = lowpass(brown, w, brown_c) * 2.5;
+        const double crack = svf(crack_f, w, 4500.0, 0.7, rate).low * env_exp(t, 0.012);
+        const double cutoff = 140.0 + 2600.0 * env_exp(t, 0.22);
+        const double body =
+            svf(main_f, 0.6 * w + dark, cutoff, 1.1, rate).low * env_attack_decay(t, 0.004, 0.42);
+        const double rumble = svf(rumble_f, dark, 160.0, 1.4, rate).low * env_attack_decay(t, 0.03, 0.7);
+        const double f = 32.0 + 55.0 * env_exp(t, 0.12);
+        const double low = osc_sine(sub, f, rate) * env_attack_decay(t, 0.003, 0.3);
+        // Debris: sparse crackles that thin out as the blast dies.
+        if (noise_unit(pops) < 0.004 * env_exp(t, 0.35)) pop = noise_white(pops) > 0 ? 1.0 : -1.0;
+        pop *= 0.93;
+        const double debris = svf(pop_f, pop, 2200.0, 2.0, rate).band * env_exp(t, 0.5);
+        b[i] = 0.9 * crack + 1.6 * body + 1.2 * rumble + 1.1 * low + 0.6 * debris;
+    }
+    soft_clip(b, 2.2);
+    return finish(std::move(b), rate, 0.35);
+}
+
+Buffer make_death(double rate) {
+    Buffer b = make_buffer(0.72, rate);
+    Noise breath = make_noise(404);
+    Wander jitter = make_wander(405, 25.0, rate);
+    Osc voice, vibrato;
+    Svf f1, f2, f3, n1, n2;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        // A cry that breaks upward, then sinks into a groan.
+        const double contour = t < 0.07 ? 250.0 + 90.0 * (t / 0.07) : 150.0 + 190.0 * env_exp(t - 0.07, 0.28);
+        const double f0 = contour * (1.0 + 0.035 * wander(jitter) + 0.02 * osc_sine(vibrato, 6.5, rate));
+        const double src = osc_saw(voice, f0, rate);
+        // "aah" closing toward "oh".
+        const double m = smoothstep(0.12, 0.6, t);
+        const double F1 = 780.0 - 300.0 * m;
+        const double F2 = 1220.0 - 380.0 * m;
+        const double F3 = 2550.0 - 200.0 * m;
+        const double asp = noise_white(breath);
+        double s = 1.0 * svf(f1, src, F1, 7.0, rate).band + 0.55 * svf(f2, src, F2, 9.0, rate).band +
+                   0.3 * svf(f3, src, F3, 10.0, rate).band;
+        s += 0.25 * svf(n1, asp, F1, 3.0, rate).band + 0.18 * svf(n2, asp, F2, 4.0, rate).band;
+        const double amp = smoothstep(0.0, 0.018, t) * (t < 0.3 ? 1.0 : env_exp(t - 0.3, 0.16));
+        b[i] = s * amp;
+    }
+    soft_clip(b, 1.8);
+    return finish(std::move(b), rate, 0.12);
+}
+
+Buffer make_click(double rate) {
+    Buffer b = make_buffer(0.05, rate);
+    Noise n = make_noise(505);
+    Svf tick_f;
+    Osc ring, ring2;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double tick = svf(tick_f, noise_white(n), 3500.0, 1.5, rate).band * env_exp(t, 0.0015);
+        const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.007) +
+                            0.35 * osc_sine(ring2, 3700.0, rate) * env_exp(t, 0.004);
+        b[i] = 1.2 * tick + tone;
+    }
+    return finish(std::move(b), rate, 0.01);
+}
+
+Buffer make_hit(double rate) {
+    Buffer b = make_buffer(0.24, rate);
+    Noise n = make_noise(606);
+    Svf slap_f, thwack_f;
+    Osc thud;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double slap = svf(slap_f, w, 1600.0, 0.8, rate).low * env_exp(t, 0.012);
+        const double thwack = svf(thwack_f, w, 360.0, 2.0, rate).band * env_attack_decay(t, 0.001, 0.035);
+        const double f = 52.0 + 80.0 * env_exp(t, 0.03);
+        const double low = osc_sine(thud, f, rate) * env_attack_decay(t, 0.002, 0.06);
+        b[i] = 0.8 * slap + 1.4 * thwack + 1.2 * low;
+    }
+    soft_clip(b, 1.5);
+    return finish(std::move(b), rate, 0.06);
+}
+
+Buffer make_launcher(double rate) {
+    Buffer b = make_buffer(0.42, rate);
+    Noise n = make_noise(707);
+    Svf pop_f, hiss_f, clank_f;
+    Osc tube, clank;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double pop = svf(pop_f, w, 1100.0, 1.2, rate).band * env_exp(t, 0.006);
+        const double f = 115.0 + 230.0 * env_exp(t, 0.04);
+        const double thunk = osc_sine(tube, f, rate) * env_attack_decay(t, 0.002, 0.085);
+        const double hiss = svf(hiss_f, w, 3200.0, 0.8, rate).high * env_attack_decay(t, 0.01, 0.09);
+        // The breech: a short metallic ring.
+        const double metal = svf(clank_f, osc_square(clank, 1420.0, rate, 0.3), 2900.0, 6.0, rate).band *
+                             env_exp(t, 0.02);
+        b[i] = 1.0 * pop + 1.3 * thunk + 0.35 * hiss + 0.25 * metal;
+    }
+    soft_clip(b, 1.4);
+    return finish(std::move(b), rate, 0.12);
+}
+
+Buffer make_woosh(double rate) {
+    Buffer b = make_buffer(0.9, rate);
+    Noise n = make_noise(808);
+    Noise pops = make_noise(809);
+    Wander flicker = make_wander(810, 12.0, rate);
+    Svf sweep_f, roar_f, pop_f;
+    double pop = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        // Flames catching: the band sweeps up fast, then sinks as the fire burns down.
+        const double rise = smoothstep(0.0, 0.16, t);
+        const double cutoff = 350.0 + 2300.0 * rise * env_exp(std::max(0.0, t - 0.16), 0.35);
+        const double sweep = svf(sweep_f, w, cutoff, 1.3, rate).band;
+        const double roar = svf(roar_f, w, 260.0, 0.8, rate).low;
+        if (noise_unit(pops) < 0.006 * rise) pop = noise_white(pops);
+        pop *= 0.85;
+        const double crackle = svf(pop_f, pop, 3000.0, 1.5, rate).band;
+        const double amp = smoothstep(0.0, 0.035, t) * (t < 0.2 ? 1.0 : env_exp(t - 0.2, 0.24));
+        b[i] = amp * ((1.4 * sweep + 1.2 * roar) * (1.0 + 0.25 * wander(flicker)) + 0.5 * crackle);
+    }
+    return finish(std::move(b), rate, 0.2);
+}
+
+Buffer make_flame(double rate) {
+    Buffer b = make_buffer(0.38, rate);
+    Noise n = make_noise(909);
+    Noise pops = make_noise(910);
+    Wander flicker = make_wander(911, 18.0, rate);
+    Svf roar_f, hiss_f, pop_f;
+    double pop = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double w = noise_white(n);
+        const double fl = wander(flicker);
+        const double roar = svf(roar_f, w, 520.0 + 150.0 * fl, 0.9, rate).low;
+        const double hiss = svf(hiss_f, w, 1900.0, 1.0, rate).band;
+        if (noise_unit(pops) < 0.01) pop = noise_white(pops);
+        pop *= 0.8;
+        const double crackle = svf(pop_f, pop, 2600.0, 1.5, rate).band;
+        // Retriggered every quarter second: a soft swell and a long even release overlap cleanly.
+        const double amp = smoothstep(0.0, 0.02, t) * (t < 0.12 ? 1.0 : env_exp(t - 0.12, 0.11));
+        b[i] = amp * (1.5 * roar * (1.0 + 0.3 * fl) + 0.45 * hiss + 0.5 * crackle);
+    }
+    return finish(std::move(b), rate, 0.1);
+}
+
+}  // namespace
+
+std::vector<int16_t> make_sample(size_t index) {
+    if (index >= kSampleDesigns.size()) return {};
+    const double rate = kSampleDesigns[index].rate;
+    Buffer b;
+    switch (index) {
+        case 0: b = make_pistol(rate); break;
+        case 1: b = make_rifle(rate); break;
+        case 2: b = make_explosion(rate); break;
+        case 3: b = make_death(rate); break;
+        case 4: b = make_click(rate); break;
+        case 5: b = make_hit(rate); break;
+        case 6: b = make_launcher(rate); break;
+        case 7: b = make_woosh(rate); break;
+        default: b = make_flame(rate); break;
+    }
+    return to_pcm16(b);
+}
+
+bool generate_samples(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir) / "wavs", error);
+    if (error) {
+        std::fprintf(stderr, "qzdata: cannot create %s/wavs: %s\n", dir.c_str(), error.message().c_str());
+        return false;
+    }
+    for (size_t i = 0; i < kSampleDesigns.size(); ++i) {
+        const std::vector<int16_t> pcm = make_sample(i);
+        const std::string path = dir + "/wavs/" + kSampleDesigns[i].file;
+        if (!write_wav_file(path, pcm.data(), pcm.size(), 1, kSampleDesigns[i].rate, 16)) {
+            std::fprintf(stderr, "qzdata: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
