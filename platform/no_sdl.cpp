@@ -1,1 +1,4 @@
 // Tests and tools link this instead of the SDL backend: the headless backend is the only one.
+#include "platform/backend.h"
+
+Backend* make_sdl_backend() { return nullptr; }

@@ -1,5 +1,304 @@
 #include "game/frame/frame_loop.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "game/frame/assets.h"
+#include "game/frame/frame_clock.h"
+#include "game/frame/game_state.h"
+#include "game/graphics/figures.h"
+#include "game/graphics/font.h"
+#include "game/graphics/lighting.h"
+#include "game/graphics/map_draw.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/status.h"
+#include "game/graphics/video.h"
+#include "game/input/keyboard.h"
+#include "game/screens/options.h"
+#include "game/world/angles.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/damage.h"
+#include "game/world/effects.h"
+#include "game/world/emitters.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "game/world/weapons.h"
+#include "platform/platform.h"
+#if __has_include("game/graphics/image/screenshot.h")
+#include "game/graphics/image/screenshot.h"
+#define QZ_HAVE_SCREENSHOT 1
+#endif
+
 FrameLoopState frame_loop;
 
 void reset_frame_loop() { frame_loop = FrameLoopState{}; }
+
+namespace {
+
+constexpr int kMissionEndFrame = 300;
+constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
+
+void quit_prompt() {
+    const int w = text_width(kQuitPrompt);
+    const int h = w / 2;
+    const int x0 = 160 - h;
+    for (int y = 94; y <= 105; ++y)
+        for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
+            if (x >= 0 && x < kScreenW) screen_buffer[y * kScreenW + x] = 0;
+    draw_text_gradient(x0, 96, kQuitPrompt, 1);
+    present_screen();
+    flush();
+    const uint32_t t0 = get_ticks();
+    if (read_char() == 'y') game_state.game_ended = 1;
+    game_state.level_start_ticks += get_ticks() - t0;
+}
+
+void draw_number(int x, int y, int value, int colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    draw_text_gradient(x, y, text, colour);
+}
+
+void stamp_muzzle(int mx, int my, int shoot_anim) {
+    const int offset = 2 - shoot_anim;
+    if (!game_state.two_players) {
+        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, 0);
+        return;
+    }
+    stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, 1);
+    stamp_light(light_tables[0], mx - players[1].camX + 160, my - players[1].camY, 3, offset, 2);
+}
+
+int players_in_play() {
+    const int n = game_state.player_count;
+    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
+}
+
+int enemies_in_play() { return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies ? kMaxEnemies : enemy_count); }
+
+}  // namespace
+
+void handle_frame_keys() {
+    if (KeyState[kKeyEsc]) quit_prompt();
+    for (int i = 0; i < players_in_play(); ++i)
+        if (players[i].deadCount == 0) player_controls(players[i], i);
+    if (KeyState[kKeySpace]) {
+        frame_loop.show_map ^= 1;
+        KeyState[kKeySpace] = 0;
+    }
+    if (KeyState[kKeyF]) {
+        frame_loop.show_fps ^= 1;
+        KeyState[kKeyF] = 0;
+    }
+    if (KeyState[kKeyF12]) {
+#ifdef QZ_HAVE_SCREENSHOT
+        take_screenshot();
+#endif
+        KeyState[kKeyF12] = 0;
+    }
+}
+
+void add_muzzle_lights() {
+    for (int i = 0; i < players_in_play(); ++i) {
+        const Player& p = players[i];
+        if (p.weapon < 0 || p.weapon >= kWeaponCount || !weapon_types[p.weapon].isGun || p.shootAnim == 0) continue;
+        const int a = wrap_angle(p.dirAngle);
+        const int b = (a + 270) % 360;
+        const int ox = static_cast<int>(6.0f * sin_deg(b) + 10.0f * sin_deg(a));
+        const int oy = static_cast<int>(6.0f * cos_deg(b) + 10.0f * cos_deg(a));
+        stamp_muzzle(static_cast<int>(p.x + 14 + ox), static_cast<int>(p.y + 13 + oy), p.shootAnim);
+    }
+    for (int i = 0; i < enemies_in_play(); ++i) {
+        const Enemy& e = enemies[i];
+        if (e.dead || e.shootAnim == 0) continue;
+        const int a = static_cast<int>(static_cast<float>(e.dirIndex) * 11.25f);
+        const int b = static_cast<int>(static_cast<float>(e.dirIndex) * 11.25f + 270.0f) % 360;
+        const int ox = static_cast<int>(3.0f * sin_deg(b) + 10.0f * sin_deg(a));
+        const int oy = static_cast<int>(3.0f * cos_deg(b) + 10.0f * cos_deg(a));
+        stamp_muzzle(static_cast<int>(e.x + 14 + ox), static_cast<int>(e.y + 13 + oy), e.shootAnim);
+    }
+}
+
+void draw_item_labels() {
+    for (int i = 0; i < kMaxItems; ++i) {
+        const Item& it = items[i];
+        if (it.active == 1 && it.flyDistance > 0) {
+            char text[kItemTextBytes + 1];
+            std::memcpy(text, it.text, kItemTextBytes);
+            text[kItemTextBytes] = 0;
+            draw_text_gradient(static_cast<int>(it.textX), static_cast<int>(it.textY), text, 32);
+        }
+    }
+}
+
+void draw_weapon_hud() {
+    const int n = game_state.two_players ? 2 : 1;
+    for (int i = 0; i < n; ++i) {
+        const Player& p = players[i];
+        if (p.weapon < 0 || p.weapon >= kWeaponCount) continue;
+        const int x = i == 0 ? 3 : 163;
+        draw_text_gradient(x, 185, weapon_types[p.weapon].name, 1);
+        if (p.weapon > 0) {
+            const int slot = weapon_bullet(p.weapon).ammoSlot;
+            if (slot >= 0 && slot < kAmmoSlots) draw_number(x, 177, p.ammo[slot] / ammo_pack[slot], 112);
+        }
+    }
+}
+
+void run_frame() {
+    GameState& g = game_state;
+    const int np = players_in_play();
+    // 1
+    handle_frame_keys();
+    // 2: knock-back
+    for (int i = 0; i < np; ++i) {
+        Player& p = players[i];
+        if (p.pushSpeed > 0) {
+            const int s = static_cast<int>(p.pushSpeed);
+            if (s > 0) move_player(p, p.pushAngle, static_cast<float>(s), i);
+            p.pushSpeed -= 0.2f;
+        }
+    }
+    // 3-7
+    update_burning();
+    update_bullets();
+    update_body_parts();
+    update_item_labels();
+    if (g.deathmatch) respawn_items();
+    // 8-9
+    for (int i = 0; i < np; ++i) update_camera(players[i]);
+    if (options.darkness)
+        for (int i = 0; i < np; ++i) refresh_visibility(players[i]);
+    // 10-14
+    update_enemy_turns();
+    update_enemy_aim();
+    update_enemy_vision();
+    update_enemy_walks();
+    update_enemy_shooting();
+    // 15
+    draw_floor_pass();
+    // 16
+    update_enemy_reloads();
+    for (int i = 0; i < np; ++i) {
+        Player& p = players[i];
+        if (p.weapon >= 0 && p.weapon < kWeaponCount && p.reload < weapon_types[p.weapon].delay) p.reload += 1;
+    }
+    // 17
+    for (int i = 0; i < enemies_in_play(); ++i) update_enemy_animation(enemies[i]);
+    for (int i = 0; i < np; ++i) update_player_animation(players[i]);
+    // 18: the world, in layers
+    draw_players_pass(0);
+    draw_effects_pass(0);
+    draw_body_parts_pass();
+    if (options.shadows) draw_figure_shadows_pass();
+    draw_items_pass();
+    draw_projectiles_pass();
+    if (options.lights) add_muzzle_lights();
+    draw_enemies_pass();
+    draw_players_pass(1);
+    run_puff_emitters(frame_loop.effect_phase);
+    draw_wall_pass();
+    if (options.shadows) draw_wall_shadow_pass();
+    draw_effects_pass(1);
+    if (options.lights) draw_level_lights();
+    draw_aim_lines_pass();
+    if (options.darkness) draw_darkness_pass();
+    // 19-20
+    for (int i = 0; i < np; ++i)
+        if (players[i].hurtFlash > 0) players[i].hurtFlash -= 1;
+    draw_hurt_flash();
+    if (frame_loop.show_map) draw_level_map();
+    // 21-24: texts
+    draw_item_labels();
+    if (frame_loop.show_fps) {
+        draw_number(151, 20, frame_loop.fps, 144);
+        draw_number(151, 30, frame_loop.spins_per_frame, 112);
+    }
+    if (g.deathmatch) {
+        draw_number(3, 3, players[0].frags, 48);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", players[1].frags);
+        draw_text_gradient(317 - text_width(text), 3, text, 144);
+    }
+    draw_weapon_hud();
+    draw_energy_bars();
+    // 25: the mission-complete text spirals in to rest at (115, 100)
+    if (g.mission_complete_frames != 0) {
+        const int k = ++g.mission_complete_frames;
+        const int i = (5 * k) % 360;
+        const int x = static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
+        const int y = static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
+        draw_text_gradient(x, y, "MISSION COMPLETED", 48);
+    }
+    // 26: the level clock, frozen once the mission is complete
+    if (!g.deathmatch) {
+        if (g.mission_complete_frames == 0) g.elapsed_seconds = static_cast<int>((get_ticks() - g.level_start_ticks) / 100u);
+        const std::string time = format_time(g.elapsed_seconds);
+        const bool overdue = static_cast<float>(g.elapsed_seconds) > 1.1f * static_cast<float>(level.level_info.time_limit);
+        draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
+    }
+    // 27
+    if (g.fade_in_pending == 1) {
+        wave_in(screen_buffer, palette);
+        g.fade_in_pending = 0;
+    }
+    present_screen();
+    // 28: effects move after they were shown
+    update_effects();
+    // 29
+    if (!g.deathmatch) {
+        bool all_out = np > 0;
+        for (int i = 0; i < np; ++i)
+            if (players[i].deadCount <= 14) all_out = false;
+        g.game_over = all_out ? 1 : 0;
+        if (g.game_over)
+            g.elapsed_seconds = static_cast<int>(1.1f * static_cast<float>(level.level_info.time_limit) + 100.0f);
+    }
+}
+
+void play_level() {
+    GameState& g = game_state;
+    current_font = kFontSmall;
+    int spins = 0;
+    int frames = 0;
+    uint32_t sample_start = get_ticks();
+    g.level_start_ticks = get_ticks();
+    g.fade_in_pending = 1;
+    frame_loop.spins_per_frame = 0;
+    frame_loop.light_phase = 0;
+    frame_loop.effect_phase = 0;
+    g.mission_complete_frames = 0;
+    frame_loop.ring_index = 0;
+    if (g.game_over) return;
+    while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
+        const uint32_t now = get_ticks();
+        if (0.01 * now - 0.01 * sample_start > 2.0) {
+            frame_loop.fps = static_cast<int>(static_cast<double>(frames) / static_cast<double>(now - sample_start) * 100.0);
+            sample_start = now;
+            frames = 0;
+        }
+        spins += 1;
+        if (tick_count.load() != 0) {
+            frame_loop.spin_ring[frame_loop.ring_index] = spins;
+            frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
+            spins = 0;
+            tick_count.store(0);
+            run_frame();
+            frame_loop.effect_phase = (frame_loop.effect_phase + 1) % 360;
+            frame_loop.light_phase = (frame_loop.light_phase + 2) % 360;
+            if (frame_loop.ring_index == 0) {
+                int sum = 0;
+                for (int s : frame_loop.spin_ring) sum += s;
+                frame_loop.spins_per_frame = sum / 5;
+            }
+            frames += 1;
+        } else {
+            idle();
+        }
+        if (g.game_over) break;
+    }
+}

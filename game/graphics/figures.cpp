@@ -56,7 +56,7 @@ int block_type_at(float px, float py) {
     return level.blocks[static_cast<size_t>(row) * level.map_width + col].type;
 }
 
-bool shows_aim_line(int weapon) { return weapon != kWeaponFist && weapon != kWeaponC4Activator; }
+bool shows_aim_line(int weapon) { return weapon_types[weapon].isGun != 0; }
 
 }  // namespace
 

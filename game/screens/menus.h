@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "game/graphics/status.h"
 #include "game/input/keyboard.h"
 
-constexpr int kCursorFrames = 24;
+
 constexpr int kMaxMenuEntries = 8;
 constexpr int kMaxMenuExtraKeys = 4;
 

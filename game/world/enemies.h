@@ -63,3 +63,5 @@ void update_enemy_vision();
 void update_enemy_shooting();
 // reload += 1 for every living enemy below its weapon's delay.
 void update_enemy_reloads();
+// update_enemy_animation for every enemy, dead ones included.
+void update_enemy_animations();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ TEST_F(KvpTest, EncoderRoundTripsEveryValue) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i / 70) % 3 == 0 ? i % 256 : 230);
     uint8_t colours[768];
     for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(i % 64);
+    std::filesystem::create_directory(dir + "/kvps");
     ASSERT_TRUE(write_kvp("KVPS\\Round.kvp", 320, 200, pixels.data(), colours));
     std::vector<uint8_t> back(64000);
     load_kvp_pixels("kvps\\round.kvp", back.data(), 64000);

@@ -1,6 +1,7 @@
 // The drawing surface of the picture generator and the small deterministic noise it paints with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -69,7 +69,8 @@ constexpr int kFigureBlob = 3;   // the soft round shadow under figures
 constexpr int kWestOnly = 4;     // wall to the west, none north-west: the strip starts lower
 constexpr int kNorthOnly = 5;    // wall to the north, none north-west: the strip starts further east
 constexpr int kCorner = 6;       // only the north-west diagonal is wall: a square in the corner
-constexpr int kLong = 8;         // tiles 8..14: 0, 1, 2, 4, 5, 6 and the full shade for tall walls
+constexpr int kLargeBlob = 7;    // a wider figure shadow
+constexpr int kLong = 8;         // tiles 8..13: 0, 1, 2, 4, 5, 6 with the longer shadows of tall walls
 constexpr int kLongWest = 8, kLongNorth = 9, kLongNorthWest = 10, kLongWestOnly = 11,
               kLongNorthOnly = 12, kLongCorner = 13;
 constexpr int kFullShade = 15;   // an even shade over the whole block

@@ -2,18 +2,20 @@
 // corridors between them, then tiles, wall shadows, lamps, smoking vents and the two start blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/world/level.h"
+#include "tools/qzdata/art_tiles.h"
 
 enum class AreaKind { Room, Yard, Corridor };
 
 struct Area {
     AreaKind kind = AreaKind::Room;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // interior blocks, x1 and y1 exclusive
-    int floorRow = 0;
-    int wallRow = 0;
+    FloorStyle floor = floor_tiles::kConcrete;
     bool industrial = false;  // gets smoking vents
 };
 
@@ -29,12 +31,13 @@ struct LayoutStyle {
     int loopPercent = 30;     // chance of a second connection from an area, for circuits
     int pillarPercent = 30;   // cover in yards and large rooms
     int vents = 4;            // smoking vents to try for
-    std::vector<int> roomFloors = {0};   // floor rows the rooms choose from
-    std::vector<int> yardFloors = {4};
-    int corridorFloor = 0;
-    int roomWall = 0;         // wall rows
-    int yardWall = 4;
-    bool industrial = true;   // metal, grating and concrete rooms get vents
+    std::vector<FloorStyle> roomFloors = {floor_tiles::kConcrete};  // the rooms choose from these
+    std::vector<FloorStyle> yardFloors = {floor_tiles::kDirt};
+    FloorStyle corridorFloor = floor_tiles::kConcrete;
+    int roomWall = wall_tiles::kBrick;  // wall materials
+    int yardWall = wall_tiles::kRock;
+    bool tallWalls = false;   // long shadows
+    bool industrial = true;   // rooms with concrete, metal or grating floors get vents
     bool symmetric = false;   // deathmatch arenas: the same seen from either start
 };
 

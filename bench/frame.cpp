@@ -1,0 +1,310 @@
+// Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
+// generated game directory, against the cost of copying the 64000-byte screen once.
+//
+//   qz-bench-frame [GAME_DIR]     (default: ./build/game, ./game or game/ beside this program)
+//
+// Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies".
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/frame/assets.h"
+#include "game/frame/command_line.h"
+#include "game/frame/frame_loop.h"
+#include "game/frame/game_state.h"
+#include "game/frame/random.h"
+#include "game/graphics/font.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/lighting.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+#include "game/screens/options.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/effects.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "game/world/weapons.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string find_game_dir(int argc, char** argv) {
+    if (argc > 1) return argv[1];
+    std::vector<fs::path> candidates = {"build/game", "game"};
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) candidates.push_back(self.parent_path() / "game");
+    for (const fs::path& c : candidates)
+        if (fs::exists(c / "palette.tab")) return c.string();
+    return "";
+}
+
+[[noreturn]] void die(const char* what) {
+    std::fprintf(stderr, "qz-bench-frame: %s\n", what);
+    std::exit(1);
+}
+
+void load_game_data() {
+    if (!allocate_assets()) die("out of memory");
+    const char* fonts_files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt", "fnts\\snumbers.fnt"};
+    for (int slot = 0; slot < 4; ++slot) {
+        current_font = slot;
+        if (!load_font(fonts_files[slot])) die("a font did not load");
+    }
+    load_kvp_pixels("kvps\\floor1.kvp", floor_sheet, kFloorSheetBytes);
+    load_kvp_pixels("kvps\\walls1.kvp", wall_sheet, kWallSheetBytes);
+    for (int k = 0; k < kEnemyTypeCount; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kvps\\enemy%d.kvp", k);
+        load_kvp_pixels(name, enemy_sheets[k], kEnemySheetBytes);
+    }
+    load_kvp_pixels("kvps\\rambo2.kvp", player_sheet, kPlayerSheetBytes);
+    load_kvp_pixels("kvps\\bodyp.kvp", bodyparts_sheet, kBodypartsSheetBytes);
+    load_kvp_pixels("kvps\\effects.kvp", effects_sheet, kEffectsSheetBytes);
+    load_kvp_pixels("kvps\\target.kvp", target_sheet, kTargetSheetBytes);
+    load_kvp_pixels("kvps\\c4.kvp", c4_sheet, kC4SheetBytes);
+    load_kvp_pixels("kvps\\bomb.kvp", bomb_sheet, kBombSheetBytes);
+    load_kvp_pixels("kvps\\shadows.kvp", shadows_sheet, kShadowsSheetBytes);
+    load_kvp_pixels("kvps\\crates.kvp", crates_sheet, kCratesSheetBytes);
+    build_trig_tables();
+    make_light_maps();
+    if (!load_palette_tables("palette.tab")) die("palette.tab did not load");
+    read_kvp_palette("kvps\\walls1.kvp", palette);
+    compute_dark_floor(palette);
+    load_options();
+    scan_episodes();
+    init_bullet_types();
+}
+
+// Everything a frame changes, so every timed frame starts from the same scene.
+struct Snapshot {
+    Player players[kPlayerCount];
+    Enemy enemies[kMaxEnemies];
+    int enemy_count;
+    Bullet bullets[kMaxBullets];
+    Effect effects[kMaxEffects];
+    BodyPart body_parts[kMaxBodyParts];
+    Item items[kMaxItems];
+    GameState game;
+    FrameLoopState loop;
+};
+Snapshot snapshot;
+
+void save_scene() {
+    std::copy(std::begin(players), std::end(players), snapshot.players);
+    std::copy(std::begin(enemies), std::end(enemies), snapshot.enemies);
+    snapshot.enemy_count = enemy_count;
+    std::copy(std::begin(bullets), std::end(bullets), snapshot.bullets);
+    std::copy(std::begin(effects), std::end(effects), snapshot.effects);
+    std::copy(std::begin(body_parts), std::end(body_parts), snapshot.body_parts);
+    std::copy(std::begin(items), std::end(items), snapshot.items);
+    snapshot.game = game_state;
+    snapshot.loop = frame_loop;
+}
+
+void restore_scene() {
+    std::copy(std::begin(snapshot.players), std::end(snapshot.players), players);
+    std::copy(std::begin(snapshot.enemies), std::end(snapshot.enemies), enemies);
+    enemy_count = snapshot.enemy_count;
+    std::copy(std::begin(snapshot.bullets), std::end(snapshot.bullets), bullets);
+    std::copy(std::begin(snapshot.effects), std::end(snapshot.effects), effects);
+    std::copy(std::begin(snapshot.body_parts), std::end(snapshot.body_parts), body_parts);
+    std::copy(std::begin(snapshot.items), std::end(snapshot.items), items);
+    game_state = snapshot.game;
+    frame_loop = snapshot.loop;
+}
+
+int random_in(int lo, int hi) { return lo + qz_rand() % (hi - lo + 1); }
+
+// A floor spot for a figure inside the view of player p (camera already settled).
+bool floor_spot_in_view(const Player& p, int view_w, int size, float* x, float* y) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int wx = p.camX + random_in(0, view_w - size);
+        const int wy = p.camY + random_in(0, 200 - size);
+        if (!pixel_solid(wx, wy) && !pixel_solid(wx + size - 1, wy) && !pixel_solid(wx, wy + size - 1) &&
+            !pixel_solid(wx + size - 1, wy + size - 1)) {
+            *x = static_cast<float>(wx);
+            *y = static_cast<float>(wy);
+            return true;
+        }
+    }
+    return false;
+}
+
+void start_players(int two) {
+    game_state = GameState{};
+    game_state.two_players = two;
+    game_state.player_count = two ? 2 : 1;
+    for (int i = 0; i < game_state.player_count; ++i) {
+        new_game_player(players[i], i, 0, 2);
+        start_level_player(players[i]);
+        players[i].hasTargetSystem = 1;
+        players[i].hasWeapon[kWeaponUzi] = 1;
+        players[i].weapon = kWeaponUzi;
+        players[i].ammo[weapon_bullet(kWeaponUzi).ammoSlot] = 500;
+        for (int k = 0; k < 20; ++k) update_camera(players[i]);
+    }
+    allocate_visibility_maps();
+}
+
+void build_typical(const std::string& level_path) {
+    if (!load_level(level_path.c_str())) die("the typical scene's level did not load");
+    start_players(0);
+    clear_enemies();
+    clear_bullets();
+    clear_effects();
+    clear_body_parts();
+    clear_items();
+    place_items(level.campaign_items);
+    reset_enemies();
+    enemy_count = std::min(enemy_count, 4);
+    for (int i = 0; i < enemy_count; ++i)
+        if (!floor_spot_in_view(players[0], 320, 28, &enemies[i].x, &enemies[i].y)) enemies[i].dead = 1;
+}
+
+void build_heavy(const std::string& level_path) {
+    if (!load_level(level_path.c_str())) die("the heavy scene's level did not load");
+    start_players(1);
+    // The second player a little away from the first, so the two views differ.
+    players[1].x = players[0].x;
+    players[1].y = players[0].y;
+    for (int k = 0; k < 400; ++k) {
+        float x, y;
+        if (floor_spot_in_view(players[0], 160, 28, &x, &y) &&
+            std::abs(x - players[0].x) + std::abs(y - players[0].y) > 60) {
+            players[1].x = x;
+            players[1].y = y;
+            break;
+        }
+    }
+    for (int k = 0; k < 20; ++k) update_camera(players[1]);
+    clear_bullets();
+    clear_effects();
+    clear_body_parts();
+    clear_items();
+    place_items(level.campaign_items);
+    clear_enemies();
+    enemy_count = kMaxEnemies;
+    for (int i = 0; i < kMaxEnemies; ++i) {
+        Enemy& e = enemies[i];
+        e = Enemy{};
+        e.type = i % kEnemyTypes;
+        e.health = static_cast<float>(enemy_types[e.type].health) * 100.0f;
+        e.angle = random_in(0, 359);
+        e.targetAngle = e.angle;
+        if (!floor_spot_in_view(players[i % 2], 160, 28, &e.x, &e.y)) e.dead = 1;
+    }
+    for (int i = 0; i < kMaxBullets; ++i) {
+        Bullet& b = bullets[i];
+        const Player& p = players[i % 2];
+        float x, y;
+        if (!floor_spot_in_view(p, 160, 4, &x, &y)) continue;
+        b = Bullet{};
+        b.active = 1;
+        b.type = (i % 3 == 0) ? kBulletMediumGrenade : kBullet9mm;
+        b.x = x;
+        b.y = y;
+        b.angle = random_in(0, 359);
+        b.life = 1000;
+        b.owner = nullptr;
+        b.ownerIndex = -1;
+    }
+    const int lit_types[4] = {kEffectFire, kEffectSpark, kEffectFlash, kEffectImpact};
+    for (int i = 0; i < kMaxEffects; ++i) {
+        Effect& e = effects[i];
+        const Player& p = players[i % 2];
+        e = Effect{};
+        e.active = 1;
+        e.type = (i % 5 == 4) ? kEffectSmoke : lit_types[i % 4];
+        e.lightTable = e.type == kEffectSmoke ? -1 : i % kLightTableCount;
+        e.x = static_cast<float>(p.camX + random_in(0, 159));
+        e.y = static_cast<float>(p.camY + random_in(0, 199));
+        e.age = 1;
+        e.speed = 1;
+        e.angle = random_in(0, 359);
+    }
+}
+
+double time_screen_copy() {
+    std::vector<uint8_t> dest(kScreenSize);
+    const int n = 200000;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        screen_buffer[i % kScreenSize] = static_cast<uint8_t>(i);
+        std::memcpy(dest.data(), screen_buffer, kScreenSize);
+        asm volatile("" : : "r"(dest.data()) : "memory");
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
+}
+
+double time_frames(double seconds) {
+    restore_scene();
+    run_frame();  // warm the caches
+    double total = 0;
+    long frames = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        restore_scene();
+        const auto t0 = Clock::now();
+        run_frame();
+        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        ++frames;
+    }
+    return total / static_cast<double>(frames);
+}
+
+std::string first_level(int list) {
+    if (list < 0 || list > catalogue.episode_count || catalogue.level_counts[list] == 0) return "";
+    std::string path = "levs\\";
+    if (list > 0) path += std::string(catalogue.episode_names[list - 1]) + "\\";
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = find_game_dir(argc, argv);
+    if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
+    if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
+    setenv("QZ_PLATFORM", "headless", 1);
+    unsetenv("QZ_SCRIPT");
+    if (!platform_init()) die("the headless platform did not start");
+    load_game_data();
+    if (catalogue.episode_count == 0) die("the game directory has no episodes");
+    const std::string episode = std::string("levs\\") + catalogue.episode_names[0] + "\\";
+    // The heavy scene plays the episode's last (largest) level.
+    const int count = catalogue.level_counts[1];
+    const std::string typical_level = episode + "level1.lev";
+    const std::string heavy_level = episode + "level" + std::to_string(count > 0 ? count : 1) + ".lev";
+
+    qz_srand(1);
+    options.darkness = options.lights = options.shadows = 1;
+    const double copy_ns = time_screen_copy();
+
+    build_typical(typical_level);
+    save_scene();
+    const double typical_ns = time_frames(4.0);
+    std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
+
+    build_heavy(heavy_level);
+    save_scene();
+    const double heavy_ns = time_frames(4.0);
+    std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
+    std::fflush(stdout);
+    free_visibility_maps();
+    platform_shutdown();
+    return 0;
+}

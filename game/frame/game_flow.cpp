@@ -1,0 +1,304 @@
+#include "game/frame/game_flow.h"
+
+#include <cstring>
+
+#include "game/frame/assets.h"
+#include "game/frame/command_line.h"
+#include "game/frame/frame_loop.h"
+#include "game/frame/game_state.h"
+#include "game/frame/music.h"
+#include "game/graphics/font.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/status.h"
+#include "game/graphics/video.h"
+#include "game/input/keyboard.h"
+#include "game/screens/level_pages.h"
+#include "game/screens/menus.h"
+#include "game/screens/options.h"
+#include "game/screens/options_menu.h"
+#include "game/screens/selection.h"
+#include "game/screens/shop.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/effects.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string main_entry(int index) {
+    const char* texts[5] = {"start 1pl game", "start 2pl game", "start deathmatch", "options",
+                            "exit to dos"};
+    return texts[index];
+}
+
+void draw_version() {
+    current_font = kFontSmall;
+    draw_text_gradient(320 - text_width("v1.1"), 190, "v1.1", 113);
+}
+
+int main_action(int sel, int key);
+
+ListMenu make_main_menu() {
+    ListMenu menu;
+    menu.background = "kvps\\qz.kvp";
+    menu.entry_count = 5;
+    menu.cursor_left = 55;
+    menu.cursor_right = 245;
+    menu.entry_text = main_entry;
+    menu.action = main_action;
+    menu.panel_amount = 10;
+    menu.panel_x1 = 55;
+    menu.panel_x2 = 265;
+    menu.esc_leaves = 0;
+    menu.fade_out_on_open = 0;
+    menu.draw_extra = draw_version;
+    return menu;
+}
+const ListMenu kMainMenu = make_main_menu();
+
+int main_action(int sel, int) {
+    switch (sel) {
+        case 0:
+        case 1:
+            game_state.two_players = sel;
+            game_state.deathmatch = 0;
+            assign_keys();
+            game_state.episode = select_episode();
+            run_game();
+            break;
+        case 2:
+            game_state.two_players = 1;
+            game_state.deathmatch = 1;
+            assign_keys();
+            run_game();
+            break;
+        case 3: options_menu(); break;
+        default: return 1;
+    }
+    load_menu_background(kMainMenu);
+    KeyState[kKeyEnter] = 0;
+    return 0;
+}
+
+void clear_video() { std::memset(video_memory(), 0, kScreenBytes); }
+
+void fade_to_black() {
+    wave_out(screen_buffer, palette);
+    set_palette(palette, 0);
+    clear_video();
+}
+
+// A game that cannot go on: its reason on a page of its own, then back to the menu.
+void show_game_message(const std::string& message) {
+    load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
+    read_kvp_palette("kvps\\ware.kvp", palette);
+    darken_panel(10, 80, 310, 120, 10);
+    std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+    current_font = kFontSmall;
+    draw_text_gradient(160 - text_width(message.c_str()) / 2, 92, message.c_str(), 144);
+    draw_text_gradient(160 - text_width("Press any key") / 2, 104, "Press any key", 113);
+    wave_in(screen_buffer, palette);
+    flush();
+    read_char();
+    wave_out(screen_buffer, palette);
+}
+
+void copy_name(char* dest, const char* source) {
+    std::memset(dest, 0, kPlayerNameBytes);
+    std::strncpy(dest, source, kNameBytes - 1);
+}
+
+// Enemies, crates and the lists of the level just loaded, and the players at their starts.
+void prepare_level() {
+    play_game_music();
+    read_kvp_palette("kvps\\walls1.kvp", palette);
+    reset_players_for_level();
+    game_state.kill_count = 0;
+    if (game_state.deathmatch && options.dm_enemies == 0) {
+        enemy_count = 0;
+    } else {
+        reset_enemies();
+        place_enemies();
+    }
+    clear_body_parts();
+    clear_effects();
+    clear_bullets();
+    clear_items();
+    place_items(game_state.deathmatch ? level.deathmatch_items : level.campaign_items);
+}
+
+}  // namespace
+
+std::string campaign_level_path(int episode, int level_index) {
+    return std::string("levs\\") + catalogue.episode_names[episode] + "\\level" +
+           std::to_string(level_index + 1) + ".lev";
+}
+
+std::string deathmatch_level_path() {
+    int list = deathmatch_list();
+    std::string path = "levs\\";
+    if (list > 0) path += std::string(catalogue.episode_names[list - 1]) + "\\";
+    return path + options.dm_level;
+}
+
+void assign_keys() {
+    if (!game_state.two_players) {
+        players[0].keys = options.keys1;
+    } else {
+        players[0].keys = options.keys2;
+        players[1].keys = options.keys1;
+    }
+}
+
+void reset_players_for_game() {
+    copy_name(players[0].name, options.name1);
+    copy_name(players[1].name, options.name2);
+    players[0].colour = 48;
+    players[1].colour = 144;
+    int dm = game_state.deathmatch;
+    for (int i = 0; i < game_state.player_count && i < kPlayerCount; i++) {
+        Player& p = players[i];
+        p.cash = 900;
+        p.totalKills = 0;
+        p.hasTargetSystem = 0;
+        p.shield = dm ? 25 : 0;
+        p.deadCount = 0;
+        p.speed = dm ? options.dm_moving : 2;
+        p.baseEnergy = 100;
+        for (int32_t& owned : p.hasWeapon) owned = 0;
+        p.hasWeapon[0] = 1;
+        for (int32_t& rounds : p.ammo) rounds = 0;
+        if (!dm) p.ammo[0] = 10;
+    }
+    if (std::strcmp(players[0].name, "plum") == 0) players[0].cash = 50000;
+    if (std::strcmp(players[1].name, "garnet") == 0) players[1].cash = 50000;
+}
+
+void reset_players_for_level() {
+    for (int i = 0; i < game_state.player_count && i < kPlayerCount; i++) start_level_player(players[i]);
+}
+
+void drop_dead_player() {
+    Player& first = players[0];
+    const Player& second = players[1];
+    if (first.deadCount != 0) {
+        game_state.two_players = 0;
+        game_state.player_count = 1;
+        assign_keys();
+        copy_name(first.name, options.name2);
+        first.cash = second.cash;
+        first.totalKills = second.totalKills;
+        first.hasTargetSystem = second.hasTargetSystem;
+        first.shield = second.shield;
+        first.deadCount = second.deadCount;
+        std::memcpy(first.hasWeapon, second.hasWeapon, sizeof first.hasWeapon);
+        std::memcpy(first.ammo, second.ammo, sizeof first.ammo);
+    } else if (second.deadCount != 0) {
+        game_state.two_players = 0;
+        game_state.player_count = 1;
+    }
+}
+
+void show_victory() {
+    load_kvp_pixels("kvps\\sunset.kvp", picture_buffer, kPictureBufferBytes);
+    read_kvp_palette("kvps\\sunset.kvp", palette);
+    set_palette(palette, 0);
+    std::memcpy(video_memory(), picture_buffer, kScreenSize);
+    int brightness = 0;
+    uint32_t seen = get_ticks();
+    while (brightness < 255) {
+        idle();
+        if (get_ticks() == seen) continue;
+        seen = get_ticks();
+        brightness += 10;
+        set_palette(palette, brightness);
+    }
+    KeyState[kKeyEsc] = 0;
+    while (!KeyState[kKeyEsc]) idle();
+    while (brightness > 0) {
+        idle();
+        if (get_ticks() == seen) continue;
+        seen = get_ticks();
+        brightness -= 10;
+        set_palette(palette, brightness < 0 ? 0 : brightness);
+    }
+}
+
+void run_game() {
+    GameState& g = game_state;
+    g.player_count = g.two_players ? 2 : 1;
+    std::string dm_path = deathmatch_level_path();
+    fade_to_black();
+    reset_players_for_game();
+    g.level_count = catalogue.level_counts[g.deathmatch ? 0 : g.episode + 1];
+    g.level_index = command_line.start_level;
+    if (g.level_index > g.level_count - 1) g.level_index = g.level_count - 1;
+    if (g.level_index < 0) g.level_index = 0;
+    g.game_ended = 0;
+    g.game_over = 0;
+    g.quit_to_menu = 0;
+
+    if (!g.deathmatch && catalogue.level_counts[g.episode + 1] == 0) {
+        show_game_message("This episode has no levels");
+        read_kvp_palette("kvps\\ware.kvp", palette);
+        return;
+    }
+    do {
+        if (g.quit_to_menu) break;
+        std::string path = g.deathmatch ? dm_path : campaign_level_path(g.episode, g.level_index);
+        if (!load_level(path.c_str())) {
+            show_game_message(last_level_error());
+            break;
+        }
+        if (!g.deathmatch) level_intro();
+        if (!g.quit_to_menu) {
+            if (options.darkness) allocate_visibility_maps();
+            if (!g.deathmatch) {
+                compute_sell_prices();
+                if (g.level_index > 0)
+                    for (int i = 0; i < g.player_count; i++) shop(players[i]);
+            }
+            prepare_level();
+            play_level();
+            if (options.darkness) free_visibility_maps();
+        }
+        fade_to_black();
+        play_music("music\\menu.s3m");
+        if (g.deathmatch) continue;
+
+        g.game_over = 1;
+        for (int i = 0; i < g.player_count; i++)
+            if (players[i].deadCount <= 14) g.game_over = 0;
+        if (g.game_over) {
+            g.elapsed_seconds = static_cast<int>(level.level_info.time_limit * static_cast<long double>(1.1) + 100);
+            g.game_ended = 1;
+        } else {
+            g.mission_complete_frames = 1;
+        }
+        if (!(g.level_index == 0 && g.quit_to_menu)) level_results();
+        if (!g.game_over && g.two_players) drop_dead_player();
+        if (g.level_index == g.level_count - 1 && !g.quit_to_menu && g.mission_complete_frames == 1 &&
+            !g.game_ended) {
+            g.game_ended = 1;
+            g.mission_complete_frames = 0;
+            show_victory();
+        }
+        if (g.mission_complete_frames != 0) g.level_index++;
+        g.mission_complete_frames = 0;
+    } while (!g.game_ended);
+    read_kvp_palette("kvps\\ware.kvp", palette);
+}
+
+void main_menu() {
+    forget_music();
+    KeyState[kKeyEnter] = 0;
+    play_music("music\\menu.s3m");
+    run_list_menu(kMainMenu);
+    set_palette(palette, 0);
+    clear_video();
+}

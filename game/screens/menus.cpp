@@ -1,0 +1,261 @@
+#include "game/screens/menus.h"
+
+#include <cstring>
+
+#include "game/frame/assets.h"
+#include "game/frame/game_state.h"
+#include "game/frame/sound_effects.h"
+#include "game/graphics/font.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/status.h"
+#include "game/graphics/video.h"
+#include "game/screens/options.h"
+#include "platform/platform.h"
+
+namespace {
+
+void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenSize); }
+
+void show_composed() {
+    if (game_state.fade_in_pending) {
+        wave_in(screen_buffer, palette);
+        game_state.fade_in_pending = 0;
+    } else {
+        present_screen();
+    }
+}
+
+void draw_centred(int y, const char* text, int font) {
+    current_font = font;
+    draw_text(160 - text_width(text) / 2, y, text, 1);
+}
+
+bool any_held(const int* codes, int count) {
+    for (int i = 0; i < count; i++)
+        if (codes[i] > 0 && codes[i] < 128 && KeyState[codes[i]]) return true;
+    return false;
+}
+
+}  // namespace
+
+int menu_step(int sel, int key, int entry_count) {
+    if (key == kKeyUp) return sel == 0 ? entry_count - 1 : sel - 1;
+    if (key == kKeyDown) return sel == entry_count - 1 ? 0 : sel + 1;
+    return sel;
+}
+
+int menu_entry_y(int entry_count, int index) { return 100 - (15 * entry_count) / 2 + 15 * index; }
+
+int menu_cursor_y(int entry_count, int sel) { return 98 - (15 * entry_count) / 2 + 15 * sel; }
+
+void play_click(unsigned rate) {
+    MIDASplaySample(sound_effects[kSoundKlik], kMidasAutoChannel, 0, rate,
+                    static_cast<unsigned>(options.effect_volume), 0);
+}
+
+void wait_menu_keys(const int* codes, int count, int cursor_x1, int cursor_x2, int cursor_y,
+                    int* frame) {
+    uint32_t seen = get_ticks();
+    while (!any_held(codes, count)) {
+        idle();
+        uint32_t now = get_ticks();
+        if (now == seen) continue;
+        seen = now;
+        animate_cursor_icon(cursor_x1, cursor_y, *frame);
+        if (cursor_x2 >= 0) animate_cursor_icon(cursor_x2, cursor_y, *frame);
+        *frame = (*frame + 1) % kCursorFrames;
+    }
+}
+
+void load_menu_background(const ListMenu& menu) {
+    load_kvp_pixels(menu.background, picture_buffer, kPictureBufferBytes);
+    read_kvp_palette("kvps\\ware.kvp", palette);
+    int h = (15 * menu.entry_count) / 2;
+    darken_panel(menu.panel_x1, 90 - h, menu.panel_x2, 110 + h, menu.panel_amount);
+    game_state.fade_in_pending = 1;
+}
+
+int run_list_menu(const ListMenu& menu) {
+    if (menu.fade_out_on_open) wave_out(screen_buffer, palette);
+    load_menu_background(menu);
+    KeyState[kKeyEnter] = 0;
+
+    int keys[4 + kMaxMenuExtraKeys] = {kKeyUp, kKeyDown, kKeyEnter};
+    int key_count = 3;
+    if (menu.esc_leaves) keys[key_count++] = kKeyEsc;
+    for (int extra : menu.extra_keys)
+        if (extra != 0) keys[key_count++] = extra;
+
+    int sel = 0;
+    int frame = 0;
+    for (;;) {
+        copy_background();
+        if (menu.draw_extra) menu.draw_extra();
+        for (int i = 0; i < menu.entry_count; i++) {
+            std::string text = menu.entry_text(i);
+            draw_centred(menu_entry_y(menu.entry_count, i), text.c_str(),
+                         i == sel ? kFontBloody : kFontBloodyDim);
+        }
+        show_composed();
+
+        if (!(menu.esc_leaves && KeyState[kKeyEsc]))
+            wait_menu_keys(keys, key_count, menu.cursor_left, menu.cursor_right,
+                           menu_cursor_y(menu.entry_count, sel), &frame);
+        play_click();
+
+        int leave = 0;
+        if (KeyState[kKeyUp]) {
+            sel = menu_step(sel, kKeyUp, menu.entry_count);
+            KeyState[kKeyUp] = 0;
+        }
+        if (KeyState[kKeyDown]) {
+            sel = menu_step(sel, kKeyDown, menu.entry_count);
+            KeyState[kKeyDown] = 0;
+        }
+        for (int extra : menu.extra_keys)
+            if (extra != 0 && KeyState[extra] && menu.action) leave |= menu.action(sel, extra);
+        if (!leave && KeyState[kKeyEnter] && menu.action) leave = menu.action(sel, kKeyEnter);
+        if (!leave && menu.esc_leaves && KeyState[kKeyEsc]) {
+            KeyState[kKeyEsc] = 0;
+            leave = 1;
+        }
+        if (leave) break;
+    }
+    if (menu.fade_out_on_close) wave_out(screen_buffer, palette);
+    return sel;
+}
+
+void enter_name(int player) {
+    wave_out(screen_buffer, palette);
+    load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
+    current_font = kFontBloody;
+    const char* prompt = "enter your name";
+    int x = 160 - text_width(prompt) / 2;
+    darken_panel(x - 10, 75, 330 - x, 125, 5);
+    copy_background();
+    draw_text(x, 85, prompt, 1);
+    wave_in(screen_buffer, palette);
+    flush();
+    input_text_line(x, 100, kNameBytes, player == 1 ? options.name1 : options.name2,
+                    video_memory());
+    wave_out(screen_buffer, palette);
+}
+
+namespace {
+
+struct KeyRow {
+    const char* label;
+    int32_t KeyBindings::*slot;
+};
+
+constexpr KeyRow kKeyRows[7] = {
+    {"walk forward", &KeyBindings::forward},   {"walk backward", &KeyBindings::backward},
+    {"turn c.clockw.", &KeyBindings::turn_ccw}, {"turn clockw.", &KeyBindings::turn_cw},
+    {"fire", &KeyBindings::fire},               {"change weapon", &KeyBindings::change_weapon},
+    {"strafe", &KeyBindings::strafe},
+};
+
+// Copies a rectangle of the background straight to the screen.
+void restore_cell(int x, int y, int width, int height) {
+    uint8_t* video = video_memory();
+    for (int r = y; r < y + height && r < kScreenH; r++)
+        std::memcpy(video + r * kScreenW + x, picture_buffer + r * kScreenW + x,
+                    static_cast<size_t>(width));
+}
+
+}  // namespace
+
+void define_keys(KeyBindings* bindings) {
+    game_state.fade_in_pending = 1;
+    wave_out(screen_buffer, palette);
+    load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
+    darken_panel(10, 10, 310, 32, 10);
+    darken_panel(10, 40, 310, 190, 10);
+    const int keys[] = {kKeyEsc, kKeyUp, kKeyDown, kKeyEnter};
+    int sel = 0;
+    int frame = 0;
+    for (;;) {
+        copy_background();
+        draw_centred(13, "define keys", kFontBloody);
+        for (int r = 0; r < 8; r++) {
+            current_font = r == sel ? kFontBloody : kFontBloodyDim;
+            int y = 50 + 15 * r;
+            draw_text(40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
+            if (r < 7) draw_text(190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
+        }
+        show_composed();
+
+        if (!KeyState[kKeyEsc]) wait_menu_keys(keys, 4, 20, -1, 48 + 15 * sel, &frame);
+        play_click();
+
+        if (KeyState[kKeyUp]) {
+            sel = (sel + 7) % 8;
+            KeyState[kKeyUp] = 0;
+        }
+        if (KeyState[kKeyDown]) {
+            sel = (sel + 1) % 8;
+            KeyState[kKeyDown] = 0;
+        }
+        if (KeyState[kKeyEnter]) {
+            KeyState[kKeyEnter] = 0;
+            flush();
+            if (sel == 7) break;
+            int y0 = 50 + 15 * sel;
+            restore_cell(20, y0, 20, 20);
+            restore_cell(190, y0, 130, 15);
+            bindings->*kKeyRows[sel].slot = wait_key_press(185, 48 + 15 * sel);
+        }
+        if (KeyState[kKeyEsc]) {
+            KeyState[kKeyEsc] = 0;
+            break;
+        }
+    }
+    wave_out(screen_buffer, palette);
+}
+
+int wait_key_press(int x, int y) {
+    int frame = 0;
+    uint32_t seen = get_ticks();
+    for (;;) {
+        uint32_t now = get_ticks();
+        if (now != seen) {
+            seen = now;
+            animate_cursor_icon(x, y, frame);
+            frame = (frame + 1) % kCursorFrames;
+        }
+        for (int code = 0; code < 128; code++) {
+            if (code == kKeyLeftShift || !KeyState[code]) continue;
+            std::memset(KeyState, 0, 128);
+            return code;
+        }
+        idle();
+    }
+}
+
+int confirm_quit_to_menu() {
+    load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
+    darken_panel(65, 63, 255, 128, 10);
+    const char* entries[2] = {"no: let's kill !", "yes: i'm a loser"};
+    const int keys[] = {kKeyUp, kKeyDown, kKeyEnter};
+    int sel = 0;
+    int frame = 0;
+    for (;;) {
+        copy_background();
+        draw_centred(68, "quit to menu", kFontBloody);
+        for (int i = 0; i < 2; i++)
+            draw_centred(93 + 15 * i, entries[i], i == sel ? kFontBloody : kFontBloodyDim);
+        present_screen();
+        wait_menu_keys(keys, 3, 65, 235, 91 + 15 * sel, &frame);
+        play_click();
+        if (KeyState[kKeyUp]) {
+            sel = sel == 0 ? 1 : 0;
+            KeyState[kKeyUp] = 0;
+        }
+        if (KeyState[kKeyDown]) {
+            sel = sel == 1 ? 0 : 1;
+            KeyState[kKeyDown] = 0;
+        }
+        if (KeyState[kKeyEnter]) return sel;
+    }
+}

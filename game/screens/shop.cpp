@@ -1,0 +1,221 @@
+#include "game/screens/shop.h"
+
+#include <cstring>
+#include <string>
+
+#include "game/frame/assets.h"
+#include "game/frame/game_state.h"
+#include "game/frame/random.h"
+#include "game/graphics/font.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/status.h"
+#include "game/graphics/video.h"
+#include "game/screens/menus.h"
+#include "game/world/weapons.h"
+#include "platform/platform.h"
+
+const int32_t ammo_costs[kShopAmmoSlots] = {3, 5, 6, 70, 100, 200, 150, 6};
+SellPrices sell_prices = {};
+
+namespace {
+
+int sell_draw(int cost) {
+    int half = cost / 2;
+    int r = qz_rand();
+    return static_cast<int>(0.8 * cost - (half > 0 ? r % half : 0));
+}
+
+const int kRowLimit[3] = {kShopWeaponSlots - 1, kShopAmmoSlots - 1, kShopItemSlots - 1};
+const int kIconLine[3] = {130, 148, 166};
+
+bool held(int code) { return code > 0 && code < 128 && KeyState[code] != 0; }
+
+// The bullet type that owns an ammunition slot.
+const char* ammo_name(int slot) {
+    for (const BulletType& type : bullet_types)
+        if (type.ammoSlot == slot) return type.name;
+    return "";
+}
+
+void label_value(int y, const char* label, const char* measure, int value) {
+    draw_text_gradient(20, y, label, 113);
+    draw_text_gradient(20 + text_width(measure), y, std::to_string(value).c_str(), 144);
+}
+
+void draw_count(int x, int y, int value) {
+    std::string text = std::to_string(value);
+    draw_text_gradient(x - 1, y + 1, text.c_str(), 0);
+    draw_text_gradient(x, y, text.c_str(), 144);
+}
+
+}  // namespace
+
+void compute_sell_prices() {
+    for (int k = 1; k <= kShopWeaponSlots; k++) sell_prices.weapons[k - 1] = sell_draw(weapon_types[k].price);
+    sell_prices.shield_base = sell_draw(kShieldBasePrice);
+    sell_prices.target_system = sell_draw(kTargetSystemPrice);
+}
+
+int shield_cost(int level) { return kShieldBasePrice + kShieldStep * level; }
+
+int shield_sell_price(int level) {
+    return sell_prices.shield_base + (kShieldStep * (level - 1 > 0 ? level - 1 : 0)) / 2;
+}
+
+void shop_step(Player& p, const ShopKeys& keys, int* row, int* column) {
+    if (keys.up && *row > 0) --*row;
+    if (keys.down && *row < 2) ++*row;
+    if (keys.left) --*column;
+    if (keys.right) ++*column;
+    if (*column < 0) *column = 0;
+    if (*column > kRowLimit[*row]) *column = kRowLimit[*row];
+    int col = *column;
+
+    if (keys.buy) {
+        if (*row == 0) {
+            int cost = weapon_types[col + 1].price;
+            if (!p.hasWeapon[col + 1] && p.cash >= cost) {
+                p.hasWeapon[col + 1] = 1;
+                p.cash -= cost;
+            }
+        } else if (*row == 1) {
+            if (p.cash >= ammo_costs[col]) {
+                p.ammo[col] += ammo_pack[col];
+                p.cash -= ammo_costs[col];
+            }
+        } else if (col == 0) {
+            int cost = shield_cost(p.shield);
+            if (cost <= p.cash && p.shield < kShieldLimit) {
+                p.cash -= cost;
+                p.shield++;
+            }
+        } else if (!p.hasTargetSystem && p.cash >= kTargetSystemPrice) {
+            p.hasTargetSystem = 1;
+            p.cash -= kTargetSystemPrice;
+        }
+    }
+    if (keys.sell) {
+        if (*row == 0) {
+            if (p.hasWeapon[col + 1]) {
+                p.hasWeapon[col + 1] = 0;
+                p.cash += sell_prices.weapons[col];
+            }
+        } else if (*row == 1) {
+            if (p.ammo[col] > 0) {
+                p.ammo[col] -= ammo_pack[col];
+                if (p.ammo[col] < 0) p.ammo[col] = 0;
+                p.cash += ammo_costs[col];
+            }
+        } else if (col == 0) {
+            if (p.shield > 0) {
+                p.cash += shield_sell_price(p.shield);
+                p.shield--;
+            }
+        } else if (p.hasTargetSystem) {
+            p.hasTargetSystem = 0;
+            p.cash += sell_prices.target_system;
+        }
+    }
+}
+
+void draw_shop_icons(int row, int column) {
+    const int counts[3] = {kShopWeaponSlots, kShopAmmoSlots, kShopItemSlots};
+    for (int r = 0; r < 3; r++)
+        for (int i = 0; i < counts[r]; i++) draw_shop_icon(9 + 18 * i, kIconLine[r], r, i);
+    int y = kIconLine[row];
+    draw_frame_rect(8 + 18 * column, y - 1, 25 + 18 * column, y + 16, 98);
+}
+
+void draw_item_info(const Player& p, int row, int column) {
+    current_font = kFontSmall;
+    if (row == 0) {
+        const WeaponType& weapon = weapon_types[column + 1];
+        draw_text_gradient(20, 50, weapon.name, 113);
+        label_value(70, "Cost:", "Cost: ", weapon.price);
+        label_value(80, "Sell price:", "Sell_price: ", sell_prices.weapons[column]);
+        draw_text_gradient(20, 90, "Bullet type:", 113);
+        draw_text_gradient(20 + text_width("Bullet type: "), 90,
+                           bullet_types[weapon.projectile].name, 144);
+    } else if (row == 1) {
+        draw_text_gradient(20, 50, ammo_name(column), 113);
+        label_value(70, "Cost:", "Cost: ", ammo_costs[column]);
+    } else if (column == 0) {
+        draw_text_gradient(20, 50, "Shield", 113);
+        label_value(70, "Cost:", "Cost: ", shield_cost(p.shield));
+        label_value(80, "Sell price:", "Sell_price: ", shield_sell_price(p.shield));
+    } else {
+        draw_text_gradient(20, 50, "Target system", 113);
+        label_value(70, "Cost:", "Cost: ", kTargetSystemPrice);
+        label_value(80, "Sell price:", "Sell_price: ", sell_prices.target_system);
+    }
+}
+
+void shop(Player& p) {
+    load_kvp_pixels("kvps\\shop.kvp", picture_buffer, kPictureBufferBytes);
+    for (int x = 9; x <= 297; x += 18) {
+        darken_panel(x, 130, x + 16, 146, 8);
+        darken_panel(x, 148, x + 16, 164, 8);
+        darken_panel(x, 166, x + 16, 182, 8);
+    }
+    darken_panel(115, 7, 205, 27, 13);
+    darken_panel(10, 10, 80, 33, 13);
+    darken_panel(10, 40, 230, 113, 13);
+    current_font = kFontBloody;
+    int title_x = 160 - text_width("the shop") / 2;
+    game_state.fade_in_pending = 1;
+    int row = 0;
+    int column = 0;
+    bool done = false;
+    while (!done) {
+        std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+        current_font = kFontBloody;
+        draw_text(title_x, 10, "the shop", 1);
+        current_font = kFontSmall;
+        draw_text_gradient(10, 190, "Press FIRE to buy, CHANGE to sell, ESC to exit", 113);
+        draw_text_gradient(15, 12, p.name, 144);
+        draw_text_gradient(15, 20, "Cash:", 64);
+        draw_text_gradient(40, 20, std::to_string(p.cash).c_str(), 144);
+        draw_shop_icons(row, column);
+        draw_item_info(p, row, column);
+        current_font = kFontNumbers;
+        for (int i = 0; i < kShopWeaponSlots; i++)
+            if (p.hasWeapon[i + 1]) draw_count(9 + 18 * i, 141, 1);
+        for (int i = 0; i < kShopAmmoSlots; i++)
+            if (p.ammo[i] > 0) draw_count(9 + 18 * i, 159, p.ammo[i] / ammo_pack[i] > 1 ? p.ammo[i] / ammo_pack[i] : 1);
+        if (p.shield > 0) draw_count(9, 177, p.shield);
+        if (p.hasTargetSystem) draw_count(27, 177, 1);
+        if (game_state.fade_in_pending) {
+            wave_in(screen_buffer, palette);
+            game_state.fade_in_pending = 0;
+        } else {
+            present_screen();
+        }
+
+        const KeyBindings& k = p.keys;
+        const int32_t six[6] = {k.forward, k.backward, k.turn_ccw, k.turn_cw, k.fire, k.change_weapon};
+        for (;;) {
+            bool any = KeyState[kKeyEsc] != 0;
+            for (int32_t code : six) any = any || held(code);
+            if (any) break;
+            idle();
+        }
+        ShopKeys keys = {held(k.forward), held(k.backward), held(k.turn_ccw),
+                         held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
+        shop_step(p, keys, &row, &column);
+        for (int32_t code : six)
+            if (code > 0 && code < 128) KeyState[code] = 0;
+        play_click(22000);
+
+        if (KeyState[kKeyEsc]) {
+            current_font = kFontBloody;
+            draw_text(10, 115, "press fire to confirm", 1);
+            present_screen();
+            flush();
+            while (!char_waiting()) idle();
+            if (held(k.fire)) done = true;
+            KeyState[kKeyEsc] = 0;
+        }
+    }
+    wave_out(screen_buffer, palette);
+}

@@ -1,0 +1,329 @@
+#include "game/world/player.h"
+
+#include <algorithm>
+
+#include "game/frame/game_state.h"
+#include "game/frame/random.h"
+#include "game/world/angles.h"
+#include "game/world/body_parts.h"
+#include "game/world/effects.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/movement.h"
+#include "game/world/weapons.h"
+
+Player players[kPlayerCount];
+
+namespace {
+
+struct VisibilityStorage {
+    std::vector<uint8_t> maps[kPlayerCount];
+};
+VisibilityStorage visibility_storage;
+
+int index_of(const Player& p) { return &p == &players[1] ? 1 : 0; }
+
+bool key_down(int32_t code) { return code > 0 && code < 128 && KeyState[code] != 0; }
+
+// Probe (px, py) inside the solid area of a figure at (ox, oy): the area is wide across the
+// direction of the move and narrow along it.
+bool in_solid_area(float ox, float oy, float px, float py, bool vertical) {
+    if (vertical) return ox < px && px < ox + 30 && oy + 6 < py && py < oy + 22;
+    return ox + 6 < px && px < ox + 22 && oy < py && py < oy + 30;
+}
+
+bool figure_at(float px, float py, bool vertical, const Enemy* self_enemy, int self_player) {
+    for (int k = 0; k < enemy_count; ++k) {
+        const Enemy& e = enemies[k];
+        if (&e == self_enemy || e.dead != 0) continue;
+        if (in_solid_area(e.x, e.y, px, py, vertical)) return true;
+    }
+    for (int k = 0; k < game_state.player_count && k < kPlayerCount; ++k) {
+        const Player& o = players[k];
+        if (k == self_player || !player_alive(o)) continue;
+        if (in_solid_area(o.x, o.y, px, py, vertical)) return true;
+    }
+    return false;
+}
+
+bool axis_free(int ax, int ay, int bx, int by, int px, int py, bool vertical,
+               const Enemy* self_enemy, int self_player) {
+    return !pixel_solid(ax, ay) && !pixel_solid(bx, by) &&
+           !figure_at(static_cast<float>(px), static_cast<float>(py), vertical, self_enemy,
+                      self_player);
+}
+
+}  // namespace
+
+void step_figure(float& x, float& y, int a, float s, const Enemy* self_enemy, int self_player) {
+    const float nx = x + s * sin_deg(a);
+    const float ny = y + s * cos_deg(a);
+    const int ix = trunc_int(nx);
+    const int iy = trunc_int(ny);
+    if (ny < y) {
+        if (axis_free(ix + 10, iy + 6, ix + 18, iy + 6, ix + 15, iy + 6, true, self_enemy,
+                      self_player))
+            y = ny;
+    } else if (ny > y) {
+        if (axis_free(ix + 10, iy + 22, ix + 18, iy + 22, ix + 15, iy + 22, true, self_enemy,
+                      self_player))
+            y = ny;
+    }
+    if (nx < x) {
+        if (axis_free(ix + 6, iy + 10, ix + 6, iy + 18, ix + 6, iy + 15, false, self_enemy,
+                      self_player))
+            x = nx;
+    } else if (nx > x) {
+        if (axis_free(ix + 22, iy + 10, ix + 22, iy + 18, ix + 22, iy + 15, false, self_enemy,
+                      self_player))
+            x = nx;
+    }
+}
+
+void reset_players() {
+    for (Player& p : players) p = Player{};
+    players[1].colour = 144;
+    for (auto& m : visibility_storage.maps) m.clear();
+}
+
+void new_game_player(Player& p, int index, int deathmatch, int deathmatch_speed) {
+    p.speed = deathmatch ? deathmatch_speed : 2;
+    for (int w = 0; w < kWeaponCount; ++w) p.hasWeapon[w] = w == 0 ? 1 : 0;
+    for (int s = 0; s < kAmmoSlots; ++s) p.ammo[s] = 0;
+    if (!deathmatch) p.ammo[0] = 10;
+    p.cash = 900;
+    p.baseEnergy = 100;
+    p.shield = deathmatch ? 25 : 0;
+    p.energy = static_cast<float>(max_energy(p));
+    p.colour = index == 1 ? 144 : 48;
+    p.deadCount = 0;
+    p.hasTargetSystem = 0;
+    p.totalKills = 0;
+}
+
+void set_player_angle(Player& p, int angle) {
+    p.angle = wrap_angle(angle);
+    p.dirIndex = p.angle * 4 / 45;
+    p.dirAngle = trunc_int(p.dirIndex * 11.25);
+}
+
+int max_energy(const Player& p) { return p.baseEnergy + 10 * p.shield; }
+
+void player_controls(Player& p, int index) {
+    const KeyBindings& k = p.keys;
+    bool moved = false;
+    if (key_down(k.turn_ccw)) {
+        if (key_down(k.strafe)) {
+            move_player(p, (p.dirAngle + 90) % 360, static_cast<float>(0.9 * p.speed), index);
+            moved = true;
+        } else {
+            set_player_angle(p, p.angle + 11);
+        }
+    }
+    if (key_down(k.turn_cw)) {
+        if (key_down(k.strafe)) {
+            move_player(p, (p.dirAngle + 270) % 360, static_cast<float>(0.9 * p.speed), index);
+            moved = true;
+        } else {
+            set_player_angle(p, p.angle - 11);
+        }
+    }
+    if (key_down(k.forward)) {
+        move_player(p, p.dirAngle, static_cast<float>(p.speed), index);
+        if (qz_rand() % 20 == 0) kick_body_parts(p);
+        moved = true;
+    }
+    if (key_down(k.backward)) {
+        move_player(p, (p.dirAngle + 180) % 360, static_cast<float>(0.75 * p.speed), index);
+        moved = true;
+    }
+    if (moved) {
+        if (p.walkAnim == 0) p.walkAnim = 1;
+    } else {
+        p.walkAnim = 0;
+    }
+    const bool fire = key_down(k.fire);
+    if (fire && p.reload == weapon_types[p.weapon].delay) {
+        const int slot = weapon_bullet(p.weapon).ammoSlot;
+        if ((slot >= 0 && p.ammo[slot] > 0) || (slot < 0 && p.fireHeld > 0)) {
+            fire_weapon(p, index);
+            if (p.weapon == kWeaponFist) kick_body_parts(p);
+        } else {
+            p.weapon = kWeaponFist;
+        }
+    }
+    p.fireHeld = fire ? p.fireHeld + 1 : 0;
+    if (key_down(k.change_weapon)) {
+        for (int n = 0; n < kWeaponCount; ++n) {
+            p.weapon = (p.weapon + 1) % kWeaponCount;
+            if (p.hasWeapon[p.weapon] == 1) break;
+        }
+        p.reload = 0;
+        KeyState[k.change_weapon] = 0;
+    }
+}
+
+void move_player(Player& p, int a, float s, int index) {
+    if (s == 0) s = static_cast<float>(p.speed);
+    if (p.energy < 20 && p.walkAnim % 4 == 0 && qz_rand() % 3 == 0)
+        spawn_effect(-1, kEffectBloodStain, trunc_int(p.x) + 15, trunc_int(p.y) + 15, 0, 0);
+    step_figure(p.x, p.y, a, s, nullptr, index);
+    pick_up_items(p, index);
+}
+
+void update_camera(Player& p) {
+    const bool split = game_state.two_players != 0;
+    const int cx = split ? 80 : 160;
+    const int ahead_x = split ? 35 : 25;
+    const int snap_x = split ? 100 : 160;
+    const int view_w = split ? 160 : 320;
+    auto follow = [](int32_t& cam, float pos, int centre, int ahead, int snap, float facing,
+                     int limit) {
+        int off = trunc_int(cam + centre - (pos + 14));
+        if (off < 0) off = -off;
+        if (off > snap) cam = trunc_int(pos - centre);
+        const float target = ahead * facing + pos + 14;
+        int d = trunc_int(cam + centre - target);
+        if (d < 0) d = -d;
+        d /= 4;
+        if (target > cam + centre) cam += d;
+        if (target < cam + centre) cam -= d;
+        if (cam > limit) cam = limit;
+        if (cam < 0) cam = 0;
+    };
+    follow(p.camX, p.x, cx, ahead_x, snap_x, sin_deg(p.angle), 20 * level.map_width - view_w);
+    follow(p.camY, p.y, 100, 25, 120, cos_deg(p.angle), 20 * level.map_height - 200);
+}
+
+void update_visibility(Player& p) {
+    if (p.visibility == nullptr) return;
+    const int bx = trunc_int((p.x + 15) * 0.05);
+    const int by = trunc_int((p.y + 15) * 0.05);
+    for (int a = 0; a <= 360; a += 3) {
+        const float sa = sin_deg(a);
+        const float ca = cos_deg(a);
+        int qx = 0;
+        int qy = 0;
+        for (int r = 0; r <= 9; ++r) {
+            const int dx = trunc_int(r * sa);
+            const int dy = trunc_int(r * ca);
+            const int sx = dx - qx;
+            const int sy = dy - qy;
+            if ((sx == 1 || sx == -1) && (sy == 1 || sy == -1) && block_solid(bx + dx, by + qy) &&
+                block_solid(bx + qx, by + dy))
+                break;
+            if (block_solid(bx + dx, by + dy)) break;
+            p.visibility[(by + dy) * level.map_width + (bx + dx)] = 1;
+            qx = dx;
+            qy = dy;
+        }
+    }
+}
+
+void update_player_animation(Player& p) {
+    const bool gun = weapon_types[p.weapon].isGun != 0;
+    p.frame = gun ? 4 : 1;
+    if (p.walkAnim != 0) {
+        p.walkAnim = p.walkAnim >= 21 ? 1 : p.walkAnim + 1;
+        p.frame = (p.walkAnim - 1) / 5;
+        if (p.frame >= 3) p.frame = 1;
+        if (gun) p.frame += 3;
+    }
+    if (p.shootAnim != 0) {
+        p.shootAnim += 1;
+        if (p.shootAnim > 3) p.shootAnim = 0;
+        p.frame = gun ? 6 : 7;
+    }
+    if (p.deadCount != 0) {
+        if (p.deadCount < 16) p.deadCount += 1;
+        p.frame = (p.deadCount - 1) / 7 + 8;
+        if (game_state.deathmatch && p.deadCount - 1 == 15) respawn_player(p);
+    }
+    if (player_alive(p) && p.energy < 20) p.frame += 11;
+    if (p.kickAnim != 0) {
+        p.kickAnim += 1;
+        if (p.kickAnim > 5) p.kickAnim = 0;
+        p.frame = p.weapon == kWeaponFist ? 19 : 20;
+        if (p.energy < 20) p.frame += 2;
+    }
+}
+
+void respawn_player(Player& p) {
+    spawn_effect(0, kEffectFlash, trunc_int(p.x) + 14, trunc_int(p.y) + 14, 0, 0);
+    const int w = level.map_width;
+    const int h = level.map_height;
+    bool found = false;
+    if (w > 0 && h > 0) {
+        for (int draw = 0; draw < kMaxPlacementDraws && !found; ++draw) {
+            const int i = qz_rand() % w;
+            const int j = qz_rand() % h;
+            if (!block_solid(i, j) && !block_solid(i, j + 1) && !block_solid(i + 1, j) &&
+                !block_solid(i + 1, j + 1)) {
+                p.x = static_cast<float>(20 * i);
+                p.y = static_cast<float>(20 * j);
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        // A level without four free blocks together: back to the start block.
+        const int idx = index_of(p);
+        p.x = static_cast<float>(20 * level.start_x[idx]);
+        p.y = static_cast<float>(20 * level.start_y[idx]);
+    }
+    spawn_effect(0, kEffectFlash, trunc_int(p.x) + 14, trunc_int(p.y) + 14, 0, 0);
+    p.energy = static_cast<float>(max_energy(p) / 2);
+    for (int k = 0; k < kWeaponCount; ++k) p.hasWeapon[k] = k == 0 ? 1 : 0;
+    for (int s = 0; s < kAmmoSlots; ++s) p.ammo[s] = 0;
+    p.weapon = 0;
+    p.deadCount = 0;
+    p.pushSpeed = 0;
+    p.pushAngle = 0;
+    move_player(p, 0, 0, 0);
+    p.burning = 0;
+}
+
+void start_level_player(Player& p) {
+    const int idx = index_of(p);
+    p.x = static_cast<float>(20 * level.start_x[idx]);
+    p.y = static_cast<float>(20 * level.start_y[idx]);
+    p.weapon = 0;
+    p.reload = 0;
+    const int full = max_energy(p);
+    p.energy = static_cast<float>(game_state.deathmatch ? full / 2 : full);
+    p.hurtFlash = 0;
+    p.kickAnim = 0;
+    p.pushSpeed = 0;
+    for (int t = 0; t < 7; ++t) p.levelKills[t] = 0;
+    p.shotsFired = 0;
+    p.shotsHit = 0;
+    p.frags = 0;
+    move_player(p, 0, 0, 0);
+    update_camera(p);
+}
+
+void allocate_visibility_maps() {
+    const size_t cells = static_cast<size_t>(level.map_width > 0 ? level.map_width : 0) *
+                         static_cast<size_t>(level.map_height > 0 ? level.map_height : 0);
+    for (int k = 0; k < kPlayerCount; ++k) {
+        visibility_storage.maps[k].assign(cells, 0);
+        players[k].visibility = cells ? visibility_storage.maps[k].data() : nullptr;
+    }
+}
+
+void free_visibility_maps() {
+    for (int k = 0; k < kPlayerCount; ++k) {
+        visibility_storage.maps[k].clear();
+        visibility_storage.maps[k].shrink_to_fit();
+        players[k].visibility = nullptr;
+    }
+}
+
+void refresh_visibility(Player& p) {
+    if (p.visibility == nullptr) return;
+    const size_t cells =
+        static_cast<size_t>(level.map_width) * static_cast<size_t>(level.map_height);
+    std::fill(p.visibility, p.visibility + cells, 0);
+    update_visibility(p);
+}

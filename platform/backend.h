@@ -1,0 +1,59 @@
+// What a backend of the platform layer provides, and the services of the shared core that the
+// backends call. Only platform/ sees this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/scan_codes.h"
+
+struct Backend {
+    virtual ~Backend() = default;
+    // False with a one-line reason when the backend cannot run here.
+    virtual bool start(std::string* error) = 0;
+    virtual void stop() = 0;
+    // Microseconds since start.
+    virtual int64_t now_us() = 0;
+    // Delivers what arrived from outside (window events, terminal keys) through the core.
+    virtual void pump() = 0;
+    // The backend's own next due time (headless: the timer's next tick); INT64_MAX if none.
+    virtual int64_t next_due_us() = 0;
+    // Lets time pass up to the deadline: headless jumps there and runs the timer and the audio;
+    // SDL sleeps until then or until an event or a timer tick arrives.
+    virtual void wait_until(int64_t deadline_us) = 0;
+    // Shows video memory through the colour registers if anything changed.
+    virtual void present() = 0;
+    virtual void set_mode(int mode) = 0;
+    virtual TimeOfDay local_time() = 0;
+    virtual bool timer_start(uint32_t rate_millihertz, TimerCallback callback) = 0;
+    virtual void timer_stop() = 0;
+    virtual std::vector<std::string> audio_driver_names() = 0;
+    virtual bool audio_driver_works(const std::string& driver) = 0;
+    virtual std::vector<std::string> audio_device_names(const std::string& driver) = 0;
+    virtual bool audio_open(const std::string& driver, const std::string& device,
+                            const AudioFormat& wanted, AudioFormat* opened, AudioFill fill,
+                            void* user) = 0;
+    virtual void audio_close() = 0;
+    virtual void audio_lock() = 0;
+    virtual void audio_unlock() = 0;
+    virtual void report_failure(const char* message) = 0;
+};
+
+// Defined by the SDL backend's objects, or as nullptr by platform/no_sdl.cpp.
+Backend* make_sdl_backend();
+Backend* make_headless_backend();
+
+// ---- core services for the backends ----
+// A physical key went down or up now (repeats of a held key are ignored; the core makes its own).
+void platform_key_event(PcKey key, bool down);
+// A key pressed now and released a hundredth later, with Shift or Ctrl held around it (a key
+// typed in the terminal).
+void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl);
+// Every held key goes up (focus lost).
+void platform_release_all_keys();
+// The user closed the window: the quit handler runs from the next idle().
+void platform_request_quit();
+// Counts changes of the colour registers, so a backend can tell when to redraw.
+uint32_t platform_dac_generation();

@@ -1,0 +1,136 @@
+// The backend of tests and benchmarks: no window, no devices, a virtual clock that moves only
+// when the game waits, so that every run with the same input is the same run.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/typematic.h"
+#include "platform/wav_file_writer.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+// The drivers of the SDL build players run, so that a configuration made headless is valid there.
+const std::vector<std::string> kDriverNames = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp"};
+
+class HeadlessBackend : public Backend {
+public:
+    bool start(std::string*) override {
+        const char* out = std::getenv("QZ_AUDIO_OUT");
+        if (out && *out) audioOutPath_ = out;
+        return true;
+    }
+
+    void stop() override {
+        audio_close();
+        if (!audioOutPath_.empty() && recordedFormat_.rate != 0) {
+            std::vector<uint8_t> file = encode_wav_file(recordedFormat_, recorded_);
+            if (!write_file_whole(audioOutPath_, file.data(), file.size()))
+                std::fprintf(stderr, "QZ_AUDIO_OUT: cannot write %s\n", audioOutPath_.c_str());
+            recordedFormat_ = {};
+        }
+    }
+
+    int64_t now_us() override { return now_; }
+    void pump() override {}
+
+    int64_t next_due_us() override { return timerCallback_ ? tick_time(ticks_ + 1) : kNever; }
+
+    void wait_until(int64_t deadline_us) override {
+        if (deadline_us > now_ && deadline_us != kNever) now_ = deadline_us;
+        render_audio();
+        while (timerCallback_ && tick_time(ticks_ + 1) <= now_) {
+            ++ticks_;
+            timerCallback_();
+        }
+    }
+
+    void present() override {}
+    void set_mode(int) override {}
+    TimeOfDay local_time() override { return {0, 0, 0, 0}; }
+
+    bool timer_start(uint32_t rate_millihertz, TimerCallback callback) override {
+        timerRate_ = rate_millihertz;
+        timerStart_ = now_;
+        ticks_ = 0;
+        timerCallback_ = callback;
+        return true;
+    }
+
+    void timer_stop() override { timerCallback_ = nullptr; }
+
+    std::vector<std::string> audio_driver_names() override { return kDriverNames; }
+
+    bool audio_driver_works(const std::string& driver) override { return known_driver(driver); }
+
+    std::vector<std::string> audio_device_names(const std::string&) override { return {}; }
+
+    bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
+                    AudioFormat* opened, AudioFill fill, void* user) override {
+        if (!driver.empty() && !known_driver(driver)) return false;
+        if (!device.empty()) return false;  // only the default device exists here
+        format_ = wanted;
+        fill_ = fill;
+        user_ = user;
+        framesDone_ = now_ * format_.rate / 1000000;
+        if (opened) *opened = format_;
+        if (!audioOutPath_.empty() && recordedFormat_.rate == 0) recordedFormat_ = format_;
+        return true;
+    }
+
+    void audio_close() override {
+        if (!fill_) return;
+        render_audio();
+        fill_ = nullptr;
+    }
+
+    void audio_lock() override {}
+    void audio_unlock() override {}
+    void report_failure(const char*) override {}
+
+private:
+    static bool known_driver(const std::string& driver) {
+        for (const std::string& name : kDriverNames)
+            if (name == driver) return true;
+        return false;
+    }
+
+    int64_t tick_time(int64_t tick) const {
+        return timerStart_ + tick * 1000000000LL / static_cast<int64_t>(timerRate_);
+    }
+
+    // Mixes the virtual time passed since the last call, into the record when one is kept.
+    void render_audio() {
+        if (!fill_ || audioOutPath_.empty()) return;
+        int64_t target = now_ * format_.rate / 1000000;
+        int block = format_.channels * format_.bits / 8;
+        bool keep = recordedFormat_.rate == format_.rate && recordedFormat_.bits == format_.bits &&
+                    recordedFormat_.channels == format_.channels;
+        while (framesDone_ < target) {
+            int frames = static_cast<int>(std::min<int64_t>(target - framesDone_, 4096));
+            chunk_.assign(static_cast<size_t>(frames * block), format_.bits == 8 ? 0x80 : 0);
+            fill_(user_, chunk_.data(), frames * block);
+            if (keep) recorded_.insert(recorded_.end(), chunk_.begin(), chunk_.end());
+            framesDone_ += frames;
+        }
+    }
+
+    int64_t now_ = 0;
+    TimerCallback timerCallback_ = nullptr;
+    uint32_t timerRate_ = 0;
+    int64_t timerStart_ = 0;
+    int64_t ticks_ = 0;
+    std::string audioOutPath_;
+    AudioFormat format_{};
+    AudioFormat recordedFormat_{};
+    AudioFill fill_ = nullptr;
+    void* user_ = nullptr;
+    int64_t framesDone_ = 0;
+    std::vector<uint8_t> chunk_;
+    std::vector<uint8_t> recorded_;
+};
+
+}  // namespace
+
+Backend* make_headless_backend() { return new HeadlessBackend(); }

@@ -1,0 +1,374 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/png_writer.h"
+#include "platform/script.h"
+#include "platform/typematic.h"
+
+namespace {
+
+constexpr int64_t kHundredthUs = 10000;
+
+struct PendingRelease {
+    int64_t timeUs;
+    PcKey key;
+};
+
+// Everything of one run of the layer, from platform_init to platform_shutdown.
+struct PlatformState {
+    std::unique_ptr<Backend> backend;
+    bool headless = false;
+    uint8_t video[kScreenBytes] = {};
+    uint8_t dac[768] = {};
+    int dacIndex = 0;
+    int dacComponent = 0;
+    uint32_t dacGeneration = 0;
+    int mode = 3;
+    KeyboardRoutine routine = nullptr;
+    Typematic typematic;
+    bool held[kPcKeyLimit] = {};
+    std::vector<PendingRelease> releases;
+    bool haveScript = false;
+    Script script;
+    bool haveTimeOfDay = false;
+    int64_t timeOfDayBase = 0;  // hundredths after midnight
+    QuitHandler quitHandler = nullptr;
+    bool quitRequested = false;
+    bool quitting = false;
+};
+
+PlatformState state;
+
+// A routine or quit handler installed before platform_init stays installed.
+void reset_state() {
+    KeyboardRoutine routine = state.routine;
+    QuitHandler handler = state.quitHandler;
+    state = PlatformState();
+    state.routine = routine;
+    state.quitHandler = handler;
+}
+
+int64_t now_us() { return state.backend ? state.backend->now_us() : 0; }
+
+void send_bytes(PcKey key, bool down) {
+    uint8_t bytes[6];
+    int count = pc_key_bytes(key, down, bytes);
+    for (int i = 0; i < count; ++i)
+        if (state.routine) state.routine(bytes[i]);
+}
+
+[[noreturn]] void run_quit() {
+    state.quitting = true;
+    if (state.quitHandler) state.quitHandler();
+    platform_exit(0);
+}
+
+void play_script(int64_t now) {
+    Script& script = state.script;
+    while (script.next < script.events.size() && script.events[script.next].timeUs <= now) {
+        const ScriptEvent& event = script.events[script.next++];
+        switch (event.op) {
+            case ScriptOp::Press: platform_key_event(event.key, true); break;
+            case ScriptOp::Release: platform_key_event(event.key, false); break;
+            case ScriptOp::Snap:
+                if (!write_snap_png(event.file, state.video, state.dac, state.mode == 0x13))
+                    std::fprintf(stderr, "snap: cannot write %s\n", event.file.c_str());
+                break;
+            case ScriptOp::Quit:
+            case ScriptOp::End: run_quit();
+        }
+    }
+}
+
+// Everything due by now: outside events, the script, pending releases, repeats, a requested quit.
+void run_due() {
+    state.backend->pump();
+    int64_t now = now_us();
+    if (state.haveScript && !state.quitting) play_script(now);
+    for (size_t i = 0; i < state.releases.size();) {
+        if (state.releases[i].timeUs <= now) {
+            PcKey key = state.releases[i].key;
+            state.releases.erase(state.releases.begin() + static_cast<long>(i));
+            platform_key_event(key, false);
+        } else {
+            ++i;
+        }
+    }
+    while (typematic_take_due(state.typematic, now)) send_bytes(state.typematic.key, true);
+    if (state.quitRequested && !state.quitting) {
+        state.quitRequested = false;
+        run_quit();
+    }
+}
+
+int64_t next_deadline() {
+    int64_t now = now_us();
+    int64_t next = (now / kHundredthUs + 1) * kHundredthUs;
+    if (state.haveScript && state.script.next < state.script.events.size())
+        next = std::min(next, state.script.events[state.script.next].timeUs);
+    for (const PendingRelease& release : state.releases) next = std::min(next, release.timeUs);
+    next = std::min(next, typematic_next_us(state.typematic));
+    next = std::min(next, state.backend->next_due_us());
+    return next;
+}
+
+bool parse_time_of_day(const char* text, int64_t* hundredths) {
+    int h, m, s, c;
+    char tail;
+    if (std::sscanf(text, "%d:%d:%d.%d%c", &h, &m, &s, &c, &tail) != 4) return false;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || c < 0 || c > 99) return false;
+    *hundredths = ((h * 60LL + m) * 60 + s) * 100 + c;
+    return true;
+}
+
+}  // namespace
+
+// A program linked without the SDL backend gets this one. A weak symbol rather than relying on
+// no_sdl.cpp alone: archive order may leave that object unlinked when the core asks for it.
+__attribute__((weak)) Backend* make_sdl_backend() { return nullptr; }
+
+// ---- core services ----
+
+void platform_key_event(PcKey key, bool down) {
+    if (key == 0 || key >= kPcKeyLimit || !state.backend) return;
+    if (key == kPcKeyPause) {
+        if (down) send_bytes(key, true);
+        return;
+    }
+    if (state.held[key] == down) return;
+    state.held[key] = down;
+    send_bytes(key, down);
+    if (down)
+        typematic_press(state.typematic, key, now_us());
+    else
+        typematic_release(state.typematic, key);
+}
+
+void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl) {
+    int64_t release_at = now_us() + kHundredthUs;
+    for (PcKey modifier : {with_shift ? PcKey(0x2A) : PcKey(0), with_ctrl ? PcKey(0x1D) : PcKey(0)}) {
+        if (modifier == 0) continue;
+        platform_key_event(modifier, true);
+        state.releases.push_back({release_at, modifier});
+    }
+    platform_key_event(key, true);
+    state.releases.push_back({release_at, key});
+}
+
+void platform_release_all_keys() {
+    typematic_cancel(state.typematic);
+    for (int key = 0; key < kPcKeyLimit; ++key)
+        if (state.held[key]) platform_key_event(static_cast<PcKey>(key), false);
+}
+
+void platform_request_quit() { state.quitRequested = true; }
+
+uint32_t platform_dac_generation() { return state.dacGeneration; }
+
+// ---- life cycle ----
+
+bool platform_init() {
+    if (state.backend) return true;
+    reset_state();
+    const char* choice = std::getenv("QZ_PLATFORM");
+    bool headless = choice && std::strcmp(choice, "headless") == 0;
+    std::unique_ptr<Backend> backend;
+    if (!headless) {
+        backend.reset(make_sdl_backend());
+        if (!backend) headless = true;  // a build without the SDL backend (tests, tools)
+    }
+    if (headless) backend.reset(make_headless_backend());
+    std::string error;
+    if (!backend->start(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    const char* time_of_day = std::getenv("QZ_TIME_OF_DAY");
+    if (time_of_day && *time_of_day) {
+        if (!parse_time_of_day(time_of_day, &state.timeOfDayBase)) {
+            backend->stop();
+            std::fprintf(stderr, "QZ_TIME_OF_DAY must be HH:MM:SS.CC, not \"%s\"\n", time_of_day);
+            return false;
+        }
+        state.haveTimeOfDay = true;
+    }
+    const char* script_path = std::getenv("QZ_SCRIPT");
+    if (script_path && *script_path) {
+        if (!load_script(script_path, &state.script, &error)) {
+            backend->stop();
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fflush(stdout);
+            std::exit(2);
+        }
+        state.haveScript = true;
+    }
+    state.headless = headless;
+    state.backend = std::move(backend);
+    return true;
+}
+
+void platform_shutdown() {
+    if (!state.backend) return;
+    state.backend->timer_stop();
+    state.backend->audio_close();
+    state.backend->stop();
+    state.backend.reset();
+    state.routine = nullptr;
+}
+
+bool platform_is_headless() { return state.backend && state.headless; }
+
+void platform_set_quit_handler(QuitHandler handler) { state.quitHandler = handler; }
+
+void platform_exit(int status) {
+    std::fflush(stdout);
+    platform_shutdown();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+void platform_report_failure(const char* message) {
+    if (state.backend) state.backend->report_failure(message);
+}
+
+void idle() {
+    if (!state.backend) return;
+    run_due();
+    state.backend->present();
+    state.backend->wait_until(next_deadline());
+    run_due();
+}
+
+// ---- video ----
+
+uint8_t* video_memory() { return state.video; }
+
+void vga_dac_write_index(uint8_t index) {
+    state.dacIndex = index;
+    state.dacComponent = 0;
+}
+
+void vga_dac_write(uint8_t component) {
+    uint8_t& slot = state.dac[state.dacIndex * 3 + state.dacComponent];
+    uint8_t value = component & 63;
+    if (slot != value) {
+        slot = value;
+        ++state.dacGeneration;
+    }
+    if (++state.dacComponent == 3) {
+        state.dacComponent = 0;
+        state.dacIndex = (state.dacIndex + 1) & 255;
+    }
+}
+
+const uint8_t* vga_dac_registers() { return state.dac; }
+
+bool video_bios_set_mode(int mode) {
+    if (mode != 3 && mode != 0x13) return false;
+    // As the BIOS does, a mode set clears the screen.
+    std::memset(state.video, 0, sizeof state.video);
+    state.mode = mode;
+    if (state.backend) state.backend->set_mode(mode);
+    return true;
+}
+
+int video_bios_mode() { return state.mode; }
+
+void wait_vertical_retrace() {
+    if (!state.backend) return;
+    run_due();
+    state.backend->present();
+    int64_t now = now_us();
+    int64_t frame = now * 70 / 1000000 + 1;
+    int64_t target = (frame * 1000000 + 69) / 70;
+    while (now_us() < target) {
+        state.backend->wait_until(std::min(next_deadline(), target));
+        run_due();
+    }
+}
+
+// ---- keyboard ----
+
+KeyboardRoutine keyboard_set_routine(KeyboardRoutine routine) {
+    KeyboardRoutine previous = state.routine;
+    state.routine = routine;
+    return previous;
+}
+
+KeyboardRoutine keyboard_routine() { return state.routine; }
+
+void keyboard_set_typematic(int delay_code, int rate_code) {
+    typematic_set(state.typematic, delay_code, rate_code, now_us());
+}
+
+// ---- clock and timer ----
+
+uint32_t clock_hundredths() { return static_cast<uint32_t>(now_us() / kHundredthUs); }
+
+TimeOfDay time_of_day() {
+    int64_t hundredths;
+    if (state.haveTimeOfDay || !state.backend || state.headless) {
+        hundredths = (state.timeOfDayBase + now_us() / kHundredthUs) % (24LL * 3600 * 100);
+    } else {
+        return state.backend->local_time();
+    }
+    TimeOfDay time;
+    time.hundredths = static_cast<int>(hundredths % 100);
+    time.seconds = static_cast<int>(hundredths / 100 % 60);
+    time.minutes = static_cast<int>(hundredths / 6000 % 60);
+    time.hours = static_cast<int>(hundredths / 360000);
+    return time;
+}
+
+bool timer_start(uint32_t rate_millihertz, TimerCallback callback) {
+    if (!state.backend || rate_millihertz == 0 || !callback) return false;
+    state.backend->timer_stop();
+    return state.backend->timer_start(rate_millihertz, callback);
+}
+
+void timer_stop() {
+    if (state.backend) state.backend->timer_stop();
+}
+
+// ---- audio ----
+
+std::vector<std::string> audio_driver_names() {
+    return state.backend ? state.backend->audio_driver_names() : std::vector<std::string>();
+}
+
+bool audio_driver_works(const std::string& driver) {
+    return state.backend && state.backend->audio_driver_works(driver);
+}
+
+std::vector<std::string> audio_device_names(const std::string& driver) {
+    return state.backend ? state.backend->audio_device_names(driver) : std::vector<std::string>();
+}
+
+bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
+                AudioFormat* opened, AudioFill fill, void* user) {
+    if (!state.backend || !fill) return false;
+    if (wanted.channels < 1 || wanted.channels > 2 || (wanted.bits != 8 && wanted.bits != 16) ||
+        wanted.rate < 4000 || wanted.rate > 192000)
+        return false;
+    state.backend->audio_close();
+    return state.backend->audio_open(driver, device, wanted, opened, fill, user);
+}
+
+void audio_close() {
+    if (state.backend) state.backend->audio_close();
+}
+
+void audio_lock() {
+    if (state.backend) state.backend->audio_lock();
+}
+
+void audio_unlock() {
+    if (state.backend) state.backend->audio_unlock();
+}

@@ -1,0 +1,462 @@
+// The backend players run: a window for mode 13h, the terminal for text mode, a timer thread and
+// the audio device, all through SDL2.
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/terminal_input.h"
+#include "platform/typematic.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlBackend : public Backend {
+public:
+    bool start(std::string* error) override {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            *error = std::string("QZ: cannot open the display: ") + SDL_GetError();
+            SDL_Quit();
+            return false;
+        }
+        started_ = Clock::now();
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (pipe(wakePipe_) == 0) {
+            for (int fd : wakePipe_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        } else {
+            wakePipe_[0] = wakePipe_[1] = -1;
+        }
+        set_mode(3);
+        return true;
+    }
+
+    void stop() override {
+        timer_stop();
+        audio_close();
+        destroy_window();
+        terminal_restore();
+        for (int& fd : wakePipe_) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+        SDL_Quit();
+    }
+
+    int64_t now_us() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+    }
+
+    void pump() override {
+        if (terminal_is_raw()) read_terminal();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        drain_wake_pipe();
+    }
+
+    int64_t next_due_us() override { return kNever; }
+
+    void wait_until(int64_t deadline_us) override {
+        int64_t left = deadline_us - now_us();
+        if (left <= 0) return;
+        int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
+        if (window_) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeout)) handle(event);
+        } else {
+            pollfd fds[2];
+            int count = 0;
+            if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
+            if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+            poll(fds, static_cast<nfds_t>(count), timeout);
+        }
+    }
+
+    void present() override {
+        if (!window_) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+            surface_ = surface;
+            surfaceW_ = surface->w;
+            surfaceH_ = surface->h;
+            layout();
+            fullRedraw_ = true;
+        }
+        const uint8_t* video = video_memory();
+        uint32_t generation = platform_dac_generation();
+        if (generation != dacGeneration_ || fullRedraw_) {
+            dacGeneration_ = generation;
+            const uint8_t* dac = vga_dac_registers();
+            for (int i = 0; i < 256; ++i)
+                lut_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(dac[i * 3] * 255 / 63),
+                                     static_cast<uint8_t>(dac[i * 3 + 1] * 255 / 63),
+                                     static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
+            fullRedraw_ = true;
+        }
+        // Only rows that changed are scaled and sent: a menu that waits costs nothing here.
+        bool changed[kScreenHeight];
+        bool any = false;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            changed[y] = fullRedraw_ || std::memcmp(video + y * kScreenWidth, shown_ + y * kScreenWidth,
+                                                    kScreenWidth) != 0;
+            any = any || changed[y];
+        }
+        if (!any) return;
+        std::memcpy(shown_, video, kScreenBytes);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        bool wide = surface->format->BytesPerPixel == 4;
+        if (fullRedraw_) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        std::vector<SDL_Rect> rects;
+        if (wide) {
+            for (int y = 0; y < kScreenHeight; ++y) {
+                if (!changed[y] || rowStart_[y] == rowStart_[y + 1]) continue;
+                auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                          (destY_ + rowStart_[y]) * surface->pitch) + destX_;
+                const uint8_t* source = video + y * kScreenWidth;
+                for (int x = 0; x < destW_; ++x) first[x] = lut_[source[columnOf_[x]]];
+                for (int row = rowStart_[y] + 1; row < rowStart_[y + 1]; ++row)
+                    std::memcpy(static_cast<uint8_t*>(surface->pixels) + (destY_ + row) * surface->pitch +
+                                    destX_ * 4, first, static_cast<size_t>(destW_) * 4);
+                int top = destY_ + rowStart_[y], bottom = destY_ + rowStart_[y + 1];
+                if (!rects.empty() && rects.back().y + rects.back().h == top)
+                    rects.back().h = bottom - rects.back().y;
+                else
+                    rects.push_back({destX_, top, destW_, bottom - top});
+            }
+        } else {
+            draw_through_conversion(surface, video);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (fullRedraw_ || !wide)
+            SDL_UpdateWindowSurface(window_);
+        else
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        fullRedraw_ = false;
+    }
+
+    void set_mode(int mode) override {
+        if (mode == 0x13) {
+            terminal_restore();
+            create_window();
+        } else {
+            destroy_window();
+            terminal_enter_raw();
+        }
+        std::memset(shown_, 0, sizeof shown_);
+        fullRedraw_ = true;
+    }
+
+    TimeOfDay local_time() override {
+        timeval now;
+        gettimeofday(&now, nullptr);
+        tm local;
+        localtime_r(&now.tv_sec, &local);
+        return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
+    }
+
+    bool timer_start(uint32_t rate_millihertz, TimerCallback callback) override {
+        timer_stop();
+        timerStopping_ = false;
+        timerThread_ = std::thread([this, rate_millihertz, callback] { run_timer(rate_millihertz, callback); });
+        return true;
+    }
+
+    void timer_stop() override {
+        if (!timerThread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(timerMutex_);
+            timerStopping_ = true;
+        }
+        timerWake_.notify_all();
+        timerThread_.join();
+    }
+
+    std::vector<std::string> audio_driver_names() override {
+        std::vector<std::string> names;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+            std::string name = SDL_GetAudioDriver(i);
+            // Pseudo-drivers: a file on disk and silence; the kit has its own no-sound device.
+            if (name != "disk" && name != "dummy") names.push_back(name);
+        }
+        return names;
+    }
+
+    bool audio_driver_works(const std::string& driver) override {
+        if (audioDevice_ != 0) return driver == audioDriver_;
+        bool works = SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) == 0;
+        SDL_AudioQuit();
+        return works;
+    }
+
+    std::vector<std::string> audio_device_names(const std::string& driver) override {
+        std::vector<std::string> names;
+        bool probe = audioDevice_ == 0;
+        if (!probe && driver != audioDriver_) return names;
+        if (probe && SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) return names;
+        for (int i = 0; i < SDL_GetNumAudioDevices(0); ++i)
+            if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+        if (probe) SDL_AudioQuit();
+        return names;
+    }
+
+    bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
+                    AudioFormat* opened, AudioFill fill, void* user) override {
+        audio_close();
+        if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) return false;
+        fill_ = fill;
+        user_ = user;
+        SDL_AudioSpec want{};
+        want.freq = wanted.rate;
+        want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(wanted.channels);
+        want.samples = wanted.rate >= 32000 ? 1024 : 512;
+        want.callback = audio_callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        audioDevice_ = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
+        if (audioDevice_ == 0) {
+            SDL_AudioQuit();
+            fill_ = nullptr;
+            return false;
+        }
+        audioDriver_ = driver.empty() ? std::string(SDL_GetCurrentAudioDriver()) : driver;
+        if (opened) *opened = wanted;
+        SDL_PauseAudioDevice(audioDevice_, 0);
+        return true;
+    }
+
+    void audio_close() override {
+        if (audioDevice_ == 0) return;
+        SDL_CloseAudioDevice(audioDevice_);
+        audioDevice_ = 0;
+        SDL_AudioQuit();
+        fill_ = nullptr;
+    }
+
+    void audio_lock() override {
+        if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
+    }
+
+    void audio_unlock() override {
+        if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
+    }
+
+    void report_failure(const char* message) override {
+        if (!isatty(STDOUT_FILENO)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QZ", message, window_);
+    }
+
+private:
+    static void audio_callback(void* self, Uint8* stream, int bytes) {
+        auto* backend = static_cast<SdlBackend*>(self);
+        if (backend->fill_) backend->fill_(backend->user_, stream, bytes);
+        else std::memset(stream, 0, static_cast<size_t>(bytes));
+    }
+
+    void run_timer(uint32_t rate_millihertz, TimerCallback callback) {
+        // Tick n is due at start + n / rate: scheduled from the start, it never drifts.
+        Clock::time_point start = Clock::now();
+        std::unique_lock<std::mutex> lock(timerMutex_);
+        for (uint64_t tick = 1;; ++tick) {
+            auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(
+                                   static_cast<unsigned __int128>(tick) * 1000000000000ULL / rate_millihertz));
+            if (timerWake_.wait_until(lock, due, [this] { return timerStopping_; })) return;
+            lock.unlock();
+            callback();
+            wake_main();
+            lock.lock();
+        }
+    }
+
+    // Lets idle() see the tick at once instead of at its next deadline.
+    void wake_main() {
+        if (wakePipe_[1] >= 0) {
+            char byte = 1;
+            [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
+        }
+        if (!wakePending_.exchange(true)) {
+            SDL_Event event{};
+            event.type = wakeEvent_;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    void drain_wake_pipe() {
+        if (wakePipe_[0] < 0) return;
+        char bytes[64];
+        while (read(wakePipe_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+
+    void read_terminal() {
+        char bytes[256];
+        ssize_t got;
+        bool any = false;
+        while ((got = read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
+            terminalPending_.append(bytes, static_cast<size_t>(got));
+            any = true;
+        }
+        for (const TypedKey& typed : terminal_decode(terminalPending_, !any))
+            platform_key_tap(typed.key, typed.shift, typed.ctrl);
+    }
+
+    void handle(const SDL_Event& event) {
+        if (event.type == wakeEvent_) {
+            wakePending_ = false;
+            return;
+        }
+        switch (event.type) {
+            case SDL_QUIT: platform_request_quit(); break;
+            case SDL_KEYDOWN: {
+                if (event.key.repeat) break;
+                SDL_Scancode code = event.key.keysym.scancode;
+                if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+                    (event.key.keysym.mod & KMOD_ALT)) {
+                    toggle_fullscreen();
+                    swallowedEnter_ = code;
+                    break;
+                }
+                platform_key_event(pc_key_from_sdl(code), true);
+                break;
+            }
+            case SDL_KEYUP: {
+                SDL_Scancode code = event.key.keysym.scancode;
+                if (code == swallowedEnter_) {
+                    swallowedEnter_ = SDL_SCANCODE_UNKNOWN;
+                    break;
+                }
+                platform_key_event(pc_key_from_sdl(code), false);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: platform_release_all_keys(); break;
+                    case SDL_WINDOWEVENT_CLOSE: platform_request_quit(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED: fullRedraw_ = true; break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+
+    void toggle_fullscreen() {
+        if (!window_) return;
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullRedraw_ = true;
+    }
+
+    void create_window() {
+        if (window_) return;
+        // The largest whole multiple of 320x240 that leaves room on the desktop.
+        int scale = 3;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            scale = std::max(1, std::min((usable.w * 9 / 10) / 320, (usable.h * 9 / 10) / 240));
+            scale = std::min(scale, 4);
+        }
+        window_ = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                                   240 * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_) return;
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        SDL_ShowCursor(SDL_DISABLE);
+        surface_ = nullptr;
+        fullRedraw_ = true;
+    }
+
+    void destroy_window() {
+        if (!window_) return;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        surface_ = nullptr;
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+    // Where the picture goes: 320x200 shown as 4:3, at the largest whole multiple of 320x240
+    // that fits (crisp pixels), centred with black borders; a smaller window just fits it.
+    void layout() {
+        int scale = std::min(surfaceW_ / 320, surfaceH_ / 240);
+        if (scale >= 1) {
+            destW_ = 320 * scale;
+            destH_ = 240 * scale;
+        } else if (surfaceW_ * 3 >= surfaceH_ * 4) {
+            destH_ = std::max(1, surfaceH_);
+            destW_ = std::max(1, destH_ * 4 / 3);
+        } else {
+            destW_ = std::max(1, surfaceW_);
+            destH_ = std::max(1, destW_ * 3 / 4);
+        }
+        destX_ = (surfaceW_ - destW_) / 2;
+        destY_ = (surfaceH_ - destH_) / 2;
+        columnOf_.resize(static_cast<size_t>(destW_));
+        for (int x = 0; x < destW_; ++x) columnOf_[x] = x * kScreenWidth / destW_;
+        for (int y = 0; y <= kScreenHeight; ++y) rowStart_[y] = (y * destH_ + kScreenHeight - 1) / kScreenHeight;
+    }
+
+    // For a window surface that is not 32 bits a pixel: the scaled picture through SDL's blitter.
+    void draw_through_conversion(SDL_Surface* surface, const uint8_t* video) {
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, destW_, destH_, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (!frame) return;
+        const uint8_t* dac = vga_dac_registers();
+        for (int y = 0; y < destH_; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
+            const uint8_t* source = video + (y * kScreenHeight / destH_) * kScreenWidth;
+            for (int x = 0; x < destW_; ++x) {
+                const uint8_t* rgb = dac + source[columnOf_[x]] * 3;
+                row[x] = 0xFF000000u | (rgb[0] * 255 / 63) << 16 | (rgb[1] * 255 / 63) << 8 | (rgb[2] * 255 / 63);
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_Rect target{destX_, destY_, destW_, destH_};
+        SDL_BlitSurface(frame, nullptr, surface, &target);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        SDL_FreeSurface(frame);
+    }
+
+    Clock::time_point started_;
+    uint32_t wakeEvent_ = 0;
+    int wakePipe_[2] = {-1, -1};
+    std::atomic<bool> wakePending_{false};
+    std::string terminalPending_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    int surfaceW_ = 0, surfaceH_ = 0;
+    int destX_ = 0, destY_ = 0, destW_ = 320, destH_ = 240;
+    std::vector<int> columnOf_;
+    int rowStart_[kScreenHeight + 1] = {};
+    uint32_t lut_[256] = {};
+    uint8_t shown_[kScreenBytes] = {};
+    uint32_t dacGeneration_ = 0xFFFFFFFF;
+    bool fullRedraw_ = true;
+    SDL_Scancode swallowedEnter_ = SDL_SCANCODE_UNKNOWN;
+    std::thread timerThread_;
+    std::mutex timerMutex_;
+    std::condition_variable timerWake_;
+    bool timerStopping_ = false;
+    SDL_AudioDeviceID audioDevice_ = 0;
+    std::string audioDriver_;
+    AudioFill fill_ = nullptr;
+    void* user_ = nullptr;
+};
+
+
+}  // namespace
+
+Backend* make_sdl_backend() { return new SdlBackend(); }

@@ -1,0 +1,17 @@
+// The sound set-up program: the kit's configuration dialog, then SOUND.CFG in the current
+// directory. Every failure ends it with nothing written.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "sound/midas.h"
+
+int main() {
+    if (!platform_init()) return 1;
+    if (!MIDASstartup()) platform_exit(0);
+    if (!MIDASconfig()) platform_exit(0);
+    video_bios_set_mode(3);
+    if (!MIDASsaveConfig("SOUND.CFG")) platform_exit(0);
+    std::printf("Configuration saved !\n");
+    std::fflush(stdout);
+    platform_exit(0);
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "game/frame/assets.h"
+#include "game/frame/frame_clock.h"
+#include "game/frame/frame_loop.h"
+#include "game/frame/game_state.h"
+#include "game/graphics/font.h"
+#include "game/graphics/lighting.h"
+#include "game/graphics/palette_tables.h"
+#include "game/graphics/screen.h"
+#include "game/graphics/video.h"
+#include "game/input/keyboard.h"
+#include "game/screens/options.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/effects.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "game/world/weapons.h"
+#include "platform/platform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fixture game directory, the headless platform with the 40 Hz frame clock and the keyboard,
+// and a 30 x 30 walled level with player 1 in it. A script, when given, drives the keyboard.
+class FrameLoop : public ::testing::Test {
+protected:
+    void start(const std::string& script = "") {
+        dir = make_temp_dir("frameloop");
+        write_fixture_game_dir(dir);
+        old_dir = fs::current_path();
+        fs::current_path(dir);
+        setenv("QZ_PLATFORM", "headless", 1);
+        if (!script.empty()) {
+            std::ofstream(dir + "/script.txt") << script;
+            setenv("QZ_SCRIPT", (dir + "/script.txt").c_str(), 1);
+        } else {
+            unsetenv("QZ_SCRIPT");
+        }
+        ASSERT_TRUE(platform_init());
+        keyboard.install(0);
+        ASSERT_TRUE(allocate_assets());
+        build_trig_tables();
+        make_light_maps();
+        reset_palette_tables();
+        for (int slot = 0; slot < 4; ++slot) {
+            current_font = slot;
+            const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt", "fnts\\snumbers.fnt"};
+            ASSERT_TRUE(load_font(files[slot]));
+        }
+        init_bullet_types();
+        reset_options();
+        reset_game_state();
+        reset_frame_loop();
+        reset_players();
+        reset_level();
+        clear_enemies();
+        clear_bullets();
+        clear_effects();
+        clear_body_parts();
+        clear_items();
+        level.map_width = level.map_height = 30;
+        level.blocks.assign(900, Block{0, 0, 0});
+        for (int i = 0; i < 30; ++i) {
+            level.blocks[i] = level.blocks[29 * 30 + i] = Block{1, 0, 0};
+            level.blocks[i * 30] = level.blocks[i * 30 + 29] = Block{1, 0, 0};
+        }
+        level.level_info.time_limit = 100;
+        level.start_x[0] = level.start_y[0] = 5;
+        game_state.player_count = 1;
+        new_game_player(players[0], 0, 0, 2);
+        start_level_player(players[0]);
+        allocate_visibility_maps();
+        tick_count = 0;
+        ASSERT_TRUE(timer_start(40000, frame_tick));
+    }
+    void TearDown() override {
+        free_visibility_maps();
+        free_assets();
+        if (current_keyboard == &keyboard) keyboard.remove();
+        platform_shutdown();
+        unsetenv("QZ_SCRIPT");
+        if (!old_dir.empty()) fs::current_path(old_dir);
+    }
+    // The aiming-line pass runs once in every frame: its counter counts the frames.
+    static int frames_run() { return frame_loop.aim_counter; }
+
+    std::string dir;
+    fs::path old_dir;
+};
+
+TEST_F(FrameLoop, ASlowFrameNeverCausesAnExtraFrame) {
+    start();
+    // Every player is out: the first frame ends the level, whatever ticks have piled up.
+    players[0].deadCount = 20;
+    tick_count = 7;
+    play_level();
+    EXPECT_EQ(frames_run(), 1);
+    EXPECT_EQ(game_state.game_over, 1);
+    EXPECT_EQ(game_state.elapsed_seconds, static_cast<int>(1.1f * 100 + 100));
+}
+
+TEST_F(FrameLoop, TheLevelEnds299FramesAfterTheLastKillWithTheClockStopped) {
+    start();
+    enemy_count = 1;
+    enemies[0] = Enemy{};
+    enemies[0].x = 300;
+    enemies[0].y = 300;
+    enemies[0].health = 0.1f;
+    enemies[0].burning = 5;  // dies of its burns in the first frame
+    const uint32_t t0 = get_ticks();
+    play_level();
+    EXPECT_EQ(frames_run(), 299);
+    EXPECT_EQ(game_state.mission_complete_frames, 300);
+    EXPECT_EQ(game_state.game_over, 0);
+    EXPECT_EQ(game_state.elapsed_seconds, 0);  // frozen in the first frame
+    // One frame per tick of the 40 Hz clock, and no catch-up: the first frame's 0.64-second fade-in
+    // lets 25 ticks pile up, yet they make a single frame. 299 frames: 298 ticks + the fade.
+    const int elapsed = static_cast<int>(get_ticks() - t0);
+    EXPECT_NEAR(elapsed, 298 * 2.5 + 64, 4);
+}
+
+TEST_F(FrameLoop, OnlyLowerCaseYQuitsAndThePromptTimeIsNotCounted) {
+    start(
+        "wait 100\n"  // past the fade-in
+        "press esc\nwait 4\nrelease esc\n"
+        "wait 300\n"
+        "type Y\n"  // Shift+y: not a quit
+        "wait 20\n"
+        "press esc\nwait 4\nrelease esc\n"
+        "wait 200\n"
+        "tap n\n"
+        "wait 20\n"
+        "press esc\nwait 4\nrelease esc\n"
+        "wait 100\n"
+        "tap y\n"
+        "wait 100000\n");
+    enemy_count = 0;  // a level without enemies never completes
+    play_level();
+    EXPECT_EQ(game_state.game_ended, 1);
+    EXPECT_EQ(game_state.mission_complete_frames, 0);
+    // Three prompts of about 3, 2 and 1 seconds: the clock counts only the frames (and the fade-in).
+    const int counted = static_cast<int>(get_ticks() - game_state.level_start_ticks);
+    const int total = static_cast<int>(get_ticks());
+    EXPECT_GT(total - counted, 550);
+    // Each prompt ends between two ticks, so the next frame may come early: up to 2.5 each.
+    EXPECT_NEAR(counted, (frames_run() - 1) * 2.5 + 64, 12);
+}
+
+TEST_F(FrameLoop, MapAndFrameRateToggles) {
+    start(
+        "wait 100\n"
+        "press space\nwait 4\nrelease space\n"
+        "wait 10\n"
+        "press f\nwait 4\nrelease f\n"
+        "wait 10\n"
+        "press esc\nwait 4\nrelease esc\nwait 10\ntap y\nwait 100000\n");
+    enemy_count = 0;
+    play_level();
+    EXPECT_EQ(frame_loop.show_map, 1);
+    EXPECT_EQ(frame_loop.show_fps, 1);
+    // The map overlay's walls (colour 16) are in the top-right corner of the last picture.
+    EXPECT_EQ(video_memory()[319], 16);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "game/graphics/draw.h"
+#include "game/graphics/figures.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace {
+
+// A 7-wide, 1-high sprite whose column c has value 10 + c.
+const uint8_t kStrip[7] = {10, 11, 12, 13, 14, 15, 16};
+
+struct ClipCase {
+    int x, viewport;
+    int first_col, last_col;  // sprite columns expected on screen; first > last: none
+};
+
+class Primitives : public GraphicsTest {};
+
+TEST_F(Primitives, SpritesClipToTheirViewportAndNeverTouchTheDivider) {
+    const ClipCase cases[] = {
+        {-5, kViewWhole, 5, 6},  {318, kViewWhole, 0, 1}, {155, kViewLeft, 0, 4},
+        {158, kViewRight, 3, 6}, {154, kViewRight, 7, 6}, {160, kViewLeft, 7, 6},
+        {100, kViewRight, 7, 6}, {200, kViewLeft, 7, 6},  {320, kViewWhole, 7, 6},
+    };
+    for (const ClipCase& c : cases) {
+        fill_screen(0);
+        draw_sprite(c.x, 50, 7, 1, kStrip, 7, 0, c.viewport);
+        for (int col = 0; col < 7; ++col) {
+            const int sx = c.x + col;
+            if (sx < 0 || sx >= 320) continue;
+            const bool drawn = col >= c.first_col && col <= c.last_col;
+            EXPECT_EQ(px(sx, 50), drawn ? kStrip[col] : 0) << "x " << c.x << " viewport " << c.viewport << " col " << col;
+        }
+        if (c.viewport != kViewWhole) {
+            EXPECT_EQ(px(160, 50), 0) << "x " << c.x;
+        }
+    }
+}
+
+TEST_F(Primitives, RowsClipAtTopAndBottom) {
+    uint8_t tall[5] = {1, 2, 3, 4, 5};
+    draw_sprite(10, -2, 1, 5, tall, 1, 0, kViewWhole);
+    EXPECT_EQ(px(10, 0), 3);
+    EXPECT_EQ(px(10, 2), 5);
+    draw_sprite(20, 197, 1, 5, tall, 1, 0, kViewWhole);
+    EXPECT_EQ(px(20, 197), 1);
+    EXPECT_EQ(px(20, 199), 3);
+}
+
+TEST_F(Primitives, ZeroIsTransparentAndBlendingUsesTheTable) {
+    const uint8_t sprite[3] = {0, 7, 9};
+    fill_screen(40);
+    blend_table[7 * 256 + 40] = 99;
+    blend_table[9 * 256 + 40] = 98;
+    draw_sprite_blended(0, 0, 3, 1, sprite, 3, 0, kViewWhole);
+    EXPECT_EQ(px(0, 0), 40);
+    EXPECT_EQ(px(1, 0), 99);
+    EXPECT_EQ(px(2, 0), 98);
+    draw_sprite(0, 1, 3, 1, sprite, 3, 0, kViewWhole);
+    EXPECT_EQ(px(0, 1), 40);
+    EXPECT_EQ(px(1, 1), 7);
+}
+
+TEST_F(Primitives, ShadowTilesShadeThroughTheTable) {
+    shadows_sheet[2 * 20 + 3 * 320 + 4] = 5;  // tile 2, row 3, column 4
+    fill_screen(30);
+    shade_table[30 * 16 + 5] = 77;
+    draw_shadow_tile(100, 50, 2, kViewWhole);
+    EXPECT_EQ(px(104, 53), 77);
+    EXPECT_EQ(px(105, 53), 30);
+}
+
+TEST_F(Primitives, LightMapLevels) {
+    const LightMap& m = light_maps[0];
+    ASSERT_EQ(m.size, 15);
+    auto at = [&](int di, int dj) { return m.levels[(7 + di) * 15 + 7 + dj]; };
+    EXPECT_EQ(at(0, 0), 15);
+    EXPECT_EQ(at(0, 1), 13);
+    EXPECT_EQ(at(1, 1), 13);  // trunc(sqrt 2) = 1
+    EXPECT_EQ(at(0, 7), 0);
+    EXPECT_EQ(at(-7, 0), 0);
+    EXPECT_EQ(at(3, 4), static_cast<int>(16.0f - 16.0f / 7.0f * 5.0f));
+    for (int k = 0; k < kLightMapCount; ++k) EXPECT_EQ(light_maps[k].size, 15 + 5 * k);
+}
+
+TEST_F(Primitives, StampLightRaisesLevelsAndLeavesUnlitPixels) {
+    uint8_t table[4096];
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) table[b * 16 + l] = static_cast<uint8_t>(100 + l);
+    fill_screen(5);
+    stamp_light(table, 50, 50, 0, 0, kViewWhole);
+    EXPECT_EQ(px(50, 50), 115);
+    EXPECT_EQ(px(51, 50), 113);
+    EXPECT_EQ(px(57, 50), 5);  // distance 7: map level 0, untouched
+    fill_screen(5);
+    stamp_light(table, 50, 50, 0, -20, kViewWhole);
+    EXPECT_EQ(px(50, 50), 100);
+    EXPECT_EQ(px(56, 50), 100);
+    EXPECT_EQ(px(57, 50), 5);
+    fill_screen(5);
+    stamp_light(table, 50, 50, 0, 4, kViewWhole);
+    EXPECT_EQ(px(50, 50), 115);  // limited to 15
+    // A light whose centre lies 25 pixels left of the screen (size 60) still lights column 0.
+    fill_screen(5);
+    stamp_light(table, -25, 100, 9, 0, kViewWhole);
+    EXPECT_NE(px(0, 100), 5);
+    EXPECT_EQ(px(10, 100), 5);
+}
+
+TEST_F(Primitives, PlayerColoursMapToTheOwnRamp) {
+    player_sheet[figure_offset(3, 2)] = 95;
+    player_sheet[figure_offset(3, 2) + 1] = 96;
+    player_sheet[figure_offset(3, 2) + 2] = 80;
+    draw_player_sprite(10, 10, 3, 2, kViewWhole, 144);
+    EXPECT_EQ(px(10, 10), 159);
+    EXPECT_EQ(px(11, 10), 96);
+    EXPECT_EQ(px(12, 10), 144);
+    draw_player_sprite(10, 40, 3, 2, kViewWhole, 48);
+    EXPECT_EQ(px(10, 40), 63);
+}
+
+TEST_F(Primitives, EnemyFacingColumns) {
+    make_level(30, 30);
+    enemy_count = 3;
+    const int angles[3] = {359, 11, 12};
+    const int columns[3] = {31, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        enemies[i].angle = angles[i];
+        enemies[i].dead = 1;
+    }
+    draw_enemies_pass();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(enemies[i].dirIndex, columns[i]) << angles[i];
+}
+
+}  // namespace
+

@@ -1,0 +1,272 @@
+#include "game/graphics/draw.h"
+#include "game/graphics/figures.h"
+#include "game/graphics/map_draw.h"
+#include "game/graphics/status.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace {
+
+// Floor tiles carry their tile number + 1 in every pixel, wall tiles 100 + n, dark floor 208 + n.
+void paint_sheets() {
+    for (int n = 0; n < 160; ++n)
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 20; ++c) {
+                const int at = tile_offset(n) + r * 320 + c;
+                floor_sheet[at] = static_cast<uint8_t>(n + 1);
+                wall_sheet[at] = static_cast<uint8_t>(100 + n);
+                dark_floor[at] = static_cast<uint8_t>(208 + n % 16);
+            }
+}
+
+class WorldView : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        paint_sheets();
+        make_level(40, 30);
+        // Number the floor tiles so a cell's pixel tells which block it is: tile = column % 50.
+        for (int r = 1; r < 29; ++r)
+            for (int c = 1; c < 39; ++c) block(c, r).tile = c;
+        vis.assign(40 * 30, 0);
+        vis2.assign(40 * 30, 0);
+        players[0].visibility = vis.data();
+        players[1].visibility = vis2.data();
+    }
+    std::vector<uint8_t> vis, vis2;
+};
+
+TEST_F(WorldView, FloorGridAtAnOddCamera) {
+    options.darkness = 0;
+    players[0].camX = 25;
+    players[0].camY = 47;
+    draw_floor_pass();
+    // Camera (25, 47): first block (1, 2) drawn at (-5, -7); block (2, 2) starts at x = 15.
+    EXPECT_EQ(px(0, 0), 2);    // tile 1 of block (1, 2)
+    EXPECT_EQ(px(14, 12), 2);
+    EXPECT_EQ(px(15, 0), 3);   // block (2, 2)
+    EXPECT_EQ(px(15, 13), 3);  // next row: block (2, 3) also tile 2
+    EXPECT_EQ(px(319, 199), 17 + 1);
+    // Camera (0, 0): the border wall is not floor, so the floor pass leaves block (0, 0) alone.
+    fill_screen(0);
+    players[0].camX = 0;
+    players[0].camY = 0;
+    draw_floor_pass();
+    draw_wall_pass();
+    EXPECT_EQ(px(0, 0), 102);
+    EXPECT_EQ(px(20, 20), 2);
+}
+
+TEST_F(WorldView, SplitScreenKeepsEachViewInItsHalf) {
+    options.darkness = 0;
+    game_state.two_players = 1;
+    game_state.player_count = 2;
+    players[0].camX = 13;
+    players[1].camX = 200;
+    fill_screen(255);
+    draw_floor_pass();
+    draw_wall_pass();
+    for (int y = 0; y < 200; ++y) EXPECT_EQ(px(160, y), 0);
+    // Left view: world x 13 + 159 = 172 is block 8; right view column 161 is world 201, block 10.
+    EXPECT_EQ(px(159, 30), 8 + 1);
+    EXPECT_EQ(px(161, 30), 10 + 1);
+    EXPECT_EQ(px(319, 30), 17 + 1);  // world 359
+}
+
+TEST_F(WorldView, DarknessCoversUnseenFloorButNeverWalls) {
+    options.darkness = 1;
+    players[0].camX = 0;
+    players[0].camY = 0;
+    vis[1 * 40 + 1] = 1;  // only block (1, 1) is seen
+    fill_screen(255);
+    draw_floor_pass();
+    EXPECT_EQ(px(25, 25), 2);    // seen floor drawn
+    EXPECT_EQ(px(45, 25), 255);  // unseen floor skipped by the floor pass
+    draw_wall_pass();
+    draw_darkness_pass();
+    EXPECT_EQ(px(25, 25), 2);
+    EXPECT_EQ(px(45, 25), 208 + 2);  // dark copy of block (2, 1)'s tile
+    EXPECT_EQ(px(5, 5), 102);        // wall stays
+    EXPECT_EQ(px(5, 45), 102);
+}
+
+TEST_F(WorldView, WallShadowsOnlyWhereSeen) {
+    options.darkness = 1;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c) shadows_sheet[r * 320 + c] = 4;  // shadow tile 0: level 4 all over
+    for (int b = 0; b < 256; ++b) shade_table[b * 16 + 4] = static_cast<uint8_t>(b ^ 0x80);
+    block(1, 1).shadow = 1;
+    block(2, 1).shadow = 1;
+    block(0, 1).shadow = 1;  // a wall with a shadow number
+    vis[1 * 40 + 1] = 1;
+    players[0].camX = 0;
+    players[0].camY = 0;
+    fill_screen(0);
+    draw_floor_pass();
+    draw_wall_pass();
+    draw_wall_shadow_pass();
+    EXPECT_EQ(px(25, 25), 2 ^ 0x80);    // seen floor: shadowed
+    EXPECT_EQ(px(45, 25), 0);           // unseen floor: no shadow
+    EXPECT_EQ(px(5, 25), 102 ^ 0x80);   // a wall's shadow shows regardless
+    options.darkness = 0;
+    fill_screen(0);
+    draw_wall_shadow_pass();
+    EXPECT_EQ(px(45, 25), 0x80);  // without darkness every shadow shows
+}
+
+TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
+    players[0].hasTargetSystem = 1;
+    players[0].weapon = kWeaponPistol;
+    players[0].dirAngle = 90;  // facing right
+    players[0].x = 100;
+    players[0].y = 100;
+    block(8, 5).type = 1;  // wall from world x 160
+    target_sheet[3 * 7 + 3] = 77;
+    players[0].camX = 0;
+    players[0].camY = 0;
+    fill_screen(1);
+    draw_aim_lines_pass();  // counter 1: phase 0, dots at i = 0, 6, 12 ...
+    const int y = 114;
+    EXPECT_EQ(px(124, y), kAimDotColour);  // p starts at 100 + 14 + 10
+    EXPECT_EQ(px(125, y), 1);
+    EXPECT_EQ(px(130, y), kAimDotColour);
+    EXPECT_EQ(px(166, y), 1);  // no dots beyond the wall
+    // The walk stops at x = 160 on the wall; the mark's centre pixel sits there.
+    EXPECT_EQ(px(160, y), 77);
+
+    // Open floor beyond the view: the line runs to the edge and no mark is drawn.
+    block(8, 5).type = 0;
+    fill_screen(1);
+    players[0].x = 250;
+    draw_aim_lines_pass();
+    draw_aim_lines_pass();  // counter 3: phase 1, dots at i = 1, 7, ...
+    bool mark = false;
+    for (int i = 0; i < kScreenSize; ++i) mark |= screen_buffer[i] == 77;
+    EXPECT_FALSE(mark);
+    EXPECT_EQ(px(275, y), kAimDotColour);
+    EXPECT_EQ(px(317, y), kAimDotColour);  // 274 + 43: the last dot inside the view
+}
+
+TEST_F(WorldView, EnergyBarsHurtFlashAndMap) {
+    players[0].energy = 7;
+    players[0].baseEnergy = 100;
+    draw_energy_bars();
+    EXPECT_EQ(px(3, 195), 239);
+    EXPECT_EQ(px(4, 196), static_cast<int>(239.0f - 1.0f / (100 * 0.2f / 15)));
+    EXPECT_EQ(px(5, 195), 0);
+    fill_screen(0);
+    players[0].energy = 100;
+    draw_energy_bars();
+    EXPECT_EQ(px(22, 195), 224);  // the far end of the ramp
+    EXPECT_EQ(px(23, 195), 0);
+    fill_screen(0);
+    players[0].energy = 0;
+    draw_energy_bars();
+    EXPECT_EQ(px(3, 195), 0);
+
+    players[0].hurtFlash = 1;
+    draw_hurt_flash();
+    EXPECT_EQ(px(0, 0), 62);
+    EXPECT_EQ(px(319, 100), 62);
+    EXPECT_EQ(px(100, 199), 62);
+    fill_screen(0);
+    game_state.two_players = 1;
+    game_state.player_count = 2;
+    players[0].hurtFlash = 0;
+    players[1].hurtFlash = 3;
+    draw_hurt_flash();
+    EXPECT_EQ(px(161, 50), 60);
+    EXPECT_EQ(px(159, 50), 0);
+
+    // Map: 64 x 40 in the one-player layout occupies columns 256..319, rows 0..39.
+    game_state.two_players = 0;
+    game_state.player_count = 1;
+    make_level(64, 40);
+    for (int b = 0; b < 256; ++b) shade_table[b * 16 + 15] = 200;
+    fill_screen(5);
+    players[0].x = 100 - 15;
+    players[0].y = 60 - 15;
+    players[0].colour = 48;
+    enemy_count = 2;
+    enemies[0].x = 185;
+    enemies[0].y = 185;
+    enemies[1].x = 385;
+    enemies[1].y = 385;
+    enemies[1].dead = 1;
+    draw_level_map();
+    EXPECT_EQ(px(256, 0), kMapWallColour);
+    EXPECT_EQ(px(319, 39), kMapWallColour);
+    EXPECT_EQ(px(255, 0), 5);
+    EXPECT_EQ(px(256, 40), 5);
+    EXPECT_EQ(px(257, 1), 200);
+    EXPECT_EQ(px(256 + 5, 3), 48);
+    EXPECT_EQ(px(256 + 10, 10), 200);  // living enemy hidden without -M
+    EXPECT_EQ(px(256 + 20, 20), kMapDeadEnemyColour);
+    command_line.map_shows_enemies = 1;
+    draw_level_map();
+    EXPECT_EQ(px(256 + 10, 10), kMapEnemyColour);
+    // Two players: centred.
+    game_state.two_players = 1;
+    fill_screen(5);
+    draw_level_map();
+    EXPECT_EQ(px(128, 80), kMapWallColour);
+    EXPECT_EQ(px(127, 80), 5);
+}
+
+TEST_F(WorldView, DarkenPanelAndFrames) {
+    std::memset(picture_buffer, 3, kScreenSize);
+    picture_buffer[10 * 320 + 10] = 63;
+    darken_panel(10, 10, 20, 20, 5);
+    EXPECT_EQ(picture_buffer[10 * 320 + 10], 63);  // border, limited
+    EXPECT_EQ(picture_buffer[19 * 320 + 15], 4);
+    EXPECT_EQ(picture_buffer[15 * 320 + 15], 0);
+    EXPECT_EQ(picture_buffer[20 * 320 + 15], 3);
+    draw_frame_rect(30, 30, 30, 40, 9);
+    EXPECT_EQ(px(30, 30), 9);
+    EXPECT_EQ(px(30, 35), 9);
+    EXPECT_EQ(px(30, 40), 9);
+    EXPECT_EQ(px(31, 35), 0);
+}
+
+TEST_F(WorldView, EffectsAndProjectilesWithLights) {
+    // Fire with lights on shows only its light; with lights off its picture.
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) light_tables[3][b * 16 + l] = static_cast<uint8_t>(l == 0 ? b : 120 + l);
+    // Frame 0 of fire: its centre pixel (12, 12) in the strip at (1, 14).
+    effects_sheet[(14 + 12) * 320 + 1 + 12] = 66;
+    effects[0] = Effect{};
+    effects[0].active = 1;
+    effects[0].type = kEffectFire;
+    effects[0].x = 100;
+    effects[0].y = 100;
+    effects[0].lightTable = 3;
+    options.lights = 1;
+    fill_screen(2);
+    draw_effects_pass(1);
+    EXPECT_EQ(px(100, 100), 120 + 15);  // level 15 + offset 5, limited
+    options.lights = 0;
+    fill_screen(2);
+    draw_effects_pass(1);
+    EXPECT_EQ(px(100, 100), 66);
+    EXPECT_EQ(px(101, 100), 2);
+    draw_effects_pass(0);  // fire is not of the lower layer
+    EXPECT_EQ(px(100, 100), 66);
+
+    // A bullet type without a sprite but with a light still lights its surroundings.
+    clear_effects();
+    bullet_types[kBullet9mm].sprite = nullptr;
+    bullet_types[kBullet9mm].lightTable = 3;
+    bullet_types[kBullet9mm].lightSize = 0;
+    bullet_types[kBullet9mm].lightBase = 0;
+    bullet_types[kBullet9mm].lightGrowth = 0;
+    bullets[0] = Bullet{};
+    bullets[0].active = 1;
+    bullets[0].type = kBullet9mm;
+    bullets[0].x = 60.7f;
+    bullets[0].y = 40.2f;
+    fill_screen(2);
+    draw_projectiles_pass();
+    EXPECT_EQ(px(60, 40), 120 + 15);
+    EXPECT_EQ(px(70, 40), 2);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "tests/world/world_fixture.h"
+#include "game/world/damage.h"
+
+namespace {
+
+class WeaponsTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        load_rows(open_room(30, 30));
+        place_player(0, 100, 100);
+    }
+    // Player 1 fires weapon w once (with enough ammunition).
+    void fire(int w, int fire_held = 0) {
+        Player& p = players[0];
+        p.weapon = w;
+        const int slot = weapon_bullet(w).ammoSlot;
+        if (slot >= 0 && p.ammo[slot] == 0) p.ammo[slot] = 100;
+        p.fireHeld = fire_held;
+        fire_weapon(p, 0);
+    }
+};
+
+TEST_F(WeaponsTest, TablesAsTabled) {
+    EXPECT_STREQ(weapon_types[kWeaponFlameThrower].name, "Flame thrower");
+    EXPECT_EQ(weapon_types[kWeaponAutoShotgun].pellets, 6);
+    EXPECT_EQ(weapon_types[kWeaponC4Activator].isGun, 0);
+    EXPECT_EQ(weapon_bullet(kWeaponAutoRifle).speed, 126);
+    EXPECT_EQ(bullet_types[kBulletC4].sprite, c4_sheet);
+    EXPECT_FLOAT_EQ(bullet_types[kBulletGas].lightGrowth, 0.7f);
+    EXPECT_EQ(bullet_types[kBulletGas].ammoSlot, 7);
+    EXPECT_EQ(ammo_pack[7], 10);
+    EXPECT_EQ(enemy_types[6].health, 150);
+    EXPECT_STREQ(enemy_types[4].name, "grenade gay");
+}
+
+TEST_F(WeaponsTest, ShotsUseOneRoundAndCountEveryPellet) {
+    struct Case {
+        int weapon, bullets, slot;
+        int sound;
+        unsigned rate;
+    } cases[] = {
+        {kWeaponPistol, 1, 0, 0, 16000},   {kWeaponShotgun, 6, 2, 1, 13000},
+        {kWeaponAutoShotgun, 6, 2, 1, 15000}, {kWeaponUzi, 1, 0, 0, 22000},
+        {kWeaponHeavyLauncher, 1, 5, 6, 16000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        clear_bullets();
+        clear_effects();
+        Player& p = players[0];
+        p.shotsFired = 0;
+        p.ammo[c.slot] = 7;
+        fire(c.weapon);
+        EXPECT_EQ(active_bullets(), c.bullets);
+        EXPECT_EQ(p.shotsFired, c.bullets);
+        EXPECT_EQ(p.ammo[c.slot], 6);
+        EXPECT_EQ(world_sound_log.effect, c.sound);
+        EXPECT_EQ(world_sound_log.rate, c.rate);
+        EXPECT_EQ(active_effects(kEffectCasing), weapon_types[c.weapon].ejectsShells);
+        for (const Bullet& b : bullets) {
+            if (!b.active) continue;
+            EXPECT_EQ(b.owner, &p);
+            EXPECT_FLOAT_EQ(b.x, 114);
+            EXPECT_FLOAT_EQ(b.y, 124);
+            const int spread = weapon_types[c.weapon].spread;
+            EXPECT_GT(b.angle + spread, spread / 2);  // d + spread / 2 - r with r < spread
+        }
+    }
+}
+
+TEST_F(WeaponsTest, FlameSoundEveryTenthFrameOfTheHold) {
+    int sounds = 0;
+    for (int held = 0; held < 30; ++held) {
+        const int before = world_sound_log.count;
+        fire(kWeaponFlameThrower, held);
+        sounds += world_sound_log.count - before;
+    }
+    EXPECT_EQ(sounds, 3);
+    EXPECT_EQ(world_sound_log.rate, 11025u);
+    EXPECT_EQ(players[0].ammo[7], 70);
+}
+
+TEST_F(WeaponsTest, PistolReachesExactly108Pixels) {
+    Enemy& far = add_enemy(0, 100, 230);  // hit box from y 235: beyond the bullet's end at 232
+    fire(kWeaponPistol);
+    update_bullets();
+    EXPECT_EQ(active_bullets(), 0);
+    EXPECT_FLOAT_EQ(far.health, 18);
+    ASSERT_EQ(active_effects(kEffectImpact), 1);
+    for (const Effect& e : effects)
+        if (e.active && e.type == kEffectImpact) {
+            EXPECT_FLOAT_EQ(e.x, 114);
+            EXPECT_FLOAT_EQ(e.y, 232);
+        }
+    far.y = 209;  // box 214..231: the last sub-step at 232 misses it, 228 hits
+    fire(kWeaponPistol);
+    update_bullets();
+    EXPECT_FLOAT_EQ(far.health, 13);
+    EXPECT_EQ(players[0].shotsHit, 1);
+}
+
+TEST_F(WeaponsTest, OneBulletHitsEveryFigureUnderThePoint) {
+    update_enemy_aim();
+    Enemy& a = add_enemy(0, 100, 150, 0);
+    Enemy& b = add_enemy(1, 100, 150, 0);
+    update_enemy_aim();
+    fire(kWeaponAutoRifle);
+    update_bullets();
+    EXPECT_FLOAT_EQ(a.health, 18 - 9);
+    EXPECT_FLOAT_EQ(b.health, 28 - 9);
+    EXPECT_EQ(players[0].shotsHit, 1);
+    // Both turn to the shooter straight above them and are pushed along the shot.
+    EXPECT_EQ(a.targetAngle, 180);
+    EXPECT_EQ(b.targetAngle, 180);
+    EXPECT_TRUE(a.pushAngle <= 5 || a.pushAngle >= 356) << a.pushAngle;
+    EXPECT_FLOAT_EQ(a.pushSpeed, 2);
+    EXPECT_GT(active_effects(kEffectBloodDrop), 0);
+}
+
+TEST_F(WeaponsTest, BulletsStopAtWallsAndEnemyShotsHurtEnemies) {
+    Player& p = players[0];
+    p.y = 500;  // south wall at 580: the bullet meets it at the first sub-step past 580
+    Enemy& shooter = add_enemy(0, 300, 100, 0);
+    Enemy& victim = add_enemy(5, 300, 150, 0);
+    victim.targetAngle = 77;
+    enemy_fire(shooter);
+    fire(kWeaponPistol);
+    update_bullets();
+    EXPECT_EQ(active_bullets(), 0);
+    EXPECT_FLOAT_EQ(victim.health, 5);
+    EXPECT_EQ(victim.targetAngle, 77);  // nobody's bullet: no turn
+    int wall_impacts = 0;
+    for (const Effect& e : effects)
+        if (e.active && e.type == kEffectImpact) wall_impacts += e.y >= 580 && e.y < 584;
+    EXPECT_EQ(wall_impacts, 1);
+}
+
+TEST_F(WeaponsTest, PointBlankGrenadeHurtsTheThrowerAndCostsAFrag) {
+    Player& p = place_player(0, 100, 112);  // a wall row just ahead, from y = 140
+    std::vector<std::string> rows = open_room(30, 30);
+    rows[7] = std::string(30, '#');
+    load_rows(rows);
+    p.energy = 10;
+    fire(kWeaponGrenadeLauncher);
+    for (int k = 0; k < 3; ++k) update_bullets();
+    EXPECT_EQ(p.deadCount, 1);
+    EXPECT_EQ(p.frags, -1);
+    EXPECT_EQ(world_sound_log.effect, kSoundDeath);
+}
+
+TEST_F(WeaponsTest, ExplosionRaysAndFireballs) {
+    struct Case {
+        int blast, rays, life;
+    } cases[] = {{1, 5, 1}, {2, 10, 2}, {4, 20, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blast);
+        clear_bullets();
+        clear_effects();
+        explode(300, 300, c.blast, nullptr, 0);
+        EXPECT_EQ(active_bullets(), c.rays);
+        for (int k = 0; k < c.rays; ++k) {
+            EXPECT_EQ(bullets[k].type, kBulletExplosiveRay);
+            EXPECT_EQ(bullets[k].angle, 360 / c.rays * k);
+            EXPECT_EQ(bullets[k].life, c.life);
+        }
+        const int balls = active_effects(kEffectSpark);
+        EXPECT_GE(balls, 1);
+        EXPECT_LE(balls, 5);
+        EXPECT_EQ(world_sound_log.rate, static_cast<unsigned>(14000 - 1000 * c.blast));
+        for (int f = 0; f < c.life; ++f) update_bullets();
+        EXPECT_EQ(active_bullets(), 0);
+        EXPECT_EQ(active_effects(kEffectFire), c.rays * c.life);
+    }
+    // With the list nearly full, an explosion makes only as many rays as there are free slots.
+    clear_bullets();
+    for (int k = 0; k < kMaxBullets - 3; ++k) spawn_bullet(kBulletC4, 50, 50, 0, 0, nullptr, 0);
+    explode(300, 300, 4, nullptr, 0);
+    EXPECT_EQ(active_bullets(), kMaxBullets);
+}
+
+TEST_F(WeaponsTest, C4LiesStillAndBurstsAfterAHundredFrames) {
+    fire(kWeaponC4Activator);
+    for (int k = 0; k < 99; ++k) update_bullets();
+    EXPECT_EQ(active_bullets(), 1);
+    EXPECT_FLOAT_EQ(bullets[0].y, 124);
+    update_bullets();
+    EXPECT_EQ(bullets[0].active, 0);
+    EXPECT_EQ(world_sound_log.effect, kSoundExplo);
+}
+
+TEST_F(WeaponsTest, FlameBurnsForTenFrames) {
+    Enemy& e = add_enemy(2, 100, 110);
+    fire(kWeaponFlameThrower);
+    update_bullets();
+    EXPECT_EQ(e.burning, 10);
+    EXPECT_EQ(e.burnedBy, &players[0]);
+    EXPECT_NEAR(e.health, 40 - 0.4, 1e-4);
+    const int puffs = active_effects(kEffectPuff);
+    for (int k = 0; k < 12; ++k) update_burning();
+    EXPECT_EQ(e.burning, 0);
+    EXPECT_NEAR(e.health, 40 - 4.4, 1e-3);
+    EXPECT_EQ(active_effects(kEffectPuff) - puffs, 2);  // at 6 and at 0 frames left
+}
+
+TEST_F(WeaponsTest, DeathsCountKillsAndCompleteTheMission) {
+    Enemy& a = add_enemy(0, 200, 200);
+    Enemy& b = add_enemy(3, 300, 200);
+    b.burning = 3;
+    damage_enemy(a, 100, &players[0]);
+    EXPECT_EQ(a.dead, 1);
+    EXPECT_EQ(game_state.kill_count, 1);
+    EXPECT_EQ(game_state.mission_complete_frames, 0);
+    EXPECT_EQ(world_sound_log.effect, kSoundDeath);
+    EXPECT_GE(world_sound_log.rate, 17001u);
+    int parts = 0;
+    for (const BodyPart& bp : body_parts) parts += bp.active && bp.kind < 7;
+    EXPECT_EQ(parts, 3);
+    damage_enemy(b, 100, &players[0]);
+    EXPECT_EQ(world_sound_log.effect, kSoundWoosh);
+    EXPECT_EQ(world_sound_log.rate, 20000u);
+    EXPECT_EQ(game_state.mission_complete_frames, 1);
+    EXPECT_EQ(players[0].levelKills[0], 1);
+    EXPECT_EQ(players[0].levelKills[3], 1);
+    int charred = 0;
+    for (const BodyPart& bp : body_parts) charred += bp.active && bp.kind >= 12;
+    EXPECT_EQ(charred, 3);
+    EXPECT_EQ(active_effects(kEffectFire), 3);
+    // No mission in deathmatch.
+    game_state.deathmatch = 1;
+    game_state.mission_complete_frames = 0;
+    Enemy& c = add_enemy(0, 200, 300);
+    game_state.kill_count = 2;
+    damage_enemy(c, 100, nullptr);
+    EXPECT_EQ(game_state.mission_complete_frames, 0);
+}
+
+TEST_F(WeaponsTest, PlayerDeathAndFrags) {
+    Player& a = players[0];
+    Player& b = place_player(1, 300, 300);
+    damage_player(b, 10, &a);
+    EXPECT_EQ(b.hurtFlash, 15);
+    EXPECT_FLOAT_EQ(b.energy, 90);
+    EXPECT_EQ(a.frags, 0);
+    damage_player(b, 95, &a);
+    EXPECT_EQ(b.deadCount, 1);
+    EXPECT_EQ(a.frags, 1);
+    EXPECT_EQ(world_sound_log.panning, 0);
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include "tools/qzdata/level_episodes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "tools/qzdata/generators.h"
+#include "tools/qzdata/level_files.h"
+
+namespace {
+
+using namespace floor_tiles;
+
+// Crate entries: weapon j holds weapon j + 1 of the weapon table.
+enum Weapon { kPistol, kShotgun, kUzi, kAutoRifle, kLauncher, kAutoGrenadier, kHeavyLauncher, kAutoShotgun, kC4, kFlamer };
+enum Ammo { k9mm, k12mm, kShells, kLightGrenade, kMediumGrenade, kHeavyGrenade, kC4Charges, kGas };
+// Enemy types.
+enum Foe { kPistolBoy, kShotgunManiac, kUziRebel, kCommando, kGrenadier, kCivilian, kPunisher };
+
+struct Count {
+    int kind;
+    int n;
+};
+
+ItemCounts crates(std::initializer_list<Count> weapons, std::initializer_list<Count> ammo, int energy) {
+    ItemCounts c{};
+    for (Count w : weapons) c.weapons[w.kind] = w.n;
+    for (Count a : ammo) c.ammo[a.kind] = a.n;
+    c.energy = energy;
+    return c;
+}
+
+// Deathmatch on a campaign level: every gun once, ammunition for all of them.
+ItemCounts deathmatch_crates(int scale) {
+    return crates({{kPistol, 2}, {kShotgun, 2}, {kUzi, 1}, {kAutoRifle, 1}, {kLauncher, 1}, {kAutoGrenadier, 1},
+                   {kHeavyLauncher, 1}, {kAutoShotgun, 1}, {kC4, 1}, {kFlamer, 1}},
+                  {{k9mm, 3 * scale}, {k12mm, 2 * scale}, {kShells, 3 * scale}, {kLightGrenade, scale},
+                   {kMediumGrenade, scale}, {kHeavyGrenade, scale}, {kC4Charges, scale}, {kGas, scale}},
+                  3 * scale);
+}
+
+struct Campaign {
+    const char* title;
+    int width, height;
+    int rooms, yards;
+    std::vector<Count> foes;
+    ItemCounts items;
+};
+
+LayoutStyle harbour_style(int n, const Campaign& c) {
+    LayoutStyle s;
+    s.width = c.width;
+    s.height = c.height;
+    s.seed = 1000 + n;
+    s.rooms = c.rooms;
+    s.yards = c.yards;
+    s.roomMin = 4;
+    s.roomMax = 8 + n / 2;
+    s.yardMin = 9;
+    s.yardMax = 12 + n;
+    s.corridorWidth = n < 4 ? 2 : 3;
+    s.loopPercent = 25 + 5 * n;
+    s.pillarPercent = 30;
+    s.vents = 2 + n;
+    s.roomFloors = {kConcrete, kMetalTread, kWood, kTiles, kIndustrial, kConcreteCracked};
+    s.yardFloors = {kAsphalt, kConcrete, kGravel};
+    s.corridorFloor = kConcrete;
+    s.roomWall = wall_tiles::kBrick;
+    s.yardWall = wall_tiles::kConcrete;
+    s.tallWalls = n >= 5;
+    return s;
+}
+
+LayoutStyle outpost_style(int n, const Campaign& c) {
+    LayoutStyle s;
+    s.width = c.width;
+    s.height = c.height;
+    s.seed = 2000 + n;
+    s.rooms = c.rooms;
+    s.yards = c.yards;
+    s.roomMin = 4;
+    s.roomMax = 9 + n / 2;
+    s.yardMin = 10;
+    s.yardMax = 14 + n;
+    s.corridorWidth = 3;
+    s.loopPercent = 35 + 5 * n;
+    s.pillarPercent = 40;
+    s.vents = 3 + n;
+    s.roomFloors = {kWood, kMetalPanel, kGrating, kCarpetRed, kParquet, kTilesGreen, kMetalTread};
+    s.yardFloors = {kGrass, kDirt, kGrassFlowers, kSand};
+    s.corridorFloor = kMetalTread;
+    s.roomWall = wall_tiles::kBunker;
+    s.yardWall = wall_tiles::kLogs;
+    s.tallWalls = true;
+    return s;
+}
+
+LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, const Campaign&)) {
+    LevelPlan p;
+    p.file = "level" + std::to_string(n + 1) + ".lev";
+    p.title = c.title;
+    p.style = style(n, c);
+    for (Count f : c.foes) p.enemies[f.kind] = f.n;
+    p.campaign = c.items;
+    p.deathmatch = deathmatch_crates(1 + c.width / 40);
+    return p;
+}
+
+// The harbour: warehouses and docks at night. It brings in every enemy type and every crate kind.
+const Campaign kHarbour[] = {
+    {"the docks", 30, 30, 6, 1, {{kPistolBoy, 6}, {kCivilian, 3}},
+     crates({{kPistol, 2}}, {{k9mm, 4}}, 2)},
+    {"warehouse row", 36, 34, 9, 1, {{kPistolBoy, 9}, {kShotgunManiac, 3}, {kCivilian, 3}},
+     crates({{kPistol, 1}, {kShotgun, 1}}, {{k9mm, 4}, {kShells, 3}}, 3)},
+    {"cold storage", 42, 40, 12, 1, {{kPistolBoy, 9}, {kShotgunManiac, 5}, {kUziRebel, 3}, {kCivilian, 2}},
+     crates({{kShotgun, 1}, {kUzi, 1}}, {{k9mm, 5}, {kShells, 4}}, 3)},
+    {"night shift", 50, 46, 17, 1,
+     {{kPistolBoy, 8}, {kShotgunManiac, 6}, {kUziRebel, 5}, {kCommando, 2}, {kCivilian, 4}},
+     crates({{kUzi, 1}, {kAutoRifle, 1}, {kC4, 1}}, {{k9mm, 5}, {k12mm, 3}, {kShells, 3}, {kC4Charges, 2}}, 4)},
+    {"smugglers' den", 58, 52, 21, 2,
+     {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 6}, {kCommando, 4}, {kGrenadier, 2}, {kCivilian, 4}},
+     crates({{kAutoRifle, 1}, {kLauncher, 1}}, {{k9mm, 5}, {k12mm, 3}, {kShells, 4}, {kMediumGrenade, 3}}, 4)},
+    {"container maze", 66, 60, 26, 2,
+     {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 8}, {kCommando, 6}, {kGrenadier, 4}, {kCivilian, 3},
+      {kPunisher, 1}},
+     crates({{kAutoGrenadier, 1}, {kFlamer, 1}},
+            {{k9mm, 6}, {k12mm, 4}, {kShells, 4}, {kLightGrenade, 3}, {kMediumGrenade, 2}, {kGas, 2}}, 5)},
+    {"customs house", 76, 68, 32, 2,
+     {{kPistolBoy, 6}, {kShotgunManiac, 9}, {kUziRebel, 9}, {kCommando, 8}, {kGrenadier, 5}, {kCivilian, 5},
+      {kPunisher, 2}},
+     crates({{kHeavyLauncher, 1}, {kAutoShotgun, 1}},
+            {{k9mm, 6}, {k12mm, 5}, {kShells, 5}, {kLightGrenade, 3}, {kMediumGrenade, 3}, {kHeavyGrenade, 2},
+             {kC4Charges, 2}, {kGas, 1}},
+            6)},
+    {"harbour master", 88, 80, 42, 3,
+     {{kPistolBoy, 8}, {kShotgunManiac, 10}, {kUziRebel, 12}, {kCommando, 10}, {kGrenadier, 7}, {kCivilian, 6},
+      {kPunisher, 4}},
+     crates({{kAutoShotgun, 1}, {kFlamer, 1}},
+            {{k9mm, 8}, {k12mm, 6}, {kShells, 6}, {kLightGrenade, 4}, {kMediumGrenade, 3}, {kHeavyGrenade, 3},
+             {kC4Charges, 2}, {kGas, 2}},
+            8)},
+};
+
+// The outpost: a base in the jungle, bigger and better defended from the first level on.
+const Campaign kOutpost[] = {
+    {"jungle drop", 40, 36, 9, 2, {{kPistolBoy, 8}, {kShotgunManiac, 4}, {kCivilian, 3}},
+     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 3)},
+    {"radio hut", 48, 42, 13, 2, {{kPistolBoy, 8}, {kShotgunManiac, 6}, {kUziRebel, 5}, {kCivilian, 3}},
+     crates({{kUzi, 1}, {kC4, 1}}, {{k9mm, 6}, {kShells, 4}, {kC4Charges, 2}}, 4)},
+    {"supply depot", 56, 50, 18, 2,
+     {{kPistolBoy, 8}, {kShotgunManiac, 6}, {kUziRebel, 7}, {kCommando, 4}, {kCivilian, 4}},
+     crates({{kAutoRifle, 1}, {kAutoShotgun, 1}}, {{k9mm, 6}, {k12mm, 4}, {kShells, 5}}, 4)},
+    {"barracks", 64, 58, 23, 2,
+     {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 9}, {kCommando, 7}, {kGrenadier, 3}, {kCivilian, 2}},
+     crates({{kLauncher, 1}, {kAutoGrenadier, 1}},
+            {{k9mm, 6}, {k12mm, 5}, {kShells, 5}, {kLightGrenade, 3}, {kMediumGrenade, 3}}, 5)},
+    {"fuel dump", 72, 66, 28, 3,
+     {{kPistolBoy, 6}, {kShotgunManiac, 9}, {kUziRebel, 10}, {kCommando, 9}, {kGrenadier, 5}, {kCivilian, 3},
+      {kPunisher, 2}},
+     crates({{kFlamer, 1}, {kHeavyLauncher, 1}},
+            {{k9mm, 6}, {k12mm, 5}, {kShells, 5}, {kMediumGrenade, 3}, {kHeavyGrenade, 2}, {kGas, 3}}, 6)},
+    {"officers' club", 80, 76, 36, 3,
+     {{kPistolBoy, 8}, {kShotgunManiac, 10}, {kUziRebel, 11}, {kCommando, 11}, {kGrenadier, 6}, {kCivilian, 6},
+      {kPunisher, 3}},
+     crates({{kAutoShotgun, 1}, {kC4, 1}},
+            {{k9mm, 7}, {k12mm, 6}, {kShells, 6}, {kLightGrenade, 3}, {kMediumGrenade, 3}, {kHeavyGrenade, 3},
+             {kC4Charges, 3}, {kGas, 2}},
+            7)},
+    {"bunker line", 90, 88, 45, 3,
+     {{kPistolBoy, 8}, {kShotgunManiac, 12}, {kUziRebel, 13}, {kCommando, 14}, {kGrenadier, 8}, {kCivilian, 4},
+      {kPunisher, 5}},
+     crates({{kHeavyLauncher, 1}, {kFlamer, 1}},
+            {{k9mm, 8}, {k12mm, 7}, {kShells, 7}, {kLightGrenade, 4}, {kMediumGrenade, 4}, {kHeavyGrenade, 3},
+             {kC4Charges, 3}, {kGas, 3}},
+            8)},
+    {"the compound", 100, 100, 58, 4,
+     {{kPistolBoy, 10}, {kShotgunManiac, 14}, {kUziRebel, 16}, {kCommando, 18}, {kGrenadier, 12}, {kCivilian, 8},
+      {kPunisher, 8}},
+     crates({{kAutoShotgun, 1}, {kAutoRifle, 1}},
+            {{k9mm, 10}, {k12mm, 9}, {kShells, 8}, {kLightGrenade, 5}, {kMediumGrenade, 4}, {kHeavyGrenade, 4},
+             {kC4Charges, 3}, {kGas, 3}},
+            10)},
+};
+
+struct Arena {
+    const char* file;
+    const char* title;
+    int version;
+    int width, height;
+    int rooms, yards;
+    uint32_t seed;
+    std::vector<FloorStyle> roomFloors;
+    std::vector<FloorStyle> yardFloors;
+    FloorStyle corridorFloor;
+    int roomWall, yardWall;
+    std::vector<Count> foes;
+    ItemCounts items;
+};
+
+// Deathmatch arenas: point-symmetric, so neither start is the better one.
+LevelPlan arena_plan(const Arena& a) {
+    LevelPlan p;
+    p.file = a.file;
+    p.title = a.title;
+    p.version = a.version;
+    LayoutStyle& s = p.style;
+    s.width = a.width;
+    s.height = a.height;
+    s.seed = a.seed;
+    s.rooms = a.rooms;
+    s.yards = a.yards;
+    s.roomMin = 4;
+    s.roomMax = 9;
+    s.yardMin = 8;
+    s.yardMax = 12;
+    s.corridorWidth = 3;
+    s.loopPercent = 80;
+    s.pillarPercent = 50;
+    s.vents = 3;
+    s.roomFloors = a.roomFloors;
+    s.yardFloors = a.yardFloors;
+    s.corridorFloor = a.corridorFloor;
+    s.roomWall = a.roomWall;
+    s.yardWall = a.yardWall;
+    s.symmetric = true;
+    for (Count f : a.foes) p.enemies[f.kind] = f.n;
+    p.campaign = a.items;
+    p.deathmatch = a.items;
+    return p;
+}
+
+const ItemCounts kArenaCrates = crates(
+    {{kPistol, 2}, {kShotgun, 2}, {kUzi, 2}, {kAutoRifle, 2}, {kLauncher, 1}, {kAutoGrenadier, 1}, {kHeavyLauncher, 1},
+     {kAutoShotgun, 1}, {kC4, 1}, {kFlamer, 1}},
+    {{k9mm, 6}, {k12mm, 4}, {kShells, 6}, {kLightGrenade, 2}, {kMediumGrenade, 2}, {kHeavyGrenade, 2}, {kC4Charges, 2},
+     {kGas, 2}},
+    8);
+// Version 1 knows neither the flame thrower nor its gas.
+const ItemCounts kOldArenaCrates = crates(
+    {{kPistol, 2}, {kShotgun, 2}, {kUzi, 2}, {kAutoRifle, 2}, {kLauncher, 1}, {kAutoGrenadier, 1}, {kHeavyLauncher, 1},
+     {kAutoShotgun, 2}, {kC4, 1}},
+    {{k9mm, 6}, {k12mm, 5}, {kShells, 6}, {kLightGrenade, 3}, {kMediumGrenade, 2}, {kHeavyGrenade, 2}, {kC4Charges, 2}},
+    8);
+
+std::vector<Arena> arenas() {
+    return {
+        {"arena.lev", "the arena", 2, 44, 36, 7, 1, 3001, {kConcrete, kMetalPanel, kTilesChecker}, {kSand},
+         kConcrete, wall_tiles::kConcrete, wall_tiles::kBrick, {{kPistolBoy, 3}, {kCivilian, 4}}, kArenaCrates},
+        {"depot.lev", "the depot", 2, 60, 44, 10, 2, 3002, {kMetalTread, kGrating, kIndustrial}, {kAsphalt},
+         kMetalTread, wall_tiles::kMetal, wall_tiles::kMetalRusty, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
+         kArenaCrates},
+        {"ruins.lev", "old ruins", 1, 50, 50, 9, 2, 3003, {kStoneSlabs, kMossyStone, kRubble}, {kGrass, kDirt},
+         kStoneSlabs, wall_tiles::kRock, wall_tiles::kRockDark, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},
+        {"mansion.lev", "the mansion", 2, 52, 40, 12, 1, 3004, {kCarpetRed, kCarpetPurple, kParquet, kTiles},
+         {kGrassFlowers}, kWood, wall_tiles::kBrickDark, wall_tiles::kBrick, {{kCivilian, 6}, {kUziRebel, 2}},
+         kArenaCrates},
+    };
+}
+
+constexpr int kFightSeconds[7] = {3, 4, 4, 5, 5, 2, 8};
+
+bool write_level(const std::string& path, const LevelPlan& plan) {
+    LevelFile file;
+    std::string error;
+    if (!make_level(plan, &file, &error)) {
+        std::fprintf(stderr, "qzdata: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return write_data_file(path, encode_level(file));
+}
+
+}  // namespace
+
+std::vector<EpisodePlan> level_plans() {
+    std::vector<EpisodePlan> plans;
+    EpisodePlan harbour{"harbour", {}};
+    int n = 0;
+    for (const Campaign& c : kHarbour) harbour.levels.push_back(campaign_plan(n++, c, harbour_style));
+    EpisodePlan outpost{"outpost", {}};
+    n = 0;
+    for (const Campaign& c : kOutpost) outpost.levels.push_back(campaign_plan(n++, c, outpost_style));
+    EpisodePlan deathmatch{"", {}};
+    for (const Arena& a : arenas()) deathmatch.levels.push_back(arena_plan(a));
+    plans.push_back(harbour);
+    plans.push_back(outpost);
+    plans.push_back(deathmatch);
+    return plans;
+}
+
+int level_time_limit(const LevelFile& file) {
+    int floor = 0;
+    for (const Block& b : file.blocks) floor += b.type == 0;
+    int seconds = 20 + floor / 12;
+    for (int t = 0; t < 7; ++t) seconds += kFightSeconds[t] * file.info.enemies[t];
+    return (seconds + 9) / 10 * 10;
+}
+
+bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
+    std::string reason;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        LayoutStyle style = plan.style;
+        style.seed = plan.style.seed + 7919u * attempt;
+        LevelFile file = build_layout(style).file;
+        file.version = plan.version;
+        std::memset(file.info.title, 0, sizeof file.info.title);
+        std::strncpy(file.info.title, plan.title.c_str(), kLevelTitleBytes - 1);
+        for (int t = 0; t < 7; ++t) file.info.enemies[t] = plan.enemies[t];
+        file.campaign = plan.campaign;
+        file.deathmatch = plan.deathmatch;
+        if (plan.version == 1) {
+            // The older format has no room for the last weapon and ammunition kinds.
+            for (ItemCounts* c : {&file.campaign, &file.deathmatch}) {
+                c->weapons[kWeaponCrateKinds - 1] = 0;
+                c->ammo[kAmmoCrateKinds - 1] = 0;
+            }
+        }
+        file.info.time_limit = level_time_limit(file);
+        reason = check_playable(file);
+        if (reason.empty()) {
+            *out = std::move(file);
+            return true;
+        }
+    }
+    *error = "no playable layout: " + reason;
+    return false;
+}
+
+bool generate_levels(const std::string& dir) {
+    for (const EpisodePlan& episode : level_plans()) {
+        std::string base = dir + "/levs/" + (episode.directory.empty() ? "" : episode.directory + "/");
+        for (const LevelPlan& plan : episode.levels)
+            if (!write_level(base + plan.file, plan)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,633 @@
+#include "tools/qzdata/level_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+
+namespace {
+
+// splitmix64: small, fast and the same on every machine (the standard distributions are not).
+struct Rng {
+    uint64_t state;
+    explicit Rng(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    uint32_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
+    }
+    // lo..hi inclusive
+    int range(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
+};
+
+uint32_t cell_hash(uint32_t seed, int x, int y) {
+    uint32_t h = seed * 0x27D4EB2Du ^ static_cast<uint32_t>(x) * 0x165667B1u ^ static_cast<uint32_t>(y) * 0x9E3779B1u;
+    h ^= h >> 15;
+    h *= 0x85EBCA77u;
+    h ^= h >> 13;
+    h *= 0xC2B2AE3Du;
+    return h ^ (h >> 16);
+}
+
+constexpr int kLightSizes = 10;
+
+struct Grid {
+    int w = 0, h = 0;
+    std::vector<uint8_t> solid;  // 1 = wall
+    std::vector<int> area;
+
+    Grid(int width, int height) : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1) {}
+    bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    bool inner(int x, int y) const { return x >= 1 && y >= 1 && x < w - 1 && y < h - 1; }
+    size_t at(int x, int y) const { return static_cast<size_t>(y) * w + x; }
+    // Off the map counts as wall.
+    bool wall(int x, int y) const { return !in(x, y) || solid[at(x, y)] != 0; }
+    void carve(int x, int y, int id) {
+        if (!inner(x, y)) return;
+        solid[at(x, y)] = 0;
+        if (area[at(x, y)] < 0) area[at(x, y)] = id;
+    }
+};
+
+bool overlaps(const Area& a, const Area& b, int gap) {
+    return a.x0 < b.x1 + gap && b.x0 < a.x1 + gap && a.y0 < b.y1 + gap && b.y0 < a.y1 + gap;
+}
+
+constexpr int kVentTile = floor_tiles::kConcreteDrain;
+
+FloorStyle pick(Rng& rng, const std::vector<FloorStyle>& from) {
+    return from.empty() ? floor_tiles::kConcrete : from[rng.next() % from.size()];
+}
+
+bool industrial_floor(FloorStyle f) {
+    using namespace floor_tiles;
+    for (FloorStyle s : {kConcrete, kConcreteCracked, kMetalTread, kMetalPanel, kGrating, kIndustrial, kAsphalt})
+        if (s.first == f.first) return true;
+    return false;
+}
+
+// Tries to put an area of the given size range somewhere free.
+bool place_area(Grid& grid, std::vector<Area>& areas, Rng& rng, AreaKind kind, int minSide, int maxSide,
+                int gap, int xLo, int xHi, int yLo, int yHi) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        Area a;
+        a.kind = kind;
+        int w = rng.range(minSide, maxSide);
+        int h = rng.range(minSide, maxSide);
+        // Rooms are rarely square.
+        if (kind == AreaKind::Room && rng.chance(50)) h = std::max(minSide, h - rng.range(0, 2));
+        int xMax = std::min(xHi, grid.w - 1 - w);
+        int yMax = std::min(yHi, grid.h - 1 - h);
+        if (xMax < xLo || yMax < yLo) continue;
+        a.x0 = rng.range(xLo, xMax);
+        a.y0 = rng.range(yLo, yMax);
+        a.x1 = a.x0 + w;
+        a.y1 = a.y0 + h;
+        bool free = true;
+        for (const Area& b : areas)
+            if (b.kind != AreaKind::Corridor && overlaps(a, b, gap)) free = false;
+        if (!free) continue;
+        areas.push_back(a);
+        return true;
+    }
+    return false;
+}
+
+void carve_area(Grid& grid, const Area& a, int id) {
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) grid.carve(x, y, id);
+}
+
+// A band of `width` blocks from (x0, y0) to (x1, y1) along one axis.
+void carve_band(Grid& grid, int x0, int y0, int x1, int y1, int width, int id) {
+    int xa = std::min(x0, x1), xb = std::max(x0, x1), ya = std::min(y0, y1), yb = std::max(y0, y1);
+    for (int y = ya; y <= yb + (y0 == y1 ? width - 1 : 0); ++y)
+        for (int x = xa; x <= xb + (x0 == x1 ? width - 1 : 0); ++x) grid.carve(x, y, id);
+}
+
+// One straight leg of a corridor, `width` blocks wide, as an area of its own.
+void corridor_leg(Grid& grid, std::vector<Area>& areas, int x0, int y0, int x1, int y1, int width, FloorStyle floor) {
+    Area leg;
+    leg.kind = AreaKind::Corridor;
+    leg.floor = floor;
+    leg.x0 = std::min(x0, x1);
+    leg.y0 = std::min(y0, y1);
+    leg.x1 = std::max(x0, x1) + (x0 == x1 ? width : 1);
+    leg.y1 = std::max(y0, y1) + (y0 == y1 ? width : 1);
+    carve_band(grid, x0, y0, x1, y1, width, static_cast<int>(areas.size()));
+    areas.push_back(leg);
+}
+
+// A corridor between two areas: straight where they overlap along an axis, else one bend.
+void connect(Grid& grid, std::vector<Area>& areas, Rng& rng, int from, int to, int maxWidth, FloorStyle floor) {
+    const Area a = areas[from];
+    const Area b = areas[to];
+    int width = rng.range(1, maxWidth);
+    if (rng.chance(60) && maxWidth >= 2) width = std::max(width, 2);
+    int ox0 = std::max(a.x0, b.x0), ox1 = std::min(a.x1, b.x1) - width;
+    int oy0 = std::max(a.y0, b.y0), oy1 = std::min(a.y1, b.y1) - width;
+    int ax = rng.range(a.x0, std::max(a.x0, a.x1 - width));
+    int ay = rng.range(a.y0, std::max(a.y0, a.y1 - width));
+    int bx = rng.range(b.x0, std::max(b.x0, b.x1 - width));
+    int by = rng.range(b.y0, std::max(b.y0, b.y1 - width));
+    if (ox1 >= ox0) {
+        int x = rng.range(ox0, ox1);
+        corridor_leg(grid, areas, x, ay, x, by, width, floor);
+    } else if (oy1 >= oy0) {
+        int y = rng.range(oy0, oy1);
+        corridor_leg(grid, areas, ax, y, bx, y, width, floor);
+    } else if (rng.chance(50)) {
+        corridor_leg(grid, areas, ax, ay, bx, ay, width, floor);
+        corridor_leg(grid, areas, bx, ay, bx, by, width, floor);
+    } else {
+        corridor_leg(grid, areas, ax, ay, ax, by, width, floor);
+        corridor_leg(grid, areas, ax, by, bx, by, width, floor);
+    }
+}
+
+int centre_distance(const Area& a, const Area& b) {
+    return std::abs((a.x0 + a.x1) - (b.x0 + b.x1)) + std::abs((a.y0 + a.y1) - (b.y0 + b.y1));
+}
+
+// A wall obstacle whose whole ring of neighbours is floor cannot cut the floor apart: any way
+// through it goes round the ring instead.
+bool ring_free(const Grid& grid, int x0, int y0, int w, int h) {
+    for (int y = y0 - 1; y <= y0 + h; ++y)
+        for (int x = x0 - 1; x <= x0 + w; ++x)
+            if (!grid.inner(x, y) || grid.wall(x, y)) return false;
+    return true;
+}
+
+void fill_obstacle(Grid& grid, int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            grid.solid[grid.at(x, y)] = 1;
+            grid.area[grid.at(x, y)] = -1;
+        }
+}
+
+void add_cover(Grid& grid, const Area& a, Rng& rng, int percent) {
+    int w = a.x1 - a.x0, h = a.y1 - a.y0;
+    if (w < 7 || h < 7) return;
+    int tries = (w * h) * percent / 400;
+    for (int i = 0; i < tries; ++i) {
+        int ow, oh;
+        switch (rng.range(0, 3)) {
+            case 0: ow = 1; oh = 1; break;
+            case 1: ow = 2; oh = 2; break;
+            case 2: ow = rng.range(2, 4); oh = 1; break;
+            default: ow = 1; oh = rng.range(2, 4); break;
+        }
+        int x = rng.range(a.x0 + 2, std::max(a.x0 + 2, a.x1 - 2 - ow));
+        int y = rng.range(a.y0 + 2, std::max(a.y0 + 2, a.y1 - 2 - oh));
+        if (ring_free(grid, x, y, ow, oh)) fill_obstacle(grid, x, y, ow, oh);
+    }
+}
+
+// Pillars in a regular grid, for large rooms (halls).
+void add_pillars(Grid& grid, const Area& a) {
+    int w = a.x1 - a.x0, h = a.y1 - a.y0;
+    if (w < 8 || h < 8) return;
+    for (int y = a.y0 + 2; y < a.y1 - 2; y += 4)
+        for (int x = a.x0 + 2; x < a.x1 - 2; x += 4)
+            if (ring_free(grid, x, y, 1, 1)) fill_obstacle(grid, x, y, 1, 1);
+}
+
+// Labels every floor block with its 4-connected component; returns the number of components.
+int components(const Grid& grid, std::vector<int>& label) {
+    label.assign(grid.solid.size(), -1);
+    int count = 0;
+    std::deque<int> queue;
+    for (size_t i = 0; i < grid.solid.size(); ++i) {
+        if (grid.solid[i] || label[i] >= 0) continue;
+        label[i] = count;
+        queue.push_back(static_cast<int>(i));
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % grid.w, y = c / grid.w;
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + dx[d], ny = y + dy[d];
+                if (grid.wall(nx, ny)) continue;
+                size_t n = grid.at(nx, ny);
+                if (label[n] >= 0) continue;
+                label[n] = count;
+                queue.push_back(static_cast<int>(n));
+            }
+        }
+        ++count;
+    }
+    return count;
+}
+
+// Joins every floor component to the one holding `anchor` by the shortest way through the walls,
+// two blocks wide (mirrored as well in a symmetric map).
+void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
+    for (int round = 0; round < 64; ++round) {
+        std::vector<int> label;
+        int count = components(grid, label);
+        if (count <= 1) return;
+        int main = label[anchor];
+        // Breadth-first search from the main component through everything inside the border.
+        std::vector<int> parent(grid.solid.size(), -2);
+        std::deque<int> queue;
+        for (size_t i = 0; i < label.size(); ++i)
+            if (label[i] == main) {
+                parent[i] = -1;
+                queue.push_back(static_cast<int>(i));
+            }
+        int reached = -1;
+        while (!queue.empty() && reached < 0) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % grid.w, y = c / grid.w;
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4 && reached < 0; ++d) {
+                int nx = x + dx[d], ny = y + dy[d];
+                if (!grid.inner(nx, ny)) continue;
+                size_t n = grid.at(nx, ny);
+                if (parent[n] != -2) continue;
+                parent[n] = c;
+                if (label[n] >= 0 && label[n] != main) reached = static_cast<int>(n);
+                queue.push_back(static_cast<int>(n));
+            }
+        }
+        if (reached < 0) return;
+        for (int c = parent[reached]; c >= 0 && label[c] != main; c = parent[c]) {
+            int x = c % grid.w, y = c / grid.w;
+            for (int k = 0; k < 4; ++k) {
+                int cx = x + (k & 1), cy = y + (k >> 1);
+                if (!grid.inner(cx, cy)) continue;
+                grid.carve(cx, cy, corridorId);
+                if (symmetric) grid.carve(grid.w - 1 - cx, grid.h - 1 - cy, corridorId);
+            }
+        }
+    }
+}
+
+// True when the figure standing on block (x, y) has the 4 x 4 blocks around it free.
+bool start_room(const Grid& grid, int x, int y) {
+    for (int j = y - 1; j <= y + 2; ++j)
+        for (int i = x - 1; i <= x + 2; ++i)
+            if (!grid.inner(i, j) || grid.wall(i, j)) return false;
+    return true;
+}
+
+int shadow_for(const Grid& grid, int x, int y, bool tall) {
+    return shadow_tiles::for_neighbours(grid.wall(x - 1, y), grid.wall(x, y - 1), grid.wall(x - 1, y - 1), tall) + 1;
+}
+
+// The plainest variants of a run mostly, the others now and then.
+int floor_tile(FloorStyle f, uint32_t seed, int x, int y) {
+    uint32_t h = cell_hash(seed, x, y);
+    int plain = std::max(1, f.count / 2);
+    if (h % 100 < 75) return f.first + static_cast<int>((h >> 8) % plain);
+    return f.first + static_cast<int>((h >> 8) % f.count);
+}
+
+void add_light(LevelFile& file, int x, int y, int size) {
+    file.lights.push_back({x, y, std::clamp(size, 0, kLightSizes - 1)});
+}
+
+// Lamps: a pool of light per part of each room, a lamp every few blocks down the corridors and
+// floodlights round the yards.
+void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, LevelFile& file) {
+    std::vector<LevelLight> candidates;
+    for (const Area& a : areas) {
+        int w = a.x1 - a.x0, h = a.y1 - a.y0;
+        if (a.kind == AreaKind::Room) {
+            int nx = std::max(1, w / 6), ny = std::max(1, h / 6);
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    int cx = a.x0 * 20 + (w * 20) * (2 * i + 1) / (2 * nx);
+                    int cy = a.y0 * 20 + (h * 20) * (2 * j + 1) / (2 * ny);
+                    candidates.push_back({cx, cy, rng.range(6, 9)});
+                }
+        } else if (a.kind == AreaKind::Yard) {
+            for (int k = 0; k < 4; ++k) {
+                int cx = (k & 1 ? a.x1 * 20 - 14 : a.x0 * 20 + 14);
+                int cy = (k & 2 ? a.y1 * 20 - 14 : a.y0 * 20 + 14);
+                candidates.push_back({cx, cy, 9});
+            }
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 8});
+        } else {
+            int len = std::max(w, h);
+            for (int s = 4; s < len - 2; s += 8) {
+                int bx = w >= h ? a.x0 + s : a.x0;
+                int by = w >= h ? a.y0 : a.y0 + s;
+                if (grid.wall(bx, by)) continue;
+                candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10), by * 20 + (w >= h ? h * 10 : 10), rng.range(4, 6)});
+            }
+        }
+    }
+    // Keep every light's centre on floor, none closer than a block to another.
+    std::vector<LevelLight> kept;
+    for (const LevelLight& l : candidates) {
+        if (grid.wall(l.x / 20, l.y / 20)) continue;
+        bool near = false;
+        for (const LevelLight& k : kept)
+            if (std::abs(k.x - l.x) < 30 && std::abs(k.y - l.y) < 30) near = true;
+        if (!near) kept.push_back(l);
+    }
+    // A big map has more candidates than the level holds: take them evenly.
+    size_t total = kept.size();
+    size_t limit = kMaxLevelLights;
+    for (size_t i = 0; i < std::min(total, limit); ++i) {
+        const LevelLight& l = kept[i * total / std::min(total, limit)];
+        add_light(file, l.x, l.y, l.size);
+    }
+}
+
+// Smoking vents in the industrial rooms and the yards: on a floor block against a wall, blowing
+// away from it into the room.
+void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wanted, LevelFile& file,
+                 std::vector<int>& tiles) {
+    std::vector<int> hosts;
+    for (size_t i = 1; i < areas.size(); ++i)
+        if ((areas[i].kind == AreaKind::Room && areas[i].industrial) || areas[i].kind == AreaKind::Yard)
+            hosts.push_back(static_cast<int>(i));
+    if (hosts.empty()) return;
+    int placed = 0;
+    for (int attempt = 0; attempt < wanted * 30 && placed < wanted; ++attempt) {
+        const Area& a = areas[hosts[rng.next() % hosts.size()]];
+        int x = rng.range(a.x0, a.x1 - 1), y = rng.range(a.y0, a.y1 - 1);
+        if (grid.wall(x, y) || tiles[grid.at(x, y)] == kVentTile) continue;
+        // The wall behind the vent and the direction the smoke drifts (0 = down the screen).
+        int angle;
+        if (grid.wall(x, y - 1)) angle = 0;
+        else if (grid.wall(x - 1, y)) angle = 90;
+        else if (grid.wall(x, y + 1)) angle = 180;
+        else if (grid.wall(x + 1, y)) angle = 270;
+        else continue;
+        int dx = angle == 90 ? 1 : angle == 270 ? -1 : 0, dy = angle == 0 ? 1 : angle == 180 ? -1 : 0;
+        if (grid.wall(x + dx, y + dy) || grid.wall(x + 2 * dx, y + 2 * dy)) continue;
+        bool crowded = false;
+        for (const PuffEmitter& e : file.emitters)
+            if (std::abs(e.x / 20 - x) < 4 && std::abs(e.y / 20 - y) < 4) crowded = true;
+        if (crowded) continue;
+        tiles[grid.at(x, y)] = kVentTile;
+        file.emitters.push_back({x * 20 + 10, y * 20 + 10, (angle + rng.range(-20, 20) + 360) % 360, rng.range(0, 2)});
+        ++placed;
+        if (file.emitters.size() >= kMaxPuffEmitters) return;
+    }
+}
+
+}  // namespace
+
+Layout build_layout(const LayoutStyle& style) {
+    Rng rng(style.seed);
+    Grid grid(style.width, style.height);
+    Layout out;
+    std::vector<Area>& areas = out.areas;
+    int w = style.width, h = style.height;
+    // In a symmetric map the generator lays out the left half; the other half is its copy turned
+    // about the centre.
+    int spanX = style.symmetric ? w / 2 : w;
+
+    // The start room first, near the top-left corner.
+    bool started = false;
+    for (int tries = 0; tries < 20 && !started; ++tries)
+        started = place_area(grid, areas, rng, AreaKind::Room, 7, 9, 1, 1, std::max(2, spanX / 4), 1, std::max(2, h / 4));
+    if (!started) {
+        Area a;
+        a.x0 = 1; a.y0 = 1; a.x1 = std::min(w - 1, 8); a.y1 = std::min(h - 1, 8);
+        areas.push_back(a);
+    }
+    for (int i = 0; i < style.yards; ++i)
+        place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2, 1, h - 2);
+    for (int i = 0; i < style.rooms; ++i)
+        place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2, 1, h - 2);
+
+    size_t spaces = areas.size();
+    for (size_t i = 0; i < spaces; ++i) {
+        Area& a = areas[i];
+        if (a.kind == AreaKind::Yard) {
+            a.floor = pick(rng, style.yardFloors);
+        } else {
+            a.floor = pick(rng, style.roomFloors);
+            a.industrial = style.industrial && industrial_floor(a.floor);
+        }
+        carve_area(grid, a, static_cast<int>(i));
+    }
+
+    // A spanning tree of corridors from the start room outwards, plus some circuits.
+    std::vector<bool> joined(spaces, false);
+    joined[0] = true;
+    for (size_t n = 1; n < spaces; ++n) {
+        int best = -1, bestFrom = -1, bestDistance = 1 << 30;
+        for (size_t i = 0; i < spaces; ++i) {
+            if (!joined[i]) continue;
+            for (size_t j = 0; j < spaces; ++j) {
+                if (joined[j]) continue;
+                int d = centre_distance(areas[i], areas[j]);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = static_cast<int>(j);
+                    bestFrom = static_cast<int>(i);
+                }
+            }
+        }
+        joined[best] = true;
+        connect(grid, areas, rng, bestFrom, best, style.corridorWidth, style.corridorFloor);
+    }
+    for (size_t i = 0; i < spaces; ++i) {
+        if (!rng.chance(style.loopPercent)) continue;
+        // The second-nearest area, so the circuit is not the tree's own edge again.
+        int first = -1, second = -1, d1 = 1 << 30, d2 = 1 << 30;
+        for (size_t j = 0; j < spaces; ++j) {
+            if (j == i) continue;
+            int d = centre_distance(areas[i], areas[j]);
+            if (d < d1) { second = first; d2 = d1; first = static_cast<int>(j); d1 = d; }
+            else if (d < d2) { second = static_cast<int>(j); d2 = d; }
+        }
+        if (second >= 0) connect(grid, areas, rng, static_cast<int>(i), second, style.corridorWidth, style.corridorFloor);
+    }
+
+    // Cover in the yards, pillars in the halls; the start room stays clear.
+    for (size_t i = 1; i < spaces; ++i) {
+        const Area& a = areas[i];
+        if (a.kind == AreaKind::Yard) add_cover(grid, a, rng, style.pillarPercent);
+        else if (rng.chance(style.pillarPercent)) add_pillars(grid, a);
+    }
+
+    if (style.symmetric) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int mx = w - 1 - x, my = h - 1 - y;
+                // The left half (and the upper half of an odd middle column) is the original.
+                bool original = x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+                if (!original) continue;
+                grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
+                grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
+            }
+    }
+
+    // Starts: the first two spots of the start room with space around the figure, three blocks
+    // apart so the two players do not stand in each other's way.
+    LevelFile& file = out.file;
+    file.width = w;
+    file.height = h;
+    const Area& s = areas[0];
+    int sx0 = -1, sy0 = -1;
+    for (int y = s.y0 + 1; y < s.y1 && sx0 < 0; ++y)
+        for (int x = s.x0 + 1; x < s.x1 && sx0 < 0; ++x)
+            if (start_room(grid, x, y)) { sx0 = x; sy0 = y; }
+    if (sx0 < 0) { sx0 = s.x0 + 1; sy0 = s.y0 + 1; }
+    int sx1 = -1, sy1 = -1;
+    if (style.symmetric) {
+        sx1 = w - 2 - sx0;  // the figure covers two blocks, so its mirror starts one further left
+        sy1 = h - 2 - sy0;
+    } else {
+        for (int y = sy0; y < s.y1 && sx1 < 0; ++y)
+            for (int x = s.x0 + 1; x < s.x1 && sx1 < 0; ++x)
+                if (start_room(grid, x, y) && (std::abs(x - sx0) >= 3 || std::abs(y - sy0) >= 3)) { sx1 = x; sy1 = y; }
+        if (sx1 < 0) { sx1 = sx0; sy1 = sy0; }
+    }
+    file.start_x[0] = sx0; file.start_y[0] = sy0;
+    file.start_x[1] = sx1; file.start_y[1] = sy1;
+
+    // Whatever the corridors left apart is joined to the start.
+    Area joins;
+    joins.kind = AreaKind::Corridor;
+    joins.floor = style.corridorFloor;
+    int joinId = static_cast<int>(areas.size());
+    areas.push_back(joins);
+    join_components(grid, static_cast<int>(grid.at(sx0, sy0)), style.symmetric, joinId);
+
+    // Tiles and shadows.
+    std::vector<int> tiles(grid.solid.size(), 0);
+    uint32_t seed = style.seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t i = grid.at(x, y);
+            if (grid.solid[i]) {
+                int mask = 0;
+                if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
+                if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
+                if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
+                if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
+                // A wall takes the material of the space it faces; yards win over rooms.
+                int row = style.roomWall;
+                bool yard = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!grid.in(x + dx, y + dy)) continue;
+                        int id = grid.area[grid.at(x + dx, y + dy)];
+                        if (id >= 0 && areas[id].kind == AreaKind::Yard) yard = true;
+                    }
+                if (yard) row = style.yardWall;
+                tiles[i] = wall_tiles::tile(row, mask);
+            } else {
+                int id = grid.area[i];
+                FloorStyle f = id >= 0 ? areas[id].floor : style.corridorFloor;
+                tiles[i] = floor_tile(f, seed, x, y);
+            }
+        }
+
+    place_lamps(grid, areas, rng, file);
+    place_vents(grid, areas, rng, style.vents, file, tiles);
+    if (style.symmetric) {
+        // Lamps and vents of the original half, and their copies turned about the centre.
+        auto original = [&](int px, int py) { return px < w * 10 || (px == w * 10 && py <= h * 10); };
+        std::vector<LevelLight> lights;
+        for (const LevelLight& l : file.lights)
+            if (original(l.x, l.y)) lights.push_back(l);
+        size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
+        lights.resize(half);
+        for (size_t i = 0; i < half; ++i) lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
+        file.lights = lights;
+        std::vector<PuffEmitter> vents;
+        for (const PuffEmitter& e : file.emitters)
+            if (original(e.x, e.y)) vents.push_back(e);
+            else tiles[grid.at(e.x / 20, e.y / 20)] = tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
+        half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
+        vents.resize(half);
+        for (size_t i = 0; i < half; ++i) {
+            const PuffEmitter e = vents[i];
+            vents.push_back({w * 20 - e.x, h * 20 - e.y, (e.angle + 180) % 360, e.speed});
+            tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = kVentTile;
+        }
+        file.emitters = vents;
+    }
+
+    file.blocks.resize(grid.solid.size());
+    for (size_t i = 0; i < grid.solid.size(); ++i) {
+        int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        Block& b = file.blocks[i];
+        b.type = grid.solid[i] ? 1 : 0;
+        b.tile = tiles[i];
+        b.shadow = grid.solid[i] ? 0 : shadow_for(grid, x, y, style.tallWalls);
+    }
+    out.areaOf = grid.area;
+    return out;
+}
+
+int enemy_cells(const LevelFile& file) {
+    int count = 0;
+    for (int y = 1; y < file.height - 1; ++y)
+        for (int x = 1; x < file.width - 1; ++x) {
+            if (file.blocks[static_cast<size_t>(y) * file.width + x].type != 0) continue;
+            bool nearStart = false;
+            for (int s = 0; s < 2; ++s) {
+                double d = std::sqrt(std::pow(20.0 * (x - file.start_x[s]), 2) + std::pow(20.0 * (y - file.start_y[s]), 2));
+                if (static_cast<int>(d) < 30) nearStart = true;
+            }
+            if (!nearStart) ++count;
+        }
+    return count;
+}
+
+std::string check_playable(const LevelFile& file) {
+    int w = file.width, h = file.height;
+    if (w < 16 || h < 10) return "smaller than one screen";
+    if (file.blocks.size() != static_cast<size_t>(w) * h) return "block count does not match the size";
+    auto solid = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h || file.blocks[static_cast<size_t>(y) * w + x].type != 0;
+    };
+    for (int x = 0; x < w; ++x)
+        if (!solid(x, 0) || !solid(x, h - 1)) return "gap in the border at column " + std::to_string(x);
+    for (int y = 0; y < h; ++y)
+        if (!solid(0, y) || !solid(w - 1, y)) return "gap in the border at row " + std::to_string(y);
+    for (int s = 0; s < 2; ++s)
+        for (int y = file.start_y[s] - 1; y <= file.start_y[s] + 2; ++y)
+            for (int x = file.start_x[s] - 1; x <= file.start_x[s] + 2; ++x)
+                if (solid(x, y)) return "no room around start " + std::to_string(s + 1);
+    if (file.start_x[0] == file.start_x[1] && file.start_y[0] == file.start_y[1]) return "both starts on one block";
+    // Everything walkable must be reachable from the first start, the second start included.
+    std::vector<uint8_t> seen(file.blocks.size(), 0);
+    std::deque<int> queue;
+    queue.push_back(file.start_y[0] * w + file.start_x[0]);
+    seen[queue.front()] = 1;
+    int reached = 0;
+    while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        ++reached;
+        int x = c % w, y = c / w;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + dx[d], ny = y + dy[d];
+            if (solid(nx, ny) || seen[ny * w + nx]) continue;
+            seen[ny * w + nx] = 1;
+            queue.push_back(ny * w + nx);
+        }
+    }
+    int floor = 0;
+    for (const Block& b : file.blocks) floor += b.type == 0;
+    if (reached != floor) return std::to_string(floor - reached) + " floor blocks cannot be reached";
+    int enemies = 0;
+    for (int t = 0; t < 7; ++t) enemies += file.info.enemies[t];
+    // place_enemies needs a cell of its own per enemy; keep it from searching long.
+    if (enemy_cells(file) < 3 * std::min(enemies, kMaxLevelLights)) return "too little floor for the enemies";
+    for (const LevelLight& l : file.lights)
+        if (l.size < 0 || l.size > 9) return "light size out of range";
+    if (file.lights.size() > kMaxLevelLights || file.emitters.size() > kMaxPuffEmitters) return "too many lights or vents";
+    for (const PuffEmitter& e : file.emitters)
+        if (e.speed < 0 || solid(e.x / 20, e.y / 20)) return "a vent in a wall";
+    return "";
+}

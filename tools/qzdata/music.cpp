@@ -1,0 +1,751 @@
+#include "tools/qzdata/music.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/qzdata/generators.h"
+#include "tools/qzdata/music_instruments.h"
+
+namespace {
+
+// A row is a sixteenth note; a pattern holds four bars of 4/4.
+constexpr int kBar = 16;
+
+// ---- Notes and chords ----------------------------------------------------------------------
+
+int pitch_class(const char*& p) {
+    int pc = 0;
+    switch (*p++) {
+        case 'C': pc = 0; break;
+        case 'D': pc = 2; break;
+        case 'E': pc = 4; break;
+        case 'F': pc = 5; break;
+        case 'G': pc = 7; break;
+        case 'A': pc = 9; break;
+        default: pc = 11; break;  // B
+    }
+    if (*p == '#') {
+        ++pc;
+        ++p;
+    } else if (*p == 'b') {
+        --pc;
+        ++p;
+    }
+    return (pc + 12) % 12;
+}
+
+// "C#5" -> key number (60 = C-4 of the tracker, middle C).
+int parse_key(const std::string& name) {
+    const char* p = name.c_str();
+    const int pc = pitch_class(p);
+    const int octave = std::atoi(p);
+    return 12 * (octave + 1) + pc;
+}
+
+struct Chord {
+    int root = 0;            // pitch class
+    std::vector<int> tones;  // intervals above the root
+    int rows = kBar;
+};
+
+struct ChordQuality {
+    const char* suffix;
+    std::vector<int> tones;
+};
+
+const std::vector<ChordQuality> kChordQualities = {
+        {"maj7", {0, 4, 7, 11}}, {"mmaj7", {0, 3, 7, 11}}, {"madd9", {0, 3, 7, 14}},
+        {"add9", {0, 4, 7, 14}}, {"sus4", {0, 5, 7}},       {"sus2", {0, 2, 7}},
+        {"7b9", {0, 4, 10, 13}}, {"dim", {0, 3, 6}},        {"m7", {0, 3, 7, 10}},
+        {"m9", {0, 3, 10, 14}},  {"m6", {0, 3, 7, 9}},      {"7", {0, 4, 7, 10}},
+        {"m", {0, 3, 7}},        {"5", {0, 7}},             {"", {0, 4, 7}},
+};
+
+// "Am:16 Fmaj7:16 Esus4:8 E:8" (a length may be left out: one bar).
+std::vector<Chord> parse_chords(const std::string& text) {
+    std::vector<Chord> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '|')) ++i;
+        if (i >= text.size()) break;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '|') ++j;
+        std::string token = text.substr(i, j - i);
+        i = j;
+        Chord c;
+        const size_t colon = token.find(':');
+        if (colon != std::string::npos) {
+            c.rows = std::atoi(token.c_str() + colon + 1);
+            token = token.substr(0, colon);
+        }
+        const char* p = token.c_str();
+        c.root = pitch_class(p);
+        const std::string suffix = p;
+        for (const ChordQuality& q : kChordQualities) {
+            if (suffix == q.suffix) {
+                c.tones = q.tones;
+                break;
+            }
+        }
+        if (c.tones.empty()) c.tones = {0, 4, 7};
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Chord tones (pitch classes) for `voices` upper voices: the bass plays the root, so richer chords
+// drop it first, then the fifth.
+std::vector<int> upper_tones(const Chord& c, int voices) {
+    std::vector<int> t = c.tones;
+    if (static_cast<int>(t.size()) > voices) t.erase(t.begin());
+    if (static_cast<int>(t.size()) > voices) {
+        auto fifth = std::find(t.begin(), t.end(), 7);
+        if (fifth != t.end()) t.erase(fifth);
+    }
+    while (static_cast<int>(t.size()) > voices) t.pop_back();
+    std::vector<int> pcs;
+    for (int v : t) pcs.push_back((c.root + v) % 12);
+    while (static_cast<int>(pcs.size()) < voices) pcs.push_back(c.root);
+    return pcs;
+}
+
+// The voicing within [lo, hi] that moves least from the previous one (smooth voice leading).
+std::vector<int> voice_chord(const Chord& c, int voices, int lo, int hi, const std::vector<int>& previous) {
+    const std::vector<int> pcs = upper_tones(c, voices);
+    std::vector<std::vector<int>> options(pcs.size());
+    for (size_t k = 0; k < pcs.size(); ++k)
+        for (int key = lo; key <= hi; ++key)
+            if (key % 12 == pcs[k]) options[k].push_back(key);
+    std::vector<int> best;
+    int best_cost = 1 << 30;
+    std::vector<size_t> idx(pcs.size(), 0);
+    const int centre = (lo + hi) / 2;
+    while (true) {
+        std::vector<int> v;
+        for (size_t k = 0; k < pcs.size(); ++k)
+            if (!options[k].empty()) v.push_back(options[k][idx[k]]);
+        std::sort(v.begin(), v.end());
+        const bool distinct = std::adjacent_find(v.begin(), v.end()) == v.end();
+        if (distinct && v.size() == pcs.size()) {
+            int cost = 0;
+            for (size_t k = 0; k < v.size(); ++k)
+                cost += previous.size() == v.size() ? std::abs(v[k] - previous[k]) * 4 : 0;
+            // Keep near the middle of the range and avoid clusters tighter than a major second.
+            cost += std::abs((v.front() + v.back()) / 2 - centre);
+            for (size_t k = 1; k < v.size(); ++k)
+                if (v[k] - v[k - 1] < 2) cost += 20;
+            if (cost < best_cost) {
+                best_cost = cost;
+                best = v;
+            }
+        }
+        size_t k = 0;
+        while (k < idx.size()) {
+            if (++idx[k] < options[k].size()) break;
+            idx[k] = 0;
+            ++k;
+        }
+        if (k == idx.size()) break;
+    }
+    return best;
+}
+
+// ---- The module being written --------------------------------------------------------------
+
+struct DrumHit {
+    int instrument;
+    int key;
+    int volume;
+};
+using DrumKit = std::map<char, DrumHit>;
+
+struct Song {
+    S3mModule module;
+
+    S3mCell& cell(int pos, int ch) {
+        const int p = pos / kS3mRows;
+        while (static_cast<int>(module.patterns.size()) <= p) module.patterns.push_back(make_s3m_pattern(module.channels));
+        return module.patterns[static_cast<size_t>(p)].at(pos % kS3mRows, ch);
+    }
+};
+
+void put_note(Song& s, int ch, int pos, int key, int instrument, int volume) {
+    S3mCell& c = s.cell(pos, ch);
+    c.note = s3m_note_from_key(key);
+    c.instrument = static_cast<uint8_t>(instrument);
+    c.volume = std::clamp(volume, 0, 64);
+}
+
+void put_effect(Song& s, int ch, int pos, char command, uint8_t info) {
+    S3mCell& c = s.cell(pos, ch);
+    c.command = s3m_command(command);
+    c.info = info;
+}
+
+// A quick fade instead of a hard cut: fifteen steps a tick, silent within the row.
+void release(Song& s, int ch, int pos) {
+    put_effect(s, ch, pos, 'D', 0x0F);
+}
+
+// Drum line: one character per row, '.' = nothing.
+void drums(Song& s, int ch, int pos, const std::string& line, const DrumKit& kit) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        auto it = kit.find(line[i]);
+        if (it == kit.end()) continue;
+        put_note(s, ch, pos + static_cast<int>(i), it->second.key, it->second.instrument, it->second.volume);
+    }
+}
+
+// Melody: "A4:4 C5:2 r:2 | E5:8"; r = rest. Held notes get a gentle vibrato after a beat.
+// Returns the position after the last note.
+int melody(Song& s, int ch, int pos, const std::string& text, int instrument, int volume, int transpose = 0,
+           bool vibrato = true) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '|')) ++i;
+        if (i >= text.size()) break;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '|') ++j;
+        const std::string token = text.substr(i, j - i);
+        i = j;
+        const size_t colon = token.find(':');
+        const int rows = colon == std::string::npos ? 4 : std::atoi(token.c_str() + colon + 1);
+        const std::string name = token.substr(0, colon);
+        if (name == "r") {
+            release(s, ch, pos);
+        } else {
+            int vol = volume;
+            std::string key_name = name;
+            if (!key_name.empty() && key_name.back() == '!') {  // accent
+                key_name.pop_back();
+                vol = std::min(64, volume + 8);
+            }
+            put_note(s, ch, pos, parse_key(key_name) + transpose, instrument, vol);
+            if (vibrato && rows >= 6)
+                for (int r = 4; r < rows; ++r) put_effect(s, ch, pos + r, 'H', 0x42);
+        }
+        pos += rows;
+    }
+    return pos;
+}
+
+// Sustained chords on consecutive channels, voice-led; `rhythm` (one character per row, repeated
+// over each chord) = 'X' strike, 'x' release, '.' hold; empty = strike once per chord.
+void chords(Song& s, int first_ch, int voices, int pos, const std::string& progression, int instrument, int volume,
+            int lo, int hi, const std::string& rhythm = "") {
+    std::vector<int> previous;
+    for (const Chord& c : parse_chords(progression)) {
+        const std::vector<int> v = voice_chord(c, voices, lo, hi, previous);
+        previous = v;
+        for (int r = 0; r < c.rows; ++r) {
+            const char what = rhythm.empty() ? (r == 0 ? 'X' : '.') : rhythm[static_cast<size_t>(r) % rhythm.size()];
+            for (int k = 0; k < voices && k < static_cast<int>(v.size()); ++k) {
+                if (what == 'X') put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument, volume);
+                if (what == 'x') release(s, first_ch + k, pos + r);
+            }
+        }
+        pos += c.rows;
+    }
+}
+
+// Bass line over a progression: per row 'R' root, 'r' soft root, 'O' octave, '5' fifth, '3' third,
+// '7' seventh, 'A' approach to the next chord from a semitone below, 'x' release, '.' hold.
+void bass(Song& s, int ch, int pos, const std::string& progression, const std::string& line, int instrument,
+          int volume, int low_key) {
+    const std::vector<Chord> prog = parse_chords(progression);
+    for (size_t n = 0; n < prog.size(); ++n) {
+        const Chord& c = prog[n];
+        const Chord& next = prog[(n + 1) % prog.size()];
+        const int root = low_key + ((c.root - low_key) % 12 + 12) % 12;
+        const int next_root = low_key + ((next.root - low_key) % 12 + 12) % 12;
+        const bool minor = std::find(c.tones.begin(), c.tones.end(), 3) != c.tones.end();
+        const bool has_seventh = std::find(c.tones.begin(), c.tones.end(), 11) != c.tones.end();
+        for (int r = 0; r < c.rows; ++r) {
+            const char what = line[static_cast<size_t>(r) % line.size()];
+            int key = -1;
+            int vol = volume;
+            switch (what) {
+                case 'R': key = root; break;
+                case 'r': key = root; vol = volume * 3 / 4; break;
+                case 'O': key = root + 12; break;
+                case '5': key = root + 7; break;
+                case '3': key = root + (minor ? 3 : 4); break;
+                case '7': key = root + (has_seventh ? 11 : 10); break;
+                case 'A': key = next_root - 1; break;
+                case 'x': release(s, ch, pos + r); break;
+                default: break;
+            }
+            if (key >= 0) put_note(s, ch, pos + r, key, instrument, vol);
+        }
+        pos += c.rows;
+    }
+}
+
+// Broken chords: per row a digit picks a tone of the chord (0 = lowest of the voicing, 3 = the
+// lowest an octave up, ...), 'x' releases, '.' holds.
+void arpeggio(Song& s, int ch, int pos, const std::string& progression, const std::string& line, int instrument,
+              int volume, int lo, int hi) {
+    std::vector<int> previous;
+    for (const Chord& c : parse_chords(progression)) {
+        std::vector<int> v = voice_chord(c, 3, lo, hi, previous);
+        previous = v;
+        for (int r = 0; r < c.rows; ++r) {
+            const char what = line[static_cast<size_t>(r) % line.size()];
+            if (what >= '0' && what <= '9') {
+                const int d = what - '0';
+                const int key = v[static_cast<size_t>(d % 3)] + 12 * (d / 3);
+                put_note(s, ch, pos + r, key, instrument, volume);
+            } else if (what == 'x') {
+                release(s, ch, pos + r);
+            }
+        }
+        pos += c.rows;
+    }
+}
+
+// A quieter copy of channel `from` on channel `to`, `delay` rows later, for rows [begin, end).
+void echo(Song& s, int from, int to, int begin, int end, int delay, int volume_percent) {
+    const int total = static_cast<int>(s.module.patterns.size()) * kS3mRows;
+    for (int pos = begin; pos < end; ++pos) {
+        const S3mCell src = s.cell(pos, from);
+        const int at = pos + delay;
+        if (at >= total) break;
+        S3mCell& dst = s.cell(at, to);
+        if (src.note != kS3mNoNote) {
+            dst.note = src.note;
+            dst.instrument = src.instrument;
+            dst.volume = src.volume * volume_percent / 100;
+        }
+        if (src.command != 0) {
+            dst.command = src.command;
+            dst.info = src.info;
+        }
+    }
+}
+
+int bar(int pattern, int b = 0) {
+    return pattern * kS3mRows + b * kBar;
+}
+
+// Closes the song: a jump back to the first order on the last row, so it loops without a gap.
+void finish(Song& s) {
+    const int patterns = static_cast<int>(s.module.patterns.size());
+    s.module.orders.clear();
+    for (int p = 0; p < patterns; ++p) s.module.orders.push_back(static_cast<uint8_t>(p));
+    const int last = patterns * kS3mRows - 1;
+    for (int ch = 0; ch < s.module.channels; ++ch) {
+        S3mCell& c = s.cell(last, ch);
+        if (c.command == 0) {
+            c.command = s3m_command('B');
+            c.info = 0;
+            return;
+        }
+    }
+    // Every channel busy: the jump wins over the last row's effect on channel 0.
+    S3mCell& c = s.cell(last, 0);
+    c.command = s3m_command('B');
+    c.info = 0;
+}
+
+Song start_song(const char* title, int tempo, int channels, std::vector<uint8_t> panning) {
+    Song s;
+    s.module.title = title;
+    s.module.initial_speed = 6;
+    s.module.initial_tempo = static_cast<uint8_t>(tempo);
+    s.module.global_volume = 64;
+    s.module.master_volume = 0x30;
+    s.module.stereo = true;
+    s.module.channels = channels;
+    s.module.panning = std::move(panning);
+    return s;
+}
+
+// ---- menu.s3m: A minor, slow, moody ----------------------------------------------------------
+
+S3mModule make_menu() {
+    enum { kKick = 1, kSnare, kRim, kHat, kShaker, kBass, kPad, kPiano, kFlute, kBell, kCrash };
+    enum { chDrum = 0, chHat, chBass, chPad, chPiano = 6, chLead };
+    Song s = start_song("QZ - Cold Neon", 88, 8, {7, 10, 7, 3, 8, 12, 5, 9});
+    s.module.samples = {
+        make_kick("soft kick", 110.0, 45.0, 0.22, 11),
+        make_snare("brush snare", 180.0, 0.14, 0.3, 12),
+        make_rim("side stick", 13),
+        make_hat("closed hat", 0.035, 14),
+        make_shaker("shaker", 15),
+        make_bass("round bass", 0.15, 1.5, 0.2, 16),
+        make_pad("warm pad", 0.25, 0.35, 17),
+        make_epiano("electric piano", 18),
+        make_soft_lead("night flute", 19),
+        make_bell("glass bell", 20),
+        make_crash("soft crash", 21),
+    };
+    const DrumKit kit = {
+        {'k', {kKick, 60, 52}}, {'K', {kKick, 60, 60}}, {'s', {kSnare, 60, 36}}, {'g', {kSnare, 60, 16}},
+        {'r', {kRim, 60, 30}},  {'h', {kHat, 60, 18}},  {'H', {kHat, 60, 26}},   {'z', {kShaker, 60, 20}},
+        {'c', {kCrash, 60, 30}},
+    };
+    const int pad_vol = 22, piano_vol = 30, lead_vol = 40, bass_vol = 46;
+    const int pad_lo = 55, pad_hi = 72, arp_lo = 57, arp_hi = 69;
+
+    // 0: intro, pad and piano alone.
+    const char* intro = "Am Fmaj7 Dm7 Esus4:8 E:8";
+    chords(s, chPad, 3, bar(0), intro, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(0), intro, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
+    melody(s, chLead, bar(0), "A5:32 | F5:24 G#5:8", kBell, 26, 0, false);
+    bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 33);
+    drums(s, chHat, bar(0, 2), "z...z...z...z.z.z...z...z...z.zz", kit);
+
+    // 1: the groove.
+    const char* verse = "Am Fmaj7 C G";
+    chords(s, chPad, 3, bar(1), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(1), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
+    bass(s, chBass, bar(1), verse, "R.....R.R...5...", kBass, bass_vol, 33);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(1, b), b == 3 ? "K...r...k.k.r.gg" : "K...r...k.k.r...", kit);
+        drums(s, chHat, bar(1, b), "h.h.H.h.h.h.H.hh", kit);
+    }
+
+    // 2: the theme.
+    chords(s, chPad, 3, bar(2), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(2), verse, "0...2...3...2...", kPiano, piano_vol - 4, arp_lo, arp_hi);
+    bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 33);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(2, b), b == 3 ? "K...r...k.k.r.rr" : "K...r...k.k.r...", kit);
+        drums(s, chHat, bar(2, b), "h.h.H.h.h.h.H.hh", kit);
+    }
+    melody(s, chLead, bar(2),
+           "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4", kFlute, lead_vol);
+
+    // 3: the bridge climbs, half-time.
+    const char* bridge = "Dm Am F E";
+    chords(s, chPad, 3, bar(3), bridge, kPad, pad_vol + 2, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(3), bridge, "0.1.2.1.3.1.2.1.", kPiano, piano_vol - 2, arp_lo, arp_hi);
+    bass(s, chBass, bar(3), bridge, "R.......R...O.5.", kBass, bass_vol, 33);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(3, b), b == 3 ? "K.....k.s...s.ss" : "K.....k.s.k.....", kit);
+        drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit);
+    }
+    melody(s, chLead, bar(3),
+           "F5:4 E5:2 D5:2 A5:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4", kFlute,
+           lead_vol + 2);
+
+    // 4: the theme an octave up, ornamented.
+    chords(s, chPad, 3, bar(4), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(4), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 4, arp_lo, arp_hi);
+    bass(s, chBass, bar(4), verse, "R.....R.R...5.A.", kBass, bass_vol, 33);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(4, b), "K...r...k.k.r..k", kit);
+        drums(s, chHat, bar(4, b), b == 0 ? "c.......H.h.H.hh" : "h.hhH.hhh.hhH.hh", kit);
+    }
+    melody(s, chLead, bar(4),
+           "E5:4 A5:4 B5:4 C6:2 B5:2 | A5:8 G5:2 F5:2 E5:4 | G5:6 E5:2 D5:2 E5:2 C5:4 | D5:12 r:4", kFlute,
+           lead_vol);
+
+    // 5: breakdown, bells over the pad.
+    const char* breakdown = "F G Em Am";
+    chords(s, chPad, 3, bar(5), breakdown, kPad, pad_vol + 2, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo, arp_hi);
+    bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 33);
+    drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz", kit);
+    melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
+
+    // 6: turnaround to the dominant, a fill, and back to the start.
+    const char* turn = "Dm7 F Esus4:8 E:8 E";
+    chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
+    bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 33);
+    drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss", kit);
+    drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............", kit);
+    melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute, lead_vol);
+
+    finish(s);
+    return s.module;
+}
+
+// ---- back.s3m: E minor, driving --------------------------------------------------------------
+
+S3mModule make_back() {
+    enum { kKick = 1, kSnare, kClap, kHat, kOpenHat, kCrash, kTom, kBass, kStab, kLead, kPluck };
+    enum { chKick = 0, chSnare, chHat, chBass, chStab, chLead = 6, chArp };
+    Song s = start_song("QZ - Steel Rain", 140, 8, {7, 8, 10, 7, 4, 11, 8, 3});
+    s.module.samples = {
+        make_kick("punch kick", 150.0, 50.0, 0.16, 31),
+        make_snare("crack snare", 190.0, 0.12, 0.7, 32),
+        make_clap("clap", 33),
+        make_hat("closed hat", 0.03, 34),
+        make_hat("open hat", 0.16, 35),
+        make_crash("crash", 36),
+        make_tom("tom", 37),
+        make_bass("drive bass", 0.45, 2.5, 0.1, 38),
+        make_stab("power stab", 39),
+        make_lead("saw lead", 0.6, 0.55, 40),
+        make_pluck("pluck", 0.7, 0.25, 41),
+    };
+    const DrumKit kit = {
+        {'k', {kKick, 60, 58}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 52}}, {'S', {kSnare, 60, 60}},
+        {'g', {kSnare, 60, 22}}, {'p', {kClap, 60, 44}}, {'h', {kHat, 60, 24}},  {'H', {kHat, 60, 34}},
+        {'o', {kOpenHat, 60, 30}}, {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}}, {'m', {kTom, 62, 50}},
+        {'l', {kTom, 57, 52}},  {'f', {kTom, 53, 54}},
+    };
+    const int bass_vol = 50, stab_vol = 26, lead_vol = 40, arp_vol = 24;
+    const int stab_lo = 52, stab_hi = 67;
+    const std::string four = "K...K...K...K...";
+    const std::string backbeat = "....S.......S...";
+    const std::string hats = "h.H.h.H.h.H.h.Ho";
+    const std::string drive = "R.R.O.R.R.R.O.R.";
+    const std::string stabs = "X.xX.xX.x.X.xX.x";
+    const char* prog_a = "Em C G D";
+    const char* prog_b = "Am C D B";
+
+    // 0: intro, the engine starts.
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(0, b), four, kit);
+        drums(s, chSnare, bar(0, b), b == 3 ? "....S.......S.gg" : backbeat, kit);
+        drums(s, chHat, bar(0, b), b == 0 ? "c...h.H.h.H.h.Ho" : hats, kit);
+    }
+    bass(s, chBass, bar(0), "Em Em C D", drive, kBass, bass_vol, 40);
+    arpeggio(s, chArp, bar(0), "Em Em C D", "0102010201020102", kPluck, arp_vol, 64, 76);
+
+    // 1: stabs join.
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(1, b), four, kit);
+        drums(s, chSnare, bar(1, b), b == 3 ? "....S.......SgSS" : backbeat, kit);
+        drums(s, chHat, bar(1, b), b == 0 ? "c...h.H.h.H.h.Ho" : hats, kit);
+    }
+    bass(s, chBass, bar(1), prog_a, drive, kBass, bass_vol, 40);
+    chords(s, chStab, 2, bar(1), prog_a, kStab, stab_vol, stab_lo, stab_hi, stabs);
+    arpeggio(s, chArp, bar(1), prog_a, "0102010201020102", kPluck, arp_vol - 4, 64, 76);
+
+    // 2, 3: the theme and its answer.
+    const char* theme_a =
+        "E5:2 E5:2 G5:2 E5:2 B5:4 A5:2 G5:2 | E5:4 G5:2 E5:2 C5:4 D5:2 E5:2 | "
+        "D5:2 D5:2 G5:2 D5:2 B5:4 A5:2 G5:2 | F#5:6 E5:2 D5:4 F#5:4";
+    const char* theme_b =
+        "E5:2 E5:2 G5:2 E5:2 B5:4 C6:2 B5:2 | G5:4 E5:2 G5:2 C6:4 B5:2 G5:2 | "
+        "B5:4 A5:2 G5:2 D5:4 G5:2 A5:2 | A5:8 F#5:4 D5:4";
+    for (int p = 2; p <= 3; ++p) {
+        for (int b = 0; b < 4; ++b) {
+            drums(s, chKick, bar(p, b), b == 3 ? "K...K...K...K.K." : four, kit);
+            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "....S.......SSSS" : backbeat, kit);
+            drums(s, chHat, bar(p, b), b == 0 && p == 2 ? "c...h.H.h.H.h.Ho" : hats, kit);
+        }
+        bass(s, chBass, bar(p), prog_a, drive, kBass, bass_vol, 40);
+        chords(s, chStab, 2, bar(p), prog_a, kStab, stab_vol - 4, stab_lo, stab_hi, stabs);
+        melody(s, chLead, bar(p), p == 2 ? theme_a : theme_b, kLead, lead_vol);
+    }
+    echo(s, chLead, chArp, bar(2), bar(4), 3, 45);
+
+    // 4, 5: second theme over the climbing progression.
+    const char* theme_c =
+        "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
+        "B5:8 D#5:4 F#5:4";
+    const char* theme_d =
+        "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 | "
+        "B5:12 r:4";
+    for (int p = 4; p <= 5; ++p) {
+        for (int b = 0; b < 4; ++b) {
+            const bool fill = p == 5 && b == 3;
+            drums(s, chKick, bar(p, b), fill ? "K.......tt.mm.ll" : "K..K..K...K.K...", kit);
+            drums(s, chSnare, bar(p, b), fill ? "....S.......S..." : "....S..p....S..p", kit);
+            drums(s, chHat, bar(p, b), b == 0 && p == 4 ? "c.H.h.H.h.H.h.Ho" : "h.H.h.HhhhH.h.Ho", kit);
+        }
+        bass(s, chBass, bar(p), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
+        chords(s, chStab, 2, bar(p), prog_b, kStab, stab_vol, stab_lo, stab_hi, "X..X..X...X..X..");
+        melody(s, chLead, bar(p), p == 4 ? theme_c : theme_d, kLead, lead_vol);
+    }
+    echo(s, chLead, chArp, bar(4), bar(6), 3, 40);
+
+    // 6: breakdown, half-time, the pluck alone on top.
+    const char* prog_break = "Em C Am B";
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(6, b), "K.........K.....", kit);
+        drums(s, chSnare, bar(6, b), b == 3 ? "........S...gSgS" : "........p.......", kit);
+        drums(s, chHat, bar(6, b), b == 0 ? "c...h...h...h.h." : "h...h...h...h.h.", kit);
+    }
+    bass(s, chBass, bar(6), prog_break, "R.......O.....5.", kBass, bass_vol - 4, 40);
+    chords(s, chStab, 2, bar(6), prog_break, kStab, stab_vol - 8, stab_lo, stab_hi, "X...............");
+    arpeggio(s, chArp, bar(6), prog_break, "0120312041203120", kPluck, arp_vol, 64, 76);
+
+    // 7: build-up, snare rolls tighten.
+    const char* prog_build = "Em C G D";
+    drums(s, chKick, bar(7), "K...K...K...K...K...K...K...K...K...K...K...K...K.K.K.K.KKKKKKKK", kit);
+    drums(s, chSnare, bar(7), "........S.......S...S...S...S...S.S.S.S.S.S.S.S.SSSSSSSSSSSSSSSS", kit);
+    drums(s, chHat, bar(7), "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............", kit);
+    bass(s, chBass, bar(7), prog_build, drive, kBass, bass_vol, 40);
+    arpeggio(s, chArp, bar(7), prog_build, "0123012301230123", kPluck, arp_vol, 64, 76);
+    melody(s, chLead, bar(7), "E5:16 | G5:16 | B5:16 | A5:8 F#5:8", kLead, lead_vol - 6);
+
+    // 8: climax, the theme with its echo.
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(8, b), four, kit);
+        drums(s, chSnare, bar(8, b), "....S..p....S..p", kit);
+        drums(s, chHat, bar(8, b), b == 0 ? "c.H.h.H.h.H.h.Ho" : hats, kit);
+    }
+    bass(s, chBass, bar(8), prog_a, drive, kBass, bass_vol, 40);
+    chords(s, chStab, 2, bar(8), prog_a, kStab, stab_vol, stab_lo, stab_hi, stabs);
+    melody(s, chLead, bar(8), theme_b, kLead, lead_vol + 2);
+    echo(s, chLead, chArp, bar(8), bar(9), 3, 45);
+
+    // 9: turnaround on the dominant, a tom fill, back to the intro.
+    for (int b = 0; b < 4; ++b) {
+        const bool fill = b == 3;
+        drums(s, chKick, bar(9, b), fill ? "K...K...tt.tmm.m" : four, kit);
+        drums(s, chSnare, bar(9, b), fill ? "....S...........": backbeat, kit);
+        drums(s, chHat, bar(9, b), fill ? "h.H.h.H........." : hats, kit);
+    }
+    bass(s, chBass, bar(9), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
+    chords(s, chStab, 2, bar(9), prog_b, kStab, stab_vol, stab_lo, stab_hi, stabs);
+    melody(s, chLead, bar(9), "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8", kLead, lead_vol);
+    arpeggio(s, chArp, bar(9), prog_b, "0102010201020102", kPluck, arp_vol - 6, 64, 76);
+
+    finish(s);
+    return s.module;
+}
+
+// ---- mielip2.s3m: D minor, dark and tense ----------------------------------------------------
+
+S3mModule make_mielip2() {
+    enum { kKick = 1, kSnare, kHat, kTom, kCrash, kBass, kPad, kLead, kBell, kPluck };
+    enum { chKick = 0, chSnare, chHat, chBass, chPad, chLead = 6, chArp };
+    Song s = start_song("QZ - Undertow", 105, 8, {7, 8, 11, 7, 3, 12, 8, 4});
+    s.module.samples = {
+        make_kick("deep kick", 120.0, 40.0, 0.3, 51),
+        make_snare("dark snare", 170.0, 0.18, 0.4, 52),
+        make_hat("tick hat", 0.025, 53),
+        make_tom("low tom", 54),
+        make_crash("crash", 55),
+        make_bass("growl bass", 0.25, 1.2, 0.5, 56),
+        make_dark_pad("dark pad", 57),
+        make_lead("low lead", 0.35, 0.3, 58),
+        make_bell("toll bell", 59),
+        make_pluck("harp pluck", 0.4, 0.35, 60),
+    };
+    const DrumKit kit = {
+        {'k', {kKick, 60, 56}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 54}}, {'S', {kSnare, 60, 62}},
+        {'g', {kSnare, 60, 20}}, {'h', {kHat, 60, 16}},  {'H', {kHat, 60, 26}},   {'c', {kCrash, 60, 40}},
+        {'t', {kTom, 64, 48}},  {'m', {kTom, 59, 50}},  {'l', {kTom, 55, 52}},   {'f', {kTom, 50, 56}},
+    };
+    const int bass_vol = 48, pad_vol = 26, lead_vol = 42, bell_vol = 30, arp_vol = 22;
+    const int pad_lo = 53, pad_hi = 70;
+    const char* prog_i = "Dm Eb Dm C";
+    const char* prog_t = "Dm Eb Bb A";
+    const char* prog_t2 = "Dm Eb Gm A7b9";
+    const char* prog_x = "Bb Gm Eb A";
+    const std::string pedal = "RrrrRrrrRrrrRrOr";
+    const std::string half = "K.....k...k.k...";
+    const std::string ticks = "hhHhhhHhhhHhhhHh";
+
+    // 0: intro, bell and pad in the dark; the pulse wakes up.
+    chords(s, chPad, 2, bar(0), prog_i, kPad, pad_vol, pad_lo, pad_hi);
+    melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell, bell_vol, 0, false);
+    drums(s, chHat, bar(0, 1), ticks + ticks + ticks, kit);
+    bass(s, chBass, bar(0, 2), "Dm C", pedal, kBass, bass_vol - 10, 38);
+
+    // 1: the drums arrive.
+    chords(s, chPad, 2, bar(1), prog_i, kPad, pad_vol, pad_lo, pad_hi);
+    bass(s, chBass, bar(1), prog_i, pedal, kBass, bass_vol, 38);
+    arpeggio(s, chArp, bar(1), prog_i, "0.1.2.1.3.1.2.1.", kPluck, arp_vol, 62, 74);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(1, b), half, kit);
+        drums(s, chSnare, bar(1, b), b == 3 ? "........S.....gg" : "........S.......", kit);
+        drums(s, chHat, bar(1, b), b == 0 ? "c...hhHhhhHhhhHh" : ticks, kit);
+    }
+
+    // 2, 3: the theme, low and heavy.
+    const char* theme_a = "D5:6 C5:2 D5:2 F5:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 C#5:4 A4:4";
+    const char* theme_b = "D5:2 F5:2 A5:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
+                          "C#5:8 E5:4 G5:4";
+    for (int p = 2; p <= 3; ++p) {
+        const char* prog = p == 2 ? prog_t : prog_t2;
+        chords(s, chPad, 2, bar(p), prog, kPad, pad_vol - 2, pad_lo, pad_hi);
+        bass(s, chBass, bar(p), prog, pedal, kBass, bass_vol, 38);
+        arpeggio(s, chArp, bar(p), prog, "0...1...2...1...", kPluck, arp_vol - 4, 62, 74);
+        melody(s, chLead, bar(p), p == 2 ? theme_a : theme_b, kLead, lead_vol);
+        for (int b = 0; b < 4; ++b) {
+            drums(s, chKick, bar(p, b), half, kit);
+            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "........S...SSSS" : "........S.......", kit);
+            drums(s, chHat, bar(p, b), b == 0 && p == 2 ? "c...hhHhhhHhhhHh" : ticks, kit);
+        }
+    }
+
+    // 4: the squeeze: toms, higher lead, the bass climbs.
+    chords(s, chPad, 2, bar(4), prog_x, kPad, pad_vol + 2, pad_lo, pad_hi);
+    bass(s, chBass, bar(4), prog_x, "R.rrR.rrR.rrO.5A", kBass, bass_vol, 38);
+    arpeggio(s, chArp, bar(4), prog_x, "0120120120120123", kPluck, arp_vol, 62, 74);
+    melody(s, chLead, bar(4), "F5:12 D5:4 | G5:8 Bb5:8 | G5:12 Bb5:4 | A5:16", kLead, lead_vol);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(4, b), b == 3 ? "K..t..m.K.llf.ff" : "K..t..m.K..l..m.", kit);
+        drums(s, chSnare, bar(4, b), "........S.......", kit);
+        drums(s, chHat, bar(4, b), b == 0 ? "c.H.h.H.h.H.h.H." : "h.H.h.H.h.H.h.H.", kit);
+    }
+
+    // 5: breakdown, a heartbeat under the bell.
+    const char* prog_break = "Dm Eb Dm Eb";
+    chords(s, chPad, 2, bar(5), prog_break, kPad, pad_vol, pad_lo, pad_hi);
+    bass(s, chBass, bar(5), prog_break, "R...............", kBass, bass_vol - 8, 38);
+    melody(s, chLead, bar(5), "D6:8 A5:8 | Bb5:8 G5:8 | F5:8 A5:8 | G5:16", kBell, bell_vol, 0, false);
+    for (int b = 0; b < 4; ++b) drums(s, chKick, bar(5, b), "k..k............", kit);
+    drums(s, chHat, bar(5, 2), "h...h...h...h...h...h.h.h.hhhhhh", kit);
+
+    // 6: the theme again, full, with its echo.
+    chords(s, chPad, 2, bar(6), prog_t, kPad, pad_vol, pad_lo, pad_hi);
+    bass(s, chBass, bar(6), prog_t, pedal, kBass, bass_vol, 38);
+    melody(s, chLead, bar(6), theme_a, kLead, lead_vol + 2);
+    echo(s, chLead, chArp, bar(6), bar(7), 3, 40);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chKick, bar(6, b), "K.....k...k.k..k", kit);
+        drums(s, chSnare, bar(6, b), "....g...S.......", kit);
+        drums(s, chHat, bar(6, b), b == 0 ? "c...hhHhhhHhhhHh" : ticks, kit);
+    }
+
+    // 7: turnaround on the dominant; the toms lead back into the dark.
+    const char* prog_turn = "Gm Eb A A";
+    chords(s, chPad, 2, bar(7), prog_turn, kPad, pad_vol, pad_lo, pad_hi);
+    bass(s, chBass, bar(7), prog_turn, pedal, kBass, bass_vol, 38);
+    melody(s, chLead, bar(7), "G5:8 Bb5:8 | G5:8 Eb5:8 | E5:16 | r:16", kLead, lead_vol);
+    arpeggio(s, chArp, bar(7), prog_turn, "0.1.2.1.3.1.2.1.", kPluck, arp_vol, 62, 74);
+    for (int b = 0; b < 4; ++b) {
+        const bool fill = b == 3;
+        drums(s, chKick, bar(7, b), fill ? "K.t.t.m.m.l.l.ff" : half, kit);
+        drums(s, chSnare, bar(7, b), fill ? "........S......." : "........S.......", kit);
+        drums(s, chHat, bar(7, b), fill ? "h.h.h.h........." : ticks, kit);
+    }
+
+    finish(s);
+    return s.module;
+}
+
+}  // namespace
+
+S3mModule make_music_module(size_t index) {
+    switch (index) {
+        case 0: return make_menu();
+        case 1: return make_back();
+        default: return make_mielip2();
+    }
+}
+
+bool generate_music(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir) / "music", error);
+    if (error) {
+        std::fprintf(stderr, "qzdata: cannot create %s/music: %s\n", dir.c_str(), error.message().c_str());
+        return false;
+    }
+    for (size_t i = 0; i < kMusicFiles.size(); ++i) {
+        const std::string path = dir + "/music/" + kMusicFiles[i];
+        std::string why;
+        if (!write_s3m_file(path, make_music_module(i), &why)) {
+            std::fprintf(stderr, "qzdata: cannot write %s: %s\n", path.c_str(), why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
