@@ -1,7 +1,8 @@
 // Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
 // generated game directory, against the cost of copying the 64000-byte screen once.
 //
-//   qz-bench-frame [GAME_DIR]     (default: ./build/game, ./game or game/ beside this program)
+//   qz-bench-frame [GAME_DIR] [--snap]   (default: ./build/game, ./game or game/ beside this
+//                                         program; --snap writes typical.png and heavy.png there)
 //
 // Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies".
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "platform/platform.h"
+#include "platform/png_writer.h"
 
 namespace {
 
@@ -42,7 +44,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string find_game_dir(int argc, char** argv) {
-    if (argc > 1) return argv[1];
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--snap") != 0) return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -266,17 +269,21 @@ double time_frames(double seconds) {
     return total / static_cast<double>(frames);
 }
 
-std::string first_level(int list) {
-    if (list < 0 || list > catalogue.episode_count || catalogue.level_counts[list] == 0) return "";
-    std::string path = "levs\\";
-    if (list > 0) path += std::string(catalogue.episode_names[list - 1]) + "\\";
-    return path;
+// The scene's picture after one frame, in the game palette.
+void snap_scene(const char* file) {
+    restore_scene();
+    run_frame();
+    uint8_t dac[768];
+    std::memcpy(dac, palette, sizeof dac);
+    if (!write_snap_png(file, screen_buffer, dac, true)) std::fprintf(stderr, "qz-bench-frame: cannot write %s\n", file);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = find_game_dir(argc, argv);
+    bool snap = false;
+    for (int i = 1; i < argc; ++i) snap |= std::strcmp(argv[i], "--snap") == 0;
     if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
     if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
     setenv("QZ_PLATFORM", "headless", 1);
@@ -296,11 +303,13 @@ int main(int argc, char** argv) {
 
     build_typical(typical_level);
     save_scene();
+    if (snap) snap_scene("typical.png");
     const double typical_ns = time_frames(4.0);
     std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
 
     build_heavy(heavy_level);
     save_scene();
+    if (snap) snap_scene("heavy.png");
     const double heavy_ns = time_frames(4.0);
     std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
     std::fflush(stdout);

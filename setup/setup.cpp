@@ -1,5 +1,6 @@
 // The sound set-up program: the kit's configuration dialog, then SOUND.CFG in the current
-// directory. Every failure ends it with nothing written.
+// directory. Every failure ends it with nothing written; the exit status tells a script whether a
+// configuration was saved.
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -7,10 +8,10 @@
 
 int main() {
     if (!platform_init()) return 1;
-    if (!MIDASstartup()) platform_exit(0);
-    if (!MIDASconfig()) platform_exit(0);
+    if (!MIDASstartup()) platform_exit(1);
+    if (!MIDASconfig()) platform_exit(1);
     video_bios_set_mode(3);
-    if (!MIDASsaveConfig("SOUND.CFG")) platform_exit(0);
+    if (!MIDASsaveConfig("SOUND.CFG")) platform_exit(1);
     std::printf("Configuration saved !\n");
     std::fflush(stdout);
     platform_exit(0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/frame/assets.h"
 #include "game/frame/command_line.h"
@@ -45,6 +46,13 @@ void say(const char* text) {
     end_program(status);
 }
 
+// A failure whose loader has already printed its line.
+[[noreturn]] void fail_quietly(const char* file) {
+    std::string message = std::string("Cannot load ") + file;
+    platform_report_failure(message.c_str());
+    end_program(1);
+}
+
 void release_kit_and_keyboard() {
     if (startup_state.kit_started) {
         MIDASclose();
@@ -71,7 +79,7 @@ constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fn
 void load_fonts() {
     for (int slot = 0; slot < 4; ++slot) {
         current_font = slot;
-        if (!load_font(kFontFiles[slot])) end_program(1);  // load_font printed why
+        if (!load_font(kFontFiles[slot])) fail_quietly(kFontFiles[slot]);
     }
 }
 
@@ -128,9 +136,11 @@ void init_game() {
     say("Sound configuration loaded\n");
     if (!MIDASinit()) fail("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
-    if (MIDASsetTimerCallbacks(static_cast<uint32_t>(command_line.frame_rate) * 1000, 0, frame_tick, nullptr,
-                               nullptr))
+    uint32_t frame_millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;
+    if (MIDASsetTimerCallbacks(frame_millihertz, 0, frame_tick, nullptr, nullptr))
         say("Timer synchronized\n");
+    else
+        timer_start(frame_millihertz, frame_tick);  // without a frame clock no level could advance
     if (!MIDASopenChannels(16)) fail("Error opening sound channels\n", 0);
     if (!MIDASallocAutoEffectChannels(4)) fail("Error allocating effect channels\n", 0);
     load_sound_effects();
@@ -149,7 +159,7 @@ void init_game() {
     say("Sine and Cosine tables ready\n");
     for (int k = 0; k < kLightMapCount; ++k) make_light_map(light_maps[k], 15 + 5 * k);
     say("Lights mapped\n");
-    if (!load_palette_tables("palette.tab")) end_program(1);  // the loader printed why
+    if (!load_palette_tables("palette.tab")) fail_quietly("palette.tab");
     say("Palette tables loaded \n");
     read_kvp_palette("kvps\\walls1.kvp", palette);
     say("Calculating dark floor... ");

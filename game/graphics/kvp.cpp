@@ -15,14 +15,18 @@ constexpr long kPaletteBytes = 768;
 constexpr long kMaxFileBytes = 16L * 1024 * 1024;
 
 [[noreturn]] void missing_file(const char* name) {
-    std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
+    char message[512];
+    std::snprintf(message, sizeof message, "\n Tiedosto %s puuttuu!", name);
+    std::fputs(message, stderr);
     std::fflush(stderr);
+    platform_report_failure(message);
     end_program(1);
 }
 
 [[noreturn]] void refuse(const char* message) {
     std::fputs(message, stdout);
     std::fflush(stdout);
+    platform_report_failure(message);
     end_program(1);
 }
 

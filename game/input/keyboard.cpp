@@ -80,8 +80,10 @@ void on_key_interrupt(uint8_t scan_byte) {
 int KeyboardHandler::install(int chain_flag) {
     if (load_key_table(table, "keys.tab") != 0) {
         set_video_mode(3);
-        std::fputs("Keyboard Handler Not Initialized! \"Keys.tab\" not found\n", stdout);
+        const char* message = "Keyboard Handler Not Initialized! \"Keys.tab\" not found\n";
+        std::fputs(message, stdout);
         std::fflush(stdout);
+        platform_report_failure(message);
         end_program(1);
     }
     if (chain_flag != 0) chain = 1;

@@ -83,8 +83,8 @@ protected:
     std::string dir;
 };
 
-// Starts of audible stretches separated by at least 5 hundredths of silence.
-int count_sound_bursts(const std::string& wav_path) {
+// Starts of audible stretches separated by at least 5 hundredths of silence, from `from_seconds` on.
+int count_sound_bursts(const std::string& wav_path, double from_seconds) {
     std::vector<uint8_t> bytes = read_bytes(wav_path);
     WavSound wav;
     std::string error;
@@ -92,7 +92,7 @@ int count_sound_bursts(const std::string& wav_path) {
     size_t gap = static_cast<size_t>(wav.rate / 20);
     size_t quiet = gap;
     int bursts = 0;
-    for (size_t f = 0; f < wav.frames(); f++) {
+    for (size_t f = static_cast<size_t>(from_seconds * wav.rate); f < wav.frames(); f++) {
         bool loud = false;
         for (int c = 0; c < wav.channels; c++)
             if (std::abs(wav.samples[f * wav.channels + c]) > 200) loud = true;
@@ -124,7 +124,7 @@ TEST_F(GameTest, MainMenuWrapsAndClicks) {
     // The highlight moved from the first entry (y 63) to the last (y 123).
     EXPECT_GT(differing(menu, up, 80, 63, 240, 78), 50);
     EXPECT_GT(differing(menu, up, 80, 123, 240, 138), 50);
-    EXPECT_EQ(count_sound_bursts(dir + "/out.wav"), 4) << "one click per key";
+    EXPECT_EQ(count_sound_bursts(dir + "/out.wav", 1.0), 4) << "one click per key";
 
     // Down from the last entry selects the first: Enter starts a game (the episode list shows).
     run(std::string(kToMainMenu) + "tap arrow_up\nwait 30\ntap arrow_down\nwait 30\ntap enter\nwait 200\nsnap episodes.png\n");

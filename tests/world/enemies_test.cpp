@@ -15,8 +15,10 @@ TEST_F(EnemiesTest, TurnsTheShorterWayAndSnapsWithinSevenDegrees) {
     struct Case {
         int from, to, frames;
         int second;  // angle after the first frame
-    } cases[] = {{0, 100, 12, 8}, {10, 350, 2, 2}, {200, 10, 22, 208}, {350, 20, 4, 358},
-                 {180, 0, 22, 188}, {90, 97, 1, 97}};
+    } cases[] = {{0, 100, 12, 8}, {10, 350, 2, 2}, {200, 10, 21, 208}, {350, 20, 3, 358},
+                 {90, 97, 1, 97},
+                 // from above, the snap only works once past 0
+                 {180, 0, 23, 188}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         clear_enemies();
@@ -38,7 +40,7 @@ TEST_F(EnemiesTest, DirectionToThePlayers) {
         float px, py;
         int angle;
     } cases[] = {{100, 200, 0}, {200, 100, 90}, {100, 0, 180}, {0, 100, 270},
-                 {200, 200, 45}, {0, 0, 225}, {200, 0, 135}, {0, 200, 315}, {200, 110, 84}};
+                 {200, 200, 45}, {0, 0, 225}, {200, 0, 135}, {0, 200, 315}, {200, 110, 85}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         clear_enemies();
@@ -78,6 +80,8 @@ TEST_F(EnemiesTest, WallsAndDistanceLimitTheSight) {
     update_enemy_aim();
     enemy_vision(e);
     EXPECT_EQ(e.seesPlayer[0], 0);
+    // Lost from sight: the enemy walks on toward where he was, 20 short of him.
+    EXPECT_EQ(e.walkCount, 164 - 20);
     std::vector<std::string> rows = open_room(30, 30);
     rows[5][9] = '#';  // the block (9, 5) between them
     load_rows(rows);
@@ -85,8 +89,6 @@ TEST_F(EnemiesTest, WallsAndDistanceLimitTheSight) {
     update_enemy_aim();
     enemy_vision(e);
     EXPECT_EQ(e.seesPlayer[0], 0);
-    // Lost from sight: the enemy walks on toward where he was, 20 short of him.
-    EXPECT_EQ(e.walkCount, 0);
     e.seesPlayer[0] = 1;
     enemy_vision(e);
     EXPECT_EQ(e.walkCount, 80);
@@ -121,7 +123,7 @@ TEST_F(EnemiesTest, FiresOnlyWhenAlignedAndStepsCloserOutOfReach) {
         int type;
         float py;
         int walk;
-    } cases[] = {{0, 300, 0}, {0, 400, 10}, {3, 400, 0}, {3, 450, 6}, {6, 420, 20}, {4, 420, 0}};
+    } cases[] = {{0, 300, 0}, {0, 330, 10}, {3, 320, 0}, {3, 340, 6}, {6, 330, 20}, {4, 340, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         clear_enemies();
@@ -170,8 +172,8 @@ TEST_F(EnemiesTest, WalksAlongItsFacingAndDeadBodiesSlide) {
     d.pushAngle = 0;
     d.pushSpeed = 8;
     const int stains = active_effects(kEffectBloodStain);
-    for (int k = 0; k < 40; ++k) update_enemy_walks();
-    EXPECT_GT(d.y, 250);
+    for (int k = 0; k < 50; ++k) update_enemy_walks();
+    EXPECT_FLOAT_EQ(d.y, 100 + 8 + 5 * (7 + 6 + 5 + 4 + 3 + 2 + 1));
     EXPECT_LE(d.pushSpeed, 0);
     EXPECT_GT(active_effects(kEffectBloodStain), stains);
 }

@@ -182,8 +182,8 @@ TEST_F(LevelTest, EnemiesKeepOffBorderWallsEachOtherAndStarts) {
 }
 
 TEST_F(LevelTest, CrowdedLevelGivesUpInsteadOfHanging) {
-    // Three free cells off the start's 3 x 3 square, five enemies, crates with no free spot.
-    LevelFile f = level_from_rows({"#######", "#1..###", "#...###", "#....##", "#######"});
+    // Two free cells off the start's 3 x 3 square, five enemies, crates with no free spot.
+    LevelFile f = level_from_rows({"######", "#1.#.#", "#..#.#", "######"});
     f.info.enemies[0] = 5;
     f.campaign.energy = 3;
     load(f);
@@ -191,8 +191,8 @@ TEST_F(LevelTest, CrowdedLevelGivesUpInsteadOfHanging) {
     place_enemies();
     EXPECT_EQ(enemy_count, 2);
     for (int k = 0; k < 2; ++k) EXPECT_EQ(enemies[k].type, 0);
-    players[0].x = 30;
-    players[0].y = 30;
+    place_player(0, 30, 30);
+    place_player(1, 80, 30);
     place_items(level.campaign_items);
     for (const Item& it : items) EXPECT_EQ(it.active, 0);
 }
@@ -227,8 +227,8 @@ TEST_F(LevelTest, SpotBlockedTestsCornersAndPlayers) {
     load_rows(open_room(10, 10));
     place_player(0, 100, 100);
     EXPECT_TRUE(spot_blocked(0, 0, 14));     // in the border wall
-    EXPECT_TRUE(spot_blocked(165, 40, 14));  // the right corners reach the east wall
-    EXPECT_FALSE(spot_blocked(150, 40, 14));
+    EXPECT_TRUE(spot_blocked(166, 40, 14));  // the right corners reach the east wall
+    EXPECT_FALSE(spot_blocked(165, 40, 14));
     EXPECT_TRUE(spot_blocked(130, 130, 14));   // 42 pixels from the player
     EXPECT_FALSE(spot_blocked(150, 100, 14));  // exactly 50
 }

@@ -82,8 +82,9 @@ TEST_F(PlayerTest, LivingFiguresBlockDeadOnesDoNot) {
     // The other player blocks sideways; once dead he is no obstacle.
     Player& q = place_player(1, 140, p.y);
     p.x = 100;
-    for (int k = 0; k < 10; ++k) move_player(p, 90, 2, 0);
-    EXPECT_LT(p.x, 113.0f);
+    for (int k = 0; k < 20; ++k) move_player(p, 90, 2, 0);
+    EXPECT_GT(p.x, 122.0f);  // the probe at x + 22 stops short of his area from 146
+    EXPECT_LT(p.x, 125.0f);
     q.deadCount = 1;
     const float x = p.x;
     move_player(p, 90, 2, 0);
@@ -219,6 +220,8 @@ TEST_F(PlayerTest, AnimationFrames) {
     EXPECT_EQ(p.frame, 17);
     update_player_animation(p);
     EXPECT_EQ(p.shootAnim, 0);
+    EXPECT_EQ(p.frame, 17);  // the firing row stays for the frame in which the count ends
+    update_player_animation(p);
     EXPECT_EQ(p.frame, 15);
     p.kickAnim = 1;
     update_player_animation(p);

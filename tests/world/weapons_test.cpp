@@ -83,7 +83,7 @@ TEST_F(WeaponsTest, FlameSoundEveryTenthFrameOfTheHold) {
 
 TEST_F(WeaponsTest, PistolReachesExactly108Pixels) {
     Enemy& far = add_enemy(0, 100, 230);  // hit box from y 235: beyond the bullet's end at 232
-    fire(kWeaponPistol);
+    spawn_bullet(kBullet9mm, 114, 124, 0, 0, &players[0], 0);
     update_bullets();
     EXPECT_EQ(active_bullets(), 0);
     EXPECT_FLOAT_EQ(far.health, 18);
@@ -94,7 +94,7 @@ TEST_F(WeaponsTest, PistolReachesExactly108Pixels) {
             EXPECT_FLOAT_EQ(e.y, 232);
         }
     far.y = 209;  // box 214..231: the last sub-step at 232 misses it, 228 hits
-    fire(kWeaponPistol);
+    spawn_bullet(kBullet9mm, 114, 124, 0, 0, &players[0], 0);
     update_bullets();
     EXPECT_FLOAT_EQ(far.health, 13);
     EXPECT_EQ(players[0].shotsHit, 1);
@@ -181,6 +181,7 @@ TEST_F(WeaponsTest, ExplosionRaysAndFireballs) {
 
 TEST_F(WeaponsTest, C4LiesStillAndBurstsAfterAHundredFrames) {
     fire(kWeaponC4Activator);
+    players[0].x = 400;
     for (int k = 0; k < 99; ++k) update_bullets();
     EXPECT_EQ(active_bullets(), 1);
     EXPECT_FLOAT_EQ(bullets[0].y, 124);

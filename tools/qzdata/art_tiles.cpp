@@ -426,7 +426,7 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             }
             *ramp = gc::kBlood;
             int brick = ((x + (row % 2) * 5) % 20) / 10;
-            double b = (dark ? 0.35 : 0.6) + 0.15 * art_random(seed, row, brick) + 0.15 * (n - 0.5);
+            double b = (dark ? 0.3 : 0.48) + 0.12 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
             if (ly == 1) b += 0.1;
             if (ly == 4) b -= 0.08;
             if (dark && tiled_fbm(seed + 9, x, y, 5, 20, 2) > 0.6) {
@@ -480,22 +480,24 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             // Cells of a tiling Voronoi pattern are the stones; their borders are the cracks.
             double best = 1e9, second = 1e9;
             int best_cell = 0;
-            for (int cy = -1; cy <= 4; ++cy)
-                for (int cx = -1; cx <= 4; ++cx) {
-                    int wx = (cx + 4) % 4, wy = (cy + 4) % 4;
-                    double px = cx * 5 + 5 * art_random(seed, wx, wy, 1), py = cy * 5 + 5 * art_random(seed, wx, wy, 2);
+            for (int cy = -1; cy <= 3; ++cy)
+                for (int cx = -1; cx <= 3; ++cx) {
+                    int wx = (cx + 3) % 3, wy = (cy + 3) % 3;
+                    double px = (cx + 0.2 + 0.6 * art_random(seed, wx, wy, 1)) * 20.0 / 3,
+                           py = (cy + 0.2 + 0.6 * art_random(seed, wx, wy, 2)) * 20.0 / 3;
                     double d = std::hypot(x + 0.5 - px, y + 0.5 - py);
                     if (d < best) {
                         second = best;
                         best = d;
-                        best_cell = wy * 4 + wx;
+                        best_cell = wy * 3 + wx;
                     } else if (d < second) second = d;
                 }
             bool dark = material == wall_tiles::kRockDark;
             *ramp = dark ? gc::kSteel : gc::kOlive;
             double b = (dark ? 0.35 : 0.55) + 0.2 * art_random(seed, best_cell) + 0.15 * (n - 0.5);
-            if (second - best < 0.9) b = dark ? 0.08 : 0.15;
-            else if (second - best < 1.8) b -= 0.1;
+            if (second - best < 0.7) b = dark ? 0.08 : 0.18;
+            else if (second - best < 1.6) b -= 0.08;
+            else b += 0.1 * std::min(1.0, (second - best - 1.6) / 3);
             return b;
         }
     }

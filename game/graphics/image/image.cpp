@@ -371,7 +371,7 @@ int load_bmp(Image& image, const char* name) {
             if (y >= height) break;
         }
     }
-    alloc(image, width, height, bits, bits == 8 ? image.use_palette : 0);
+    alloc(image, width, height, bits, image.use_palette);
     for (int y = 0; y < height; ++y) {
         int stored = top_down ? y : height - 1 - y;
         std::memcpy(image.image + static_cast<size_t>(y) * row_bytes, &pixels[stored * row_bytes], row_bytes);

@@ -1,0 +1,306 @@
+// The shipped levels, read back through the game's own loader and played through its own
+// placement rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <set>
+
+#include "game/frame/game_state.h"
+#include "game/frame/random.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "tests/support/test_support.h"
+#include "tools/qzdata/generators.h"
+#include "tools/qzdata/level_episodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LevelEntry {
+    std::string episode;  // "" for the loose deathmatch levels
+    std::string name;
+    std::string path;
+};
+
+// Every .lev the generator wrote, found on disk rather than taken from the plans.
+std::vector<LevelEntry> find_levels(const std::string& dir) {
+    std::vector<LevelEntry> found;
+    for (const auto& entry : fs::directory_iterator(dir + "/levs")) {
+        if (entry.is_directory()) {
+            for (const auto& inner : fs::directory_iterator(entry.path()))
+                found.push_back({entry.path().filename().string(), inner.path().filename().string(), inner.path().string()});
+        } else {
+            found.push_back({"", entry.path().filename().string(), entry.path().string()});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const LevelEntry& a, const LevelEntry& b) {
+        return a.episode != b.episode ? a.episode < b.episode : a.name < b.name;
+    });
+    return found;
+}
+
+class ShippedLevels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new std::string(make_temp_dir("levels"));
+        ASSERT_TRUE(generate_levels(*dir_));
+        levels_ = new std::vector<LevelEntry>(find_levels(*dir_));
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        delete levels_;
+    }
+    void SetUp() override {
+        reset_level();
+        reset_game_state();
+        reset_players();
+    }
+    static std::string* dir_;
+    static std::vector<LevelEntry>* levels_;
+};
+std::string* ShippedLevels::dir_ = nullptr;
+std::vector<LevelEntry>* ShippedLevels::levels_ = nullptr;
+
+bool solid(int x, int y) { return block_solid(x, y); }
+
+// What is wrong with the loaded level's map, "" if nothing; an independent look at the rules the
+// generator promises.
+std::string map_fault() {
+    int w = level.map_width, h = level.map_height;
+    for (int x = 0; x < w; ++x)
+        if (!solid(x, 0) || !solid(x, h - 1)) return "border open at column " + std::to_string(x);
+    for (int y = 0; y < h; ++y)
+        if (!solid(0, y) || !solid(w - 1, y)) return "border open at row " + std::to_string(y);
+    for (int s = 0; s < 2; ++s)
+        for (int y = level.start_y[s] - 1; y <= level.start_y[s] + 2; ++y)
+            for (int x = level.start_x[s] - 1; x <= level.start_x[s] + 2; ++x)
+                if (solid(x, y)) return "wall near start " + std::to_string(s + 1);
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    std::deque<std::pair<int, int>> queue{{level.start_x[0], level.start_y[0]}};
+    seen[static_cast<size_t>(level.start_y[0]) * w + level.start_x[0]] = 1;
+    size_t reached = 0;
+    while (!queue.empty()) {
+        auto [x, y] = queue.front();
+        queue.pop_front();
+        ++reached;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            int nx = x + dx, ny = y + dy;
+            if (solid(nx, ny) || seen[static_cast<size_t>(ny) * w + nx]) continue;
+            seen[static_cast<size_t>(ny) * w + nx] = 1;
+            queue.push_back({nx, ny});
+        }
+    }
+    size_t floor = 0;
+    for (const Block& b : level.blocks) {
+        floor += b.type == 0;
+        if (b.type != 0 && b.type != 1) return "block type " + std::to_string(b.type);
+        if (b.tile < 0 || b.tile > 159) return "tile " + std::to_string(b.tile);
+        if (b.shadow < 0 || b.shadow > 16) return "shadow " + std::to_string(b.shadow);
+        if (b.type != 0 && b.shadow != 0) return "shadow on a wall";
+    }
+    if (reached != floor) return std::to_string(floor - reached) + " floor blocks out of reach";
+    for (int i = 0; i < level.light_count; ++i) {
+        const LevelLight& l = level.level_lights[i];
+        if (l.size < 0 || l.size > 9 || pixel_solid(l.x, l.y)) return "lamp " + std::to_string(i);
+    }
+    for (int i = 0; i < level.emitter_count; ++i) {
+        const PuffEmitter& e = level.puff_emitters[i];
+        if (e.speed < 0 || e.speed > 7 || e.angle < 0 || e.angle > 359 || pixel_solid(e.x, e.y))
+            return "vent " + std::to_string(i);
+    }
+    return "";
+}
+
+// Stands the players on their starts, as the game flow does before it populates the level.
+void stand_players_on_starts(int count) {
+    game_state.player_count = count;
+    game_state.two_players = count == 2;
+    for (int i = 0; i < count; ++i) {
+        players[i].x = 20.0f * level.start_x[i];
+        players[i].y = 20.0f * level.start_y[i];
+        players[i].deadCount = 0;
+    }
+}
+
+int crates_in(const ItemCounts& c, int weapons, int ammo) {
+    int n = c.energy;
+    for (int j = 0; j < weapons; ++j) n += c.weapons[j];
+    for (int j = 0; j < ammo; ++j) n += c.ammo[j];
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ShippedLevels, DirectoryHoldsEpisodesAndDeathmatchLevels) {
+    std::map<std::string, std::vector<std::string>> episodes;
+    int loose = 0;
+    for (const LevelEntry& e : *levels_) {
+        if (e.episode.empty()) ++loose;
+        else episodes[e.episode].push_back(e.name);
+        EXPECT_LE(e.name.size(), 12u) << e.name;  // 8.3 names for the catalogue
+        EXPECT_EQ(e.name.substr(e.name.size() - 4), ".lev");
+    }
+    EXPECT_GE(episodes.size(), 2u);
+    for (auto& [name, files] : episodes) {
+        EXPECT_LE(name.size(), 8u);
+        EXPECT_GE(files.size(), 6u) << name;
+        EXPECT_LE(files.size(), 10u) << name;
+        // The game finds an episode's levels by number: level1.lev .. levelN.lev, no gaps.
+        for (size_t n = 1; n <= files.size(); ++n)
+            EXPECT_TRUE(fs::exists(*dir_ + "/levs/" + name + "/level" + std::to_string(n) + ".lev")) << name << " " << n;
+    }
+    EXPECT_GE(loose, 3);
+}
+
+TEST_F(ShippedLevels, EveryLevelLoadsAndIsPlayable) {
+    int version1 = 0;
+    for (const LevelEntry& e : *levels_) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(load_level(e.path.c_str())) << last_level_error();
+        if (level.level_version == 1) {
+            ++version1;
+            // The short form: 9 weapon and 7 ammunition entries per item list.
+            size_t expected = 36 + 12ull * level.map_width * level.map_height + 12ull * level.light_count +
+                              16ull * level.emitter_count + 52 + 2 * (36 + 28 + 4);
+            EXPECT_EQ(fs::file_size(e.path), expected);
+            EXPECT_EQ(level.campaign_items.weapons[9] + level.deathmatch_items.weapons[9], 0);
+        }
+        EXPECT_GE(level.map_width, 30);
+        EXPECT_LE(level.map_width, 100);
+        EXPECT_GE(level.map_height, 30);
+        EXPECT_LE(level.map_height, 100);
+        EXPECT_EQ(map_fault(), "");
+        const char* title = level.level_info.title;
+        size_t length = strnlen(title, kLevelTitleBytes);
+        EXPECT_GT(length, 0u);
+        EXPECT_LT(length, static_cast<size_t>(kLevelTitleBytes));
+        for (size_t i = 0; i < length; ++i)  // what the big menu font draws
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(title[i])) || std::isdigit(static_cast<unsigned char>(title[i])) ||
+                        std::strchr(" :!'.%-", title[i]))
+                << title;
+        EXPECT_GT(level.light_count, 0);
+        EXPECT_GT(level.emitter_count, 0);
+        EXPECT_GE(level.level_info.time_limit, 60);
+    }
+    EXPECT_GE(version1, 1);
+}
+
+TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
+    for (const LevelEntry& e : *levels_) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(load_level(e.path.c_str()));
+        bool deathmatch = e.episode.empty();
+        qz_srand(12345);
+        stand_players_on_starts(2);
+        int wanted = 0;
+        for (int t = 0; t < 7; ++t) wanted += level.level_info.enemies[t];
+        reset_enemies();
+        place_enemies();
+        EXPECT_EQ(enemy_count, std::min(wanted, 100));
+        for (int k = 0; k < enemy_count; ++k) {
+            int i = static_cast<int>(enemies[k].x + 5) / 20, j = static_cast<int>(enemies[k].y + 5) / 20;
+            EXPECT_FALSE(block_solid(i, j));
+        }
+        clear_items();
+        const ItemCounts& counts = deathmatch ? level.deathmatch_items : level.campaign_items;
+        int weapons = level.level_version == 1 ? 9 : 10, ammo = level.level_version == 1 ? 7 : 8;
+        int crates = crates_in(counts, weapons, ammo);
+        EXPECT_GT(crates, 0);
+        EXPECT_LE(crates, kMaxItems);  // none dropped for lack of slots
+        place_items(counts);
+        int placed = 0;
+        for (const Item& item : items) placed += item.active;
+        EXPECT_EQ(placed, crates);
+    }
+}
+
+TEST_F(ShippedLevels, EachEpisodeHasEveryEnemyAndCrateAndGrows) {
+    std::map<std::string, std::vector<const LevelEntry*>> episodes;
+    for (const LevelEntry& e : *levels_)
+        if (!e.episode.empty()) episodes[e.episode].push_back(&e);
+    for (auto& [name, entries] : episodes) {
+        SCOPED_TRACE(name);
+        std::set<int> foes, weapons, ammo;
+        int energy = 0;
+        long previous_area = 0;
+        int previous_enemies = 0;
+        for (size_t n = 1; n <= entries.size(); ++n) {
+            std::string path = *dir_ + "/levs/" + name + "/level" + std::to_string(n) + ".lev";
+            ASSERT_TRUE(load_level(path.c_str()));
+            int total = 0;
+            for (int t = 0; t < 7; ++t) {
+                if (level.level_info.enemies[t] > 0) foes.insert(t);
+                total += level.level_info.enemies[t];
+            }
+            for (int j = 0; j < 10; ++j)
+                if (level.campaign_items.weapons[j] > 0) weapons.insert(j);
+            for (int j = 0; j < 8; ++j)
+                if (level.campaign_items.ammo[j] > 0) ammo.insert(j);
+            energy += level.campaign_items.energy;
+            long area = static_cast<long>(level.map_width) * level.map_height;
+            EXPECT_GT(area, previous_area) << "level " << n;
+            EXPECT_GE(total, previous_enemies) << "level " << n;
+            previous_area = area;
+            previous_enemies = total;
+            if (n == 1) {
+                // The player starts with ten 9 mm rounds and no gun.
+                EXPECT_GT(level.campaign_items.weapons[0], 0);
+                EXPECT_GT(level.campaign_items.ammo[0], 0);
+            }
+        }
+        EXPECT_EQ(foes.size(), 7u);
+        EXPECT_EQ(weapons.size(), 10u);
+        EXPECT_EQ(ammo.size(), 8u);
+        EXPECT_GT(energy, 0);
+    }
+}
+
+TEST_F(ShippedLevels, TwoRunsWriteTheSameBytes) {
+    std::string again = make_temp_dir("levels_again");
+    ASSERT_TRUE(generate_levels(again));
+    std::vector<LevelEntry> second = find_levels(again);
+    ASSERT_EQ(second.size(), levels_->size());
+    for (size_t i = 0; i < second.size(); ++i) {
+        EXPECT_EQ(second[i].name, (*levels_)[i].name);
+        EXPECT_TRUE(read_bytes(second[i].path) == read_bytes((*levels_)[i].path)) << second[i].path;
+    }
+}
+
+TEST_F(ShippedLevels, PreviewShowsEveryLevelAtTenPixelsABlock) {
+    ASSERT_TRUE(write_level_previews(*dir_));
+    for (const LevelEntry& e : *levels_) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(load_level(e.path.c_str()));
+        std::string stem = e.name.substr(0, e.name.find('.'));
+        std::string png = *dir_ + "/preview/level_" + (e.episode.empty() ? "dm" : e.episode) + "_" + stem + ".png";
+        RgbImage image;
+        ASSERT_TRUE(read_png(png, &image)) << png;
+        EXPECT_EQ(image.width, level.map_width * 10);
+        EXPECT_EQ(image.height, level.map_height * 10);
+        // Player 1's start is marked in red on its block's corner.
+        const uint8_t* mark = image.at(level.start_x[0] * 10, level.start_y[0] * 10);
+        EXPECT_EQ(mark[0], 255);
+        EXPECT_LT(mark[2], 100);
+    }
+}
+
+TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {
+    LevelFile small;
+    small.width = small.height = 10;
+    small.blocks.assign(100, Block{0, 0, 0});
+    int base = level_time_limit(small);
+    EXPECT_EQ(base % 10, 0);
+    small.info.enemies[6] = 5;
+    EXPECT_GT(level_time_limit(small), base);
+    LevelFile big = small;
+    big.width = big.height = 40;
+    big.blocks.assign(1600, Block{0, 0, 0});
+    EXPECT_GT(level_time_limit(big), level_time_limit(small));
+}

@@ -1,0 +1,18 @@
+// Renders modules through libopenmpt, the independent player the generated music is checked with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rendered {
+    bool loaded = false;
+    std::string log;          // everything libopenmpt reported while loading
+    double duration = 0.0;    // seconds until the song loops
+    int channels = 0;
+    std::vector<float> left;  // mono sum would hide panning faults: both sides are kept
+    std::vector<float> right;
+};
+
+// Loads the module and renders `seconds` of it at `rate` Hz, stereo float, looping forever.
+Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int rate = 44100);
