@@ -3,6 +3,7 @@
 #include <ncurses.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -40,6 +41,11 @@ struct DialogState {
 
 using Backdrop = std::function<void()>;
 
+// Text clipped to `room` columns; nothing at all when there is no room (a tiny terminal).
+void put_text(int y, int x, const std::string& text, int room) {
+    if (room > 0 && y >= 0 && x >= 0) mvaddnstr(y, x, text.c_str(), room);
+}
+
 int row_count() { return LINES > 0 ? LINES : 25; }
 int column_count() { return COLS > 0 ? COLS : 80; }
 
@@ -50,11 +56,11 @@ void draw_frame_screen(const DialogState& s) {
     attrset(s.colours ? COLOR_PAIR(kPairTitle) : A_REVERSE);
     mvhline(0, 0, ' ', cols);
     const int title_len = static_cast<int>(std::string(kTitle).size());
-    mvaddstr(0, title_len < cols ? (cols - title_len) / 2 : 0, kTitle);
+    put_text(0, title_len < cols ? (cols - title_len) / 2 : 0, kTitle, cols);
     attrset(s.colours ? COLOR_PAIR(kPairHelp) : A_REVERSE);
     mvhline(row_count() - 1, 0, ' ', cols);
     const int help_len = static_cast<int>(std::string(kHelp).size());
-    mvaddstr(row_count() - 1, help_len < cols ? (cols - help_len) / 2 : 0, kHelp);
+    put_text(row_count() - 1, help_len < cols ? (cols - help_len) / 2 : 0, kHelp, cols);
     attrset(A_NORMAL);
 }
 
@@ -62,18 +68,20 @@ struct BoxPlace {
     int top, left, width, height;
 };
 
-// A box sized for its heading and lines, centred, nudged by `depth` so stacked dialogs show.
+// A box sized for its heading and lines. Each dialog sits a little below and to the right of the
+// one it came from, so every heading of the stack stays in view.
+int box_top(int depth) { return 2 + 2 * depth; }
+
 BoxPlace place_box(const std::string& heading, const std::vector<std::string>& lines, int depth,
                    int visible) {
     size_t widest = heading.size();
     for (const std::string& l : lines) widest = l.size() > widest ? l.size() : widest;
     int width = static_cast<int>(widest) + 6;
     const int cols = column_count();
-    if (width > cols - 2) width = cols - 2;
+    if (width > cols) width = cols;
     const int height = visible + 4;
-    int top = (row_count() - height) / 2 + depth;
-    int left = (cols - width) / 2 + 2 * depth;
-    if (top < 1) top = 1;
+    const int top = box_top(depth);
+    int left = (cols - 64) / 2 + 6 * depth;
     if (left < 0) left = 0;
     if (left + width > cols) left = cols - width > 0 ? cols - width : 0;
     return {top, left, width, height};
@@ -92,20 +100,20 @@ void draw_box(const DialogState& s, const BoxPlace& b, const std::string& headin
     mvaddch(b.top + b.height - 1, b.left + b.width - 1, ACS_LRCORNER);
     const int hx = b.left + (b.width - static_cast<int>(heading.size())) / 2;
     attron(A_BOLD);
-    mvaddnstr(b.top + 1, hx > b.left ? hx : b.left + 1, heading.c_str(), b.width - 2);
+    put_text(b.top + 1, hx > b.left ? hx : b.left + 1, heading, b.width - 2);
     attroff(A_BOLD);
     attrset(A_NORMAL);
 }
 
-int visible_lines(size_t count) {
-    const int room = row_count() - 7;
+int visible_lines(size_t count, int depth) {
+    const int room = row_count() - 1 - box_top(depth) - 4;
     const int n = static_cast<int>(count);
     return n < room ? n : (room > 1 ? room : 1);
 }
 
 void draw_menu(const DialogState& s, const std::string& heading,
                const std::vector<std::string>& lines, int selected, int first, int depth) {
-    const int visible = visible_lines(lines.size());
+    const int visible = visible_lines(lines.size(), depth);
     const BoxPlace b = place_box(heading, lines, depth, visible);
     draw_box(s, b, heading);
     for (int i = 0; i < visible && first + i < static_cast<int>(lines.size()); ++i) {
@@ -116,12 +124,20 @@ void draw_menu(const DialogState& s, const std::string& heading,
         else
             attrset(s.colours ? COLOR_PAIR(kPairBox) : A_NORMAL);
         mvhline(b.top + 3 + i, b.left + 1, ' ', b.width - 2);
-        mvaddnstr(b.top + 3 + i, b.left + 3, lines[static_cast<size_t>(index)].c_str(), b.width - 6);
+        put_text(b.top + 3 + i, b.left + 3, lines[static_cast<size_t>(index)], b.width - 6);
     }
     attrset(A_NORMAL);
     if (first > 0) mvaddch(b.top + 2, b.left + b.width - 2, ACS_UARROW);
     if (first + visible < static_cast<int>(lines.size()))
         mvaddch(b.top + b.height - 1, b.left + b.width - 2, ACS_DARROW);
+}
+
+// Below this the boxes cannot be drawn; the keys still work.
+bool terminal_too_small() { return column_count() < 66 || row_count() < 16; }
+
+void draw_too_small() {
+    erase();
+    put_text(0, 0, "Please enlarge the terminal (at least 66 x 16).", column_count());
 }
 
 bool is_enter(int key) { return key == '\n' || key == '\r' || key == KEY_ENTER; }
@@ -134,11 +150,15 @@ int run_menu(const DialogState& s, const Backdrop& backdrop, const std::string& 
     if (selected < 0 || selected >= count) selected = 0;
     int first = 0;
     for (;;) {
-        const int visible = visible_lines(lines.size());
+        const int visible = visible_lines(lines.size(), depth);
         if (selected < first) first = selected;
         if (selected >= first + visible) first = selected - visible + 1;
-        backdrop();
-        draw_menu(s, heading, lines, selected, first, depth);
+        if (terminal_too_small()) {
+            draw_too_small();
+        } else {
+            backdrop();
+            draw_menu(s, heading, lines, selected, first, depth);
+        }
         refresh();
         const int key = getch();
         if (key == 27) return -1;
@@ -160,12 +180,19 @@ int run_number_entry(const DialogState& s, const Backdrop& backdrop, const std::
     std::string text;
     const std::vector<std::string> sizing = {std::string(24, ' ')};
     for (;;) {
+        if (terminal_too_small()) {
+            draw_too_small();
+            refresh();
+            const int key = getch();
+            if (key == 27 || key == ERR) return -1;
+            continue;
+        }
         backdrop();
         const BoxPlace b = place_box(heading, sizing, depth, 1);
         draw_box(s, b, heading);
         attrset(s.colours ? COLOR_PAIR(kPairSelected) : A_REVERSE);
         mvhline(b.top + 3, b.left + 3, ' ', b.width - 6);
-        mvaddstr(b.top + 3, b.left + 3, text.c_str());
+        put_text(b.top + 3, b.left + 3, text, b.width - 6);
         attrset(A_NORMAL);
         move(b.top + 3, b.left + 3 + static_cast<int>(text.size()));
         curs_set(1);
@@ -348,6 +375,8 @@ bool config_dialog_run(SoundConfig* config) {
         std::fprintf(stderr, "The sound configuration needs a terminal.\n");
         return false;
     }
+    // Box lines as the terminal's own characters (UTF-8 terminals included).
+    std::setlocale(LC_CTYPE, "");
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
         std::fprintf(stderr, "The sound configuration cannot use this terminal (TERM).\n");

@@ -34,6 +34,7 @@ struct KitModule {
     unsigned volume = kFullVolume;
     float gain = 1.0f;        // where the audio side's ramp stands
     float targetGain = 1.0f;  // where the game wants it
+    bool fresh = false;       // nothing rendered since it started: a volume applies without a ramp
 };
 
 struct KitState {
@@ -82,6 +83,7 @@ void kit_fill(void*, uint8_t* stream, int bytes) {
             if (!m.playing || !m.module) continue;
             module_render_add(*m.module, kit.format.rate, mix, n, m.gain, m.targetGain);
             m.gain = m.targetGain;
+            m.fresh = false;
             if (module_finished(*m.module)) m.playing = false;
         }
         mixer_add(kit.mixer, mix, n);
@@ -296,6 +298,7 @@ MIDASmodulePlayHandle MIDASplayModule(MIDASmodule module, int loop) {
     module_start(*m->module, loop != 0);
     m->volume = kFullVolume;
     m->gain = m->targetGain = 1.0f;
+    m->fresh = true;
     // A silent kit never renders: the module only counts as playing.
     m->playing = true;
     unlock_audio();
@@ -310,6 +313,7 @@ int MIDASsetMusicVolume(MIDASmodulePlayHandle handle, unsigned volume) {
     lock_audio();
     m->volume = v;
     m->targetGain = static_cast<float>(v) / static_cast<float>(kFullVolume);
+    if (m->fresh) m->gain = m->targetGain;
     unlock_audio();
     kit_log_module(ModuleEvent::kVolume, m->fileName, v);
     return 1;

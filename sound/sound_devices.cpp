@@ -9,6 +9,8 @@ namespace {
 
 struct DeviceListState {
     std::optional<std::vector<SoundDevice>> devices;
+    // Asking a driver for its devices starts it: once per device is enough.
+    std::vector<std::optional<std::vector<std::string>>> models;
 };
 DeviceListState device_list;
 
@@ -57,6 +59,7 @@ const std::vector<SoundDevice>& sound_devices() {
             list.push_back({clip(driver_title(driver), 46), driver, false});
         }
         list.push_back({"No Sound", "", true});
+        device_list.models.assign(list.size(), std::nullopt);
         device_list.devices = std::move(list);
     }
     return *device_list.devices;
@@ -72,7 +75,9 @@ std::vector<std::string> sound_device_models(int device) {
     if (device < 0 || device >= sound_device_count()) return {};
     const SoundDevice& d = sound_devices()[static_cast<size_t>(device)];
     if (d.silent) return {};
-    return audio_device_names(d.driver);
+    std::optional<std::vector<std::string>>& models = device_list.models[static_cast<size_t>(device)];
+    if (!models) models = audio_device_names(d.driver);
+    return *models;
 }
 
 std::vector<int> sound_device_output_modes(int device) {

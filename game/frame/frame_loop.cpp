@@ -8,6 +8,7 @@
 #include "game/frame/game_state.h"
 #include "game/graphics/figures.h"
 #include "game/graphics/font.h"
+#include "game/graphics/image/screenshot.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
@@ -28,10 +29,6 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "platform/platform.h"
-#if __has_include("game/graphics/image/screenshot.h")
-#include "game/graphics/image/screenshot.h"
-#define QZ_HAVE_SCREENSHOT 1
-#endif
 
 FrameLoopState frame_loop;
 
@@ -95,9 +92,7 @@ void handle_frame_keys() {
         KeyState[kKeyF] = 0;
     }
     if (KeyState[kKeyF12]) {
-#ifdef QZ_HAVE_SCREENSHOT
         take_screenshot();
-#endif
         KeyState[kKeyF12] = 0;
     }
 }

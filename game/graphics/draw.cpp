@@ -6,18 +6,35 @@
 #include "game/graphics/palette_tables.h"
 #include "game/graphics/screen.h"
 
+namespace {
+
+// Sixteen pixels at a time: where the source is not 0 it replaces the screen.
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Pixels16 s, d;
+        std::memcpy(&s, src + i, 16);
+        std::memcpy(&d, dst + i, 16);
+        const Pixels16 keep = s == 0;
+        d = (d & keep) | s;
+        std::memcpy(dst + i, &d, 16);
+    }
+    for (; i < n; ++i) {
+        const uint8_t v = src[i];
+        if (v) dst[i] = v;
+    }
+}
+
+}  // namespace
+
 void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport) {
     const ClipRect c = clip_block(x, y, w, h, viewport);
     if (clip_empty(c) || !source) return;
     const int n = c.col1 - c.col0;
-    for (int r = c.row0; r < c.row1; ++r) {
-        const uint8_t* __restrict src = source + offset + r * stride + c.col0;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
-        for (int i = 0; i < n; ++i) {
-            const uint8_t v = src[i];
-            dst[i] = v ? v : dst[i];
-        }
-    }
+    for (int r = c.row0; r < c.row1; ++r)
+        blit_row(screen_buffer + (y + r) * kScreenW + x + c.col0, source + offset + r * stride + c.col0, n);
 }
 
 void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
@@ -75,6 +92,10 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
+    if (n == kTileSize) {  // the common, unclipped case: a fixed-size copy the compiler inlines
+        for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenW, src + r * kSheetStride, kTileSize);
+        return;
+    }
     for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenW, src + r * kSheetStride, n);
 }
 

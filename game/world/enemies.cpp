@@ -25,8 +25,6 @@ int enemy_count = 0;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 360 * 0.5 * 0.318309886183791;
-
 int players_in_play() {
     const int n = game_state.player_count;
     return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
@@ -95,7 +93,7 @@ void update_enemy_aim() {
             const int dy = py - ey;
             int a = 0;
             if (dx != 0) {
-                a = trunc_int(std::atan(static_cast<double>(dy) / dx) * kDegreesPerRadian);
+                a = trunc_int(std::atan(static_cast<double>(dy) / dx) * 360 * 0.5 * 0.318309886183791);
             } else if (py < ey) {
                 a = 90;
             } else if (py > ey) {

@@ -16,8 +16,6 @@ const int32_t crate_ammo[8] = {50, 50, 20, 15, 10, 5, 5, 500};
 
 namespace {
 
-constexpr double kDegreesPerRadian = 360 * 0.5 * 0.318309886183791;
-
 void set_text(Item& it, const char* text) {
     std::strncpy(it.text, text, kItemTextBytes - 1);
     it.text[kItemTextBytes - 1] = 0;
@@ -69,7 +67,7 @@ void start_label_flight(Item& it, const Player& p, int index) {
     it.flyDistance = trunc_int(std::sqrt(dx * dx + dy * dy)) + 1;
     int angle = 0;
     if (sx != tx)
-        angle = trunc_int(std::atan(dy / dx) * kDegreesPerRadian);
+        angle = trunc_int(std::atan(dy / dx) * 360 * 0.5 * 0.318309886183791);
     else if (sy < ty)
         angle = 90;
     else if (sy > ty)

@@ -324,6 +324,12 @@ void refresh_visibility(Player& p) {
     if (p.visibility == nullptr) return;
     const size_t cells =
         static_cast<size_t>(level.map_width) * static_cast<size_t>(level.map_height);
+    // A map of ours made for another level would be too small: make it fit.
+    std::vector<uint8_t>& own = visibility_storage.maps[index_of(p)];
+    if (p.visibility == own.data() && own.size() != cells) {
+        own.assign(cells, 0);
+        p.visibility = own.data();
+    }
     std::fill(p.visibility, p.visibility + cells, 0);
     update_visibility(p);
 }

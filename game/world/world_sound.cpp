@@ -5,14 +5,8 @@
 #include "game/screens/options.h"
 #include "game/world/player.h"
 
-WorldSoundLog world_sound_log;
-
 void play_world_sound(int effect, unsigned rate, int panning) {
     if (effect < 0 || effect >= kSoundEffectCount) return;
-    world_sound_log.count += 1;
-    world_sound_log.effect = effect;
-    world_sound_log.rate = rate;
-    world_sound_log.panning = panning;
     int volume = options.effect_volume;
     if (volume < 0) volume = 0;
     if (volume > 63) volume = 63;

@@ -6,11 +6,3 @@ void play_world_sound(int effect, unsigned rate, int panning);
 // Panning toward world x: from player 1 in a one-player view, centre with a split screen.
 int pan_toward(float x);
 
-// What was played last, for tests.
-struct WorldSoundLog {
-    int count = 0;
-    int effect = -1;
-    unsigned rate = 0;
-    int panning = 0;
-};
-extern WorldSoundLog world_sound_log;

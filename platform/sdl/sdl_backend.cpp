@@ -27,8 +27,22 @@ using Clock = std::chrono::steady_clock;
 class SdlBackend : public Backend {
 public:
     bool start(std::string* error) override {
+        // The window surface straight through the windowing system (shared memory on X11): under
+        // a software GL the texture path costs many times the scaling we do ourselves.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        bool explicit_driver = chosen && *chosen;
+        // Without a Wayland session its probe only prints a complaint of its own.
+        if (!explicit_driver && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             *error = std::string("QZ: cannot open the display: ") + SDL_GetError();
+            SDL_Quit();
+            return false;
+        }
+        // A window nobody sees is no display, unless asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!explicit_driver && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+            *error = "QZ: cannot open the display: no display found";
             SDL_Quit();
             return false;
         }
@@ -106,37 +120,50 @@ public:
                                      static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
             fullRedraw_ = true;
         }
-        // Only rows that changed are scaled and sent: a menu that waits costs nothing here.
+        // Only the rows that changed, between the leftmost and rightmost changed column, are
+        // scaled and sent: a menu that waits, or animates a small icon, costs next to nothing.
         bool changed[kScreenHeight];
-        bool any = false;
+        int left = kScreenWidth, right = -1;
         for (int y = 0; y < kScreenHeight; ++y) {
-            changed[y] = fullRedraw_ || std::memcmp(video + y * kScreenWidth, shown_ + y * kScreenWidth,
-                                                    kScreenWidth) != 0;
-            any = any || changed[y];
+            const uint8_t* now = video + y * kScreenWidth;
+            const uint8_t* before = shown_ + y * kScreenWidth;
+            changed[y] = fullRedraw_ || std::memcmp(now, before, kScreenWidth) != 0;
+            if (!changed[y] || fullRedraw_) continue;
+            int first = 0, last = kScreenWidth - 1;
+            while (now[first] == before[first]) ++first;
+            while (now[last] == before[last]) --last;
+            left = std::min(left, first);
+            right = std::max(right, last);
         }
-        if (!any) return;
+        if (fullRedraw_) {
+            left = 0;
+            right = kScreenWidth - 1;
+        }
+        if (right < 0) return;
         std::memcpy(shown_, video, kScreenBytes);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         bool wide = surface->format->BytesPerPixel == 4;
-        if (fullRedraw_) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        }
+        if (fullRedraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // The span in window columns: every column whose source lies in [left, right].
+        int span_begin = (left * destW_ + kScreenWidth - 1) / kScreenWidth;
+        int span_end = ((right + 1) * destW_ + kScreenWidth - 1) / kScreenWidth;
         std::vector<SDL_Rect> rects;
         if (wide) {
+            size_t span_bytes = static_cast<size_t>(span_end - span_begin) * 4;
             for (int y = 0; y < kScreenHeight; ++y) {
                 if (!changed[y] || rowStart_[y] == rowStart_[y + 1]) continue;
-                auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                          (destY_ + rowStart_[y]) * surface->pitch) + destX_;
+                uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+                auto* first = reinterpret_cast<uint32_t*>(pixels + (destY_ + rowStart_[y]) * surface->pitch) + destX_;
                 const uint8_t* source = video + y * kScreenWidth;
-                for (int x = 0; x < destW_; ++x) first[x] = lut_[source[columnOf_[x]]];
+                for (int x = span_begin; x < span_end; ++x) first[x] = lut_[source[columnOf_[x]]];
                 for (int row = rowStart_[y] + 1; row < rowStart_[y + 1]; ++row)
-                    std::memcpy(static_cast<uint8_t*>(surface->pixels) + (destY_ + row) * surface->pitch +
-                                    destX_ * 4, first, static_cast<size_t>(destW_) * 4);
+                    std::memcpy(pixels + (destY_ + row) * surface->pitch + (destX_ + span_begin) * 4,
+                                first + span_begin, span_bytes);
                 int top = destY_ + rowStart_[y], bottom = destY_ + rowStart_[y + 1];
                 if (!rects.empty() && rects.back().y + rects.back().h == top)
                     rects.back().h = bottom - rects.back().y;
                 else
-                    rects.push_back({destX_, top, destW_, bottom - top});
+                    rects.push_back({destX_ + span_begin, top, span_end - span_begin, bottom - top});
             }
         } else {
             draw_through_conversion(surface, video);

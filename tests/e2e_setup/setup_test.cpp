@@ -44,7 +44,9 @@ bool drain(int fd, std::string& out, int quiet_ms) {
     }
 }
 
-// Starts setup in `dir` on an 80x25 terminal, then sends each key once the screen is still.
+// Starts setup in `dir` on an 80x25 terminal and types the keys. The terminal queues them in order,
+// so only a lone Esc needs a pause: the program takes it as the Esc key once its escape delay has
+// passed with nothing following.
 SetupRun run_setup(const fs::path& dir, const std::vector<std::string>& keys) {
     SetupRun run;
     winsize size{};
@@ -63,12 +65,16 @@ SetupRun run_setup(const fs::path& dir, const std::vector<std::string>& keys) {
         execl(program.c_str(), "setup", static_cast<char*>(nullptr));
         _exit(121);
     }
-    bool open = drain(fd, run.screen, 400);
+    // Keys typed before the dialog sets the terminal up could be echoed or line-buffered.
+    bool open = true;
+    const auto started = std::chrono::steady_clock::now();
+    while (open && run.screen.find("-- Accept") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+        open = drain(fd, run.screen, 20);
     for (const std::string& key : keys) {
         if (!open) break;
         if (write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
-        // A lone Esc is only a key once the terminal's escape delay has passed.
-        open = drain(fd, run.screen, key == kEsc ? 400 : 200);
+        open = drain(fd, run.screen, key == kEsc ? 250 : 20);
     }
     while (open) open = drain(fd, run.screen, 2000);
     close(fd);
@@ -208,4 +214,27 @@ TEST_F(Setup, CancelLeavesAnExistingFileUntouched) {
         EXPECT_EQ(fs::last_write_time(dir / "SOUND.CFG"), stamp);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
     }
+}
+
+TEST_F(Setup, TheGameStartsWithTheSavedFile) {
+    const std::string qzdata = QZ_BINARY_DIR "/qzdata";
+    ASSERT_EQ(std::system((qzdata + " '" + dir.string() + "' > /dev/null 2>&1").c_str()), 0);
+    const SetupRun run = run_setup(dir, {kEnter});
+    ASSERT_EQ(run.status, 0);
+    {
+        std::ofstream script(dir / "quit.txt");
+        script << "quit\n";
+    }
+    const std::string command = "cd '" + dir.string() +
+                                "' && QZ_PLATFORM=headless QZ_SCRIPT=quit.txt " QZ_BINARY_DIR "/qz";
+    FILE* game = popen(command.c_str(), "r");
+    ASSERT_NE(game, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, game)) > 0) out.append(buffer, got);
+    pclose(game);
+    EXPECT_NE(out.find("Sound configuration loaded\nMIDAS initialized\nTimer synchronized\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("Sound configuration not found"), std::string::npos);
 }

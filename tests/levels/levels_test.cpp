@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "game/frame/game_state.h"
@@ -303,4 +305,41 @@ TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {
     big.width = big.height = 40;
     big.blocks.assign(1600, Block{0, 0, 0});
     EXPECT_GT(level_time_limit(big), level_time_limit(small));
+}
+
+// The generator's own guard refuses what the game could not play.
+TEST(CheckPlayable, NamesWhatIsWrong) {
+    auto room = [] {
+        LevelFile f;
+        f.width = 20;
+        f.height = 12;
+        f.blocks.assign(240, Block{1, 0, 0});
+        for (int y = 1; y < 11; ++y)
+            for (int x = 1; x < 19; ++x) f.blocks[y * 20 + x] = Block{0, 0, 0};
+        f.start_x[0] = 3; f.start_y[0] = 3;
+        f.start_x[1] = 8; f.start_y[1] = 3;
+        f.info.enemies[0] = 3;
+        return f;
+    };
+    EXPECT_EQ(check_playable(room()), "");
+    struct Case {
+        const char* what;
+        void (*spoil)(LevelFile&);
+        const char* reason;
+    } cases[] = {
+        {"gap in the border", [](LevelFile& f) { f.blocks[5] = Block{0, 0, 0}; }, "gap in the border"},
+        {"start against a wall", [](LevelFile& f) { f.start_x[1] = 17; }, "no room around start 2"},
+        {"walled-off pocket",
+         [](LevelFile& f) {
+             for (int y = 1; y < 11; ++y) f.blocks[y * 20 + 14] = Block{1, 0, 0};
+         },
+         "floor blocks cannot be reached"},
+        {"crowded", [](LevelFile& f) { f.info.enemies[1] = 60; }, "too little floor"},
+        {"vent in a wall", [](LevelFile& f) { f.emitters.push_back({5, 5, 0, 1}); }, "a vent in a wall"},
+    };
+    for (const Case& c : cases) {
+        LevelFile f = room();
+        c.spoil(f);
+        EXPECT_NE(check_playable(f).find(c.reason), std::string::npos) << c.what << ": " << check_playable(f);
+    }
 }

@@ -126,7 +126,7 @@ TEST_F(Kit, DetectsTheFirstDriverAndUsesTheConfiguredFormat) {
 TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     start_platform("mix.wav");
     write_file("tiny.s3m", tiny_s3m());
-    write_tone("hit.wav", 11025, 2205, 0.9);  // 0.2 s at its own rate
+    write_tone("hit.wav", 11025, 2208, 0.9);  // 0.2 s at its own rate
     midas_config().device = -1;
     midas_config().mixingRate = 22050;
     midas_config().outputMode = kOutput16Bit | kOutputStereo;
@@ -178,8 +178,10 @@ TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     int peak = 0;
     for (size_t i = 0; i < wav.samples.size(); ++i) {
         peak = std::max(peak, std::abs(static_cast<int>(wav.samples[i])));
+        // A wrap shows as a loud frame next to a loud one of the other sign.
         if (i >= 2) {
-            ASSERT_LT(std::abs(wav.samples[i] - wav.samples[i - 2]), 30000) << i;
+            const int a = wav.samples[i - 2], b = wav.samples[i];
+            ASSERT_FALSE(std::abs(a) > 16384 && std::abs(b) > 16384 && (a < 0) != (b < 0)) << i;
         }
     }
     EXPECT_GT(peak, 25000);
@@ -216,4 +218,21 @@ TEST_F(Kit, BrokenFilesGiveNoHandleAndAReason) {
     EXPECT_EQ(MIDASloadModule("bad.s3m"), 0u);
     EXPECT_EQ(MIDASplayModule(0, 1), 0u);
     EXPECT_EQ(MIDASplaySample(0, kMidasAutoChannel, 0, 22050, 63, 0), 0u);
+}
+
+TEST_F(Kit, VolumeSetRightAfterPlayHoldsFromTheFirstFrame) {
+    start_platform("quiet.wav");
+    write_file("tiny.s3m", tiny_s3m());
+    midas_config().mixingRate = 22050;
+    ASSERT_EQ(MIDASinit(), 1);
+    const MIDASmodule module = MIDASloadModule("tiny.s3m");
+    const MIDASmodulePlayHandle play = MIDASplayModule(module, 1);
+    MIDASsetMusicVolume(play, 0);
+    pass_hundredths(30);
+    MIDASclose();
+    platform_shutdown();
+    WavSound wav;
+    ASSERT_TRUE(read_wav_file("quiet.wav", &wav, nullptr));
+    const Channels all = rms(wav, 0.0, 0.29);
+    EXPECT_EQ(all.left + all.right, 0.0);
 }

@@ -3,6 +3,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <sstream>
+#include <vector>
 
 Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int rate) {
     Rendered out;
@@ -10,6 +11,14 @@ Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int ra
     try {
         openmpt::module mod(bytes, log);
         out.loaded = true;
+        {
+            // One pass played to its exact end, to find where the second begins.
+            openmpt::module once(bytes);
+            once.ctl_set_text("play.at_end", "stop");
+            std::vector<float> scratch(4096);
+            size_t got = 0;
+            while ((got = once.read(rate, scratch.size(), scratch.data())) > 0) out.pass_frames += got;
+        }
         out.duration = mod.get_duration_seconds();
         out.channels = mod.get_num_channels();
         mod.set_repeat_count(-1);

@@ -83,8 +83,8 @@ TEST_F(ObjectsTest, PickUpRules) {
     EXPECT_STREQ(items[2].text, "Gas");
     EXPECT_STREQ(items[4].text, "Flame thrower");
     EXPECT_EQ(items[5].flyDistance, 0);
-    EXPECT_EQ(world_sound_log.effect, kSoundKlik);
-    EXPECT_EQ(world_sound_log.rate, 11250u);
+    EXPECT_EQ(last_sound_effect(), kSoundKlik);
+    EXPECT_EQ(last_sound().rate, 11250u);
     p.energy = 90;
     p.shield = 1;
     pick_up_items(p, 0);
@@ -107,13 +107,14 @@ TEST_F(ObjectsTest, NameFliesToTheStatusBarAndReturnsInDeathmatch) {
     EXPECT_FLOAT_EQ(it.textX, 117);
     EXPECT_EQ(it.flyDistance, static_cast<int>(std::sqrt(107.0 * 107 + 63 * 63)) + 1);
     EXPECT_EQ(it.flyAngle, static_cast<int>(std::atan(-63.0 / 107) * 180 / M_PI) + 180);
+    const int distance = it.flyDistance;
     int frames = 0;
     while (it.active) {
         update_item_labels();
         respawn_items();
         ++frames;
     }
-    EXPECT_EQ(frames, (it.flyDistance + 4 * frames - 1) / 4 + 0 * frames);
+    EXPECT_EQ(frames, (distance + 3) / 4);
     EXPECT_NEAR(it.textX, 10, 4);
     EXPECT_NEAR(it.textY, 180, 4);
     EXPECT_EQ(it.respawnCount, 2);
@@ -186,21 +187,21 @@ TEST_F(ObjectsTest, BodyPartsSlideStopAtWallsAndGetKicked) {
     spawn_body_part(300, 300, 0, 3, 13);
     for (int k = 0; k < 20; ++k) update_body_parts();
     EXPECT_EQ(active_effects(kEffectBloodStain), 0);
-    EXPECT_FLOAT_EQ(body_parts[1].y, 306);
+    EXPECT_FLOAT_EQ(body_parts[1].y, 316);  // 3 + 4 x 2 + 5 x 1: float steps of 0.2 leave 2.0 just below 2
     // The player's centre must be strictly inside the part's square.
     Player& p = players[0];
-    p.x = 286;
-    p.y = 292;
+    p.x = 290;
+    p.y = 310;
     set_player_angle(p, 90);
     kick_body_parts(p);
     EXPECT_EQ(p.kickAnim, 1);
     EXPECT_FLOAT_EQ(body_parts[1].speed, 6);
     EXPECT_GE(body_parts[1].angle, 85);
     EXPECT_LE(body_parts[1].angle, 94);
-    EXPECT_EQ(world_sound_log.effect, kSoundHit);
+    EXPECT_EQ(last_sound_effect(), kSoundHit);
     p.kickAnim = 0;
     p.x = 300 - 14;
-    p.y = 306 - 14;  // centre on the square's corner
+    p.y = 316 - 14;  // centre on the square's corner
     body_parts[1].speed = 0;
     kick_body_parts(p);
     EXPECT_EQ(p.kickAnim, 0);

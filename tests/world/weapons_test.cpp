@@ -55,8 +55,8 @@ TEST_F(WeaponsTest, ShotsUseOneRoundAndCountEveryPellet) {
         EXPECT_EQ(active_bullets(), c.bullets);
         EXPECT_EQ(p.shotsFired, c.bullets);
         EXPECT_EQ(p.ammo[c.slot], 6);
-        EXPECT_EQ(world_sound_log.effect, c.sound);
-        EXPECT_EQ(world_sound_log.rate, c.rate);
+        EXPECT_EQ(last_sound_effect(), c.sound);
+        EXPECT_EQ(last_sound().rate, c.rate);
         EXPECT_EQ(active_effects(kEffectCasing), weapon_types[c.weapon].ejectsShells);
         for (const Bullet& b : bullets) {
             if (!b.active) continue;
@@ -69,15 +69,37 @@ TEST_F(WeaponsTest, ShotsUseOneRoundAndCountEveryPellet) {
     }
 }
 
+TEST_F(WeaponsTest, SoundsGoThroughTheKitWithTheEffectVolumeAndPanning) {
+    options.effect_volume = 40;
+    Enemy& e = add_enemy(0, 180, 100);
+    enemy_fire(e);
+    SamplePlayRecord s = last_sound();
+    EXPECT_EQ(s.sample, kFirstSample + kSoundPistol);
+    EXPECT_EQ(s.channel, kMidasAutoChannel);
+    EXPECT_EQ(s.priority, 0);
+    EXPECT_EQ(s.rate, 16000u);
+    EXPECT_EQ(s.volume, 40u);
+    EXPECT_EQ(s.panning, 40);  // half the distance from player 1
+    e.x = 300;
+    enemy_fire(e);
+    EXPECT_EQ(last_sound().panning, 63);
+    e.x = -100;
+    enemy_fire(e);
+    EXPECT_EQ(last_sound().panning, -63);
+    game_state.two_players = 1;
+    enemy_fire(e);
+    EXPECT_EQ(last_sound().panning, 0);
+}
+
 TEST_F(WeaponsTest, FlameSoundEveryTenthFrameOfTheHold) {
     int sounds = 0;
     for (int held = 0; held < 30; ++held) {
-        const int before = world_sound_log.count;
+        const int before = sound_count();
         fire(kWeaponFlameThrower, held);
-        sounds += world_sound_log.count - before;
+        sounds += sound_count() - before;
     }
     EXPECT_EQ(sounds, 3);
-    EXPECT_EQ(world_sound_log.rate, 11025u);
+    EXPECT_EQ(last_sound().rate, 11025u);
     EXPECT_EQ(players[0].ammo[7], 70);
 }
 
@@ -98,6 +120,38 @@ TEST_F(WeaponsTest, PistolReachesExactly108Pixels) {
     update_bullets();
     EXPECT_FLOAT_EQ(far.health, 13);
     EXPECT_EQ(players[0].shotsHit, 1);
+}
+
+TEST_F(WeaponsTest, SubStepsOfEachProjectile) {
+    // The 12 mm bullet: 31 steps of 126 / 31 pixels, ending 126 pixels on.
+    spawn_bullet(kBullet12mm, 114, 124, 0, 0, nullptr, 0);
+    update_bullets();
+    EXPECT_NEAR(bullets[0].y, 250, 1e-3);
+    // The punch: one 5-pixel step, a hit plays the punch sound, a miss leaves no puff.
+    Enemy& e = add_enemy(5, 100, 125);  // box 130..147: the step to 129 misses
+    clear_effects();
+    spawn_bullet(kBulletFist, 114, 124, 0, 0, &players[0], 0);
+    update_bullets();
+    EXPECT_FLOAT_EQ(e.health, 10);
+    EXPECT_EQ(active_effects(kEffectImpact), 0);
+    EXPECT_EQ(sound_count(), 0);
+    e.y = 110;
+    spawn_bullet(kBulletFist, 114, 124, 0, 0, &players[0], 0);
+    update_bullets();
+    EXPECT_FLOAT_EQ(e.health, 7);
+    EXPECT_EQ(last_sound_effect(), kSoundHit);
+    EXPECT_EQ(last_sound().rate, 10000u);
+    // Grenades: 8 pixels a frame for 33 frames, then the burst.
+    clear_bullets();
+    spawn_bullet(kBulletLightGrenade, 300, 100, 0, 0, nullptr, 0);
+    for (int k = 0; k < 32; ++k) update_bullets();
+    EXPECT_FLOAT_EQ(bullets[0].y, 100 + 32 * 8);
+    EXPECT_EQ(active_effects(kEffectSmoke), 32);
+    update_bullets();
+    EXPECT_EQ(bullets[0].active, 0);
+    EXPECT_EQ(bullets[1].type, kBulletExplosiveRay);  // the burst's rays, in later slots
+    EXPECT_EQ(active_bullets(), 0);  // ... flew in the same frame: one frame of life each
+    EXPECT_EQ(last_sound_effect(), kSoundExplo);
 }
 
 TEST_F(WeaponsTest, OneBulletHitsEveryFigureUnderThePoint) {
@@ -146,7 +200,7 @@ TEST_F(WeaponsTest, PointBlankGrenadeHurtsTheThrowerAndCostsAFrag) {
     for (int k = 0; k < 3; ++k) update_bullets();
     EXPECT_EQ(p.deadCount, 1);
     EXPECT_EQ(p.frags, -1);
-    EXPECT_EQ(world_sound_log.effect, kSoundDeath);
+    EXPECT_EQ(last_sound_effect(), kSoundDeath);
 }
 
 TEST_F(WeaponsTest, ExplosionRaysAndFireballs) {
@@ -167,7 +221,7 @@ TEST_F(WeaponsTest, ExplosionRaysAndFireballs) {
         const int balls = active_effects(kEffectSpark);
         EXPECT_GE(balls, 1);
         EXPECT_LE(balls, 5);
-        EXPECT_EQ(world_sound_log.rate, static_cast<unsigned>(14000 - 1000 * c.blast));
+        EXPECT_EQ(last_sound().rate, static_cast<unsigned>(14000 - 1000 * c.blast));
         for (int f = 0; f < c.life; ++f) update_bullets();
         EXPECT_EQ(active_bullets(), 0);
         EXPECT_EQ(active_effects(kEffectFire), c.rays * c.life);
@@ -187,7 +241,7 @@ TEST_F(WeaponsTest, C4LiesStillAndBurstsAfterAHundredFrames) {
     EXPECT_FLOAT_EQ(bullets[0].y, 124);
     update_bullets();
     EXPECT_EQ(bullets[0].active, 0);
-    EXPECT_EQ(world_sound_log.effect, kSoundExplo);
+    EXPECT_EQ(last_sound_effect(), kSoundExplo);
 }
 
 TEST_F(WeaponsTest, FlameBurnsForTenFrames) {
@@ -212,14 +266,14 @@ TEST_F(WeaponsTest, DeathsCountKillsAndCompleteTheMission) {
     EXPECT_EQ(a.dead, 1);
     EXPECT_EQ(game_state.kill_count, 1);
     EXPECT_EQ(game_state.mission_complete_frames, 0);
-    EXPECT_EQ(world_sound_log.effect, kSoundDeath);
-    EXPECT_GE(world_sound_log.rate, 17001u);
+    EXPECT_EQ(last_sound_effect(), kSoundDeath);
+    EXPECT_GE(last_sound().rate, 17001u);
     int parts = 0;
     for (const BodyPart& bp : body_parts) parts += bp.active && bp.kind < 7;
     EXPECT_EQ(parts, 3);
     damage_enemy(b, 100, &players[0]);
-    EXPECT_EQ(world_sound_log.effect, kSoundWoosh);
-    EXPECT_EQ(world_sound_log.rate, 20000u);
+    EXPECT_EQ(last_sound_effect(), kSoundWoosh);
+    EXPECT_EQ(last_sound().rate, 20000u);
     EXPECT_EQ(game_state.mission_complete_frames, 1);
     EXPECT_EQ(players[0].levelKills[0], 1);
     EXPECT_EQ(players[0].levelKills[3], 1);
@@ -246,7 +300,7 @@ TEST_F(WeaponsTest, PlayerDeathAndFrags) {
     damage_player(b, 95, &a);
     EXPECT_EQ(b.deadCount, 1);
     EXPECT_EQ(a.frags, 1);
-    EXPECT_EQ(world_sound_log.panning, 0);
+    EXPECT_EQ(last_sound().panning, 0);
 }
 
 }  // namespace

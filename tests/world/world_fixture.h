@@ -25,6 +25,7 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "game/world/world_sound.h"
+#include "sound/kit_log.h"
 #include "tests/support/test_support.h"
 
 inline LevelFile level_from_rows(const std::vector<std::string>& rows, int version = 2) {
@@ -70,7 +71,8 @@ protected:
         clear_body_parts();
         clear_items();
         std::memset(KeyState, 0, 128);
-        world_sound_log = WorldSoundLog{};
+        for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = kFirstSample + k;
+        kit_log_clear();
         current_font = kFontSmall;
         qz_srand(1);
         dir_ = make_temp_dir("world");
@@ -114,6 +116,16 @@ protected:
         int n = 0;
         for (const Bullet& b : bullets) n += b.active;
         return n;
+    }
+
+    // What reached the sound kit: the number of samples played and the last one.
+    static constexpr MIDASsample kFirstSample = 100;
+    static int sound_count() { return static_cast<int>(kit_sample_log().size()); }
+    static SamplePlayRecord last_sound() {
+        return kit_sample_log().empty() ? SamplePlayRecord{} : kit_sample_log().back();
+    }
+    static int last_sound_effect() {
+        return kit_sample_log().empty() ? -1 : static_cast<int>(last_sound().sample - kFirstSample);
     }
 
     std::string dir_;

@@ -608,4 +608,96 @@ Canvas make_enemy_sheet(int type) {
     return sheet;
 }
 
-Canvas make_body_parts_sheet() { return Canvas(320, 20); }
+namespace {
+
+Model body_part(int kind) {
+    Model m;
+    int skin = m.material(gc::kSkin, 16, 0.95, 0.05);
+    int blood = m.material(gc::kBlood, 16, 0.9, 0.3);
+    int bone = m.material(gc::kGrey, 15, 0.95, 0.1);
+    int cloth = m.material(gc::kSteel, 16, 0.6);
+    int boot = m.material(gc::kSteel, 16, 0.3, 0.2);
+    int hair = m.material(gc::kBrown, 16, 0.42);
+    int flesh = m.material(gc::kRed, 16, 0.75, 0.2);
+    int char_ = m.material(gc::kDark, 16, 1.0, 0.05);
+    int ember = m.material(gc::kFire, 16, 0.75);
+    int ash = m.material(gc::kSteel, 16, 0.28);
+    switch (kind) {
+        case 0:  // head
+            m.ellipsoid({0.8, -3.2, 0.4}, {3.2, 2.2, 0.6}, blood);
+            m.sphere({0, 0, 3.0}, 3.0, skin);
+            m.sphere({0, -0.7, 3.4}, 2.95, hair);
+            m.sphere({0, 2.9, 2.6}, 0.8, skin);
+            m.sphere({0, -2.9, 1.6}, 1.3, blood);
+            break;
+        case 1:  // arm
+            m.capsule({-6.5, -1, 1.6}, {0, 0, 1.6}, 1.7, 1.6, cloth);
+            m.capsule({0, 0, 1.6}, {5, 1.5, 1.4}, 1.5, 1.3, skin);
+            m.sphere({6.3, 1.9, 1.3}, 1.5, skin);
+            m.sphere({-7.2, -1.2, 1.6}, 1.9, blood);
+            m.capsule({-8.4, -1.4, 1.8}, {-9.2, -1.5, 1.8}, 0.8, 0.8, bone);
+            break;
+        case 2:  // leg
+            m.capsule({-6.0, 0.5, 2.0}, {4.0, 0, 1.8}, 2.2, 1.8, cloth);
+            m.ellipsoid({6.0, -0.3, 1.6}, {2.6, 1.8, 1.6}, boot);
+            m.sphere({-6.8, 0.6, 2.0}, 2.2, blood);
+            m.capsule({-8.2, 0.6, 2.2}, {-9.0, 0.7, 2.2}, 0.9, 0.9, bone);
+            break;
+        case 3:  // torso
+            m.ellipsoid({0, 0, 2.4}, {5.2, 3.8, 2.4}, cloth);
+            m.ellipsoid({0.5, 1.2, 3.2}, {3.8, 2.4, 1.7}, flesh);
+            for (int i = 0; i < 3; ++i) m.bar({-2.5, 0.2 + i * 1.1, 4.6}, {2.8, 0.5 + i * 1.1, 4.6}, 0.6, 0.5, bone);
+            m.ellipsoid({-1.5, -3.5, 0.5}, {4.0, 2.0, 0.6}, blood);
+            break;
+        case 4:  // hand
+            m.sphere({0, 0, 1.5}, 2.0, skin);
+            for (int i = 0; i < 4; ++i) m.capsule({0.8, -1.2 + i * 0.8, 1.4}, {3.4, -1.5 + i * 1.0, 1.0}, 0.55, 0.5, skin);
+            m.capsule({-0.5, 1.6, 1.4}, {0.8, 3.2, 1.2}, 0.6, 0.55, skin);
+            m.sphere({-2.2, -0.2, 1.2}, 1.4, blood);
+            break;
+        case 5:  // foot
+            m.ellipsoid({1.0, 0, 1.6}, {3.6, 2.0, 1.6}, boot);
+            m.capsule({-2.6, 0, 2.0}, {-3.6, 0, 2.2}, 1.9, 1.8, cloth);
+            m.sphere({-4.5, 0, 2.2}, 1.8, blood);
+            m.sphere({-5.3, 0.2, 2.6}, 0.8, bone);
+            break;
+        case 6:  // gore
+            for (int i = 0; i < 7; ++i) {
+                double a = i * 0.9, r = 1.2 + 3.5 * art_random(200, i);
+                m.sphere({r * std::cos(a), r * std::sin(a), 0.8}, 1.2 + 1.2 * art_random(201, i), i % 3 ? blood : flesh);
+            }
+            m.capsule({-2, -1, 1.5}, {3, 1.5, 1.6}, 0.7, 0.6, bone);
+            break;
+        case 12:  // charred body
+            m.ellipsoid({0, 0, 2.0}, {5.0, 3.4, 2.0}, char_);
+            m.sphere({0, 4.6, 2.0}, 2.4, char_);
+            m.capsule({-4.5, -1, 1.4}, {-7, -4.5, 1.0}, 1.3, 1.1, ash);
+            m.capsule({4.5, -1, 1.4}, {6.5, -4.5, 1.0}, 1.3, 1.1, ash);
+            for (int i = 0; i < 4; ++i) m.sphere({-3 + 2.0 * i, -0.5 + (i % 2), 3.7}, 0.6, ember);
+            break;
+        case 13:  // charred skull
+            m.sphere({0, 0, 2.8}, 3.1, char_);
+            m.sphere({-1.1, 2.4, 2.8}, 0.8, ash);
+            m.sphere({1.1, 2.4, 2.8}, 0.8, ash);
+            m.sphere({0.6, -1.2, 5.6}, 0.6, ember);
+            m.ellipsoid({0, 0, 0.3}, {5.0, 4.2, 0.4}, ash);
+            break;
+        default:  // charred limbs
+            m.capsule({-6, -2, 1.4}, {5, 1, 1.4}, 1.6, 1.3, char_);
+            m.capsule({-4, 3, 1.3}, {4, -3.5, 1.6}, 1.4, 1.5, ash);
+            m.sphere({5.5, 1.1, 1.6}, 1.6, char_);
+            m.sphere({1.5, 0, 3.0}, 0.6, ember);
+            m.sphere({-3.0, -1.2, 2.8}, 0.5, ember);
+            break;
+    }
+    return m;
+}
+
+}  // namespace
+
+Canvas make_body_parts_sheet() {
+    Canvas sheet(320, 20);
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 12, 13, 14})
+        sheet.paste(render(body_part(kind), 25.0 + 40 * kind, 20, 10.0), kind * 21, 0);
+    return sheet;
+}

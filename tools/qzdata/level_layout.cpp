@@ -126,8 +126,8 @@ void corridor_leg(Grid& grid, std::vector<Area>& areas, int x0, int y0, int x1, 
 void connect(Grid& grid, std::vector<Area>& areas, Rng& rng, int from, int to, int maxWidth, FloorStyle floor) {
     const Area a = areas[from];
     const Area b = areas[to];
-    int width = rng.range(1, maxWidth);
-    if (rng.chance(60) && maxWidth >= 2) width = std::max(width, 2);
+    // One-block corridors are hard to steer into; keep them rare.
+    int width = rng.chance(15) ? 1 : rng.range(std::min(2, maxWidth), maxWidth);
     int ox0 = std::max(a.x0, b.x0), ox1 = std::min(a.x1, b.x1) - width;
     int oy0 = std::max(a.y0, b.y0), oy1 = std::min(a.y1, b.y1) - width;
     int ax = rng.range(a.x0, std::max(a.x0, a.x1 - width));
@@ -301,27 +301,27 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
     for (const Area& a : areas) {
         int w = a.x1 - a.x0, h = a.y1 - a.y0;
         if (a.kind == AreaKind::Room) {
-            int nx = std::max(1, w / 6), ny = std::max(1, h / 6);
+            int nx = std::max(1, w / 7), ny = std::max(1, h / 7);
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
                     int cx = a.x0 * 20 + (w * 20) * (2 * i + 1) / (2 * nx);
                     int cy = a.y0 * 20 + (h * 20) * (2 * j + 1) / (2 * ny);
-                    candidates.push_back({cx, cy, rng.range(6, 9)});
+                    candidates.push_back({cx, cy, rng.range(4, 7)});
                 }
         } else if (a.kind == AreaKind::Yard) {
             for (int k = 0; k < 4; ++k) {
                 int cx = (k & 1 ? a.x1 * 20 - 14 : a.x0 * 20 + 14);
                 int cy = (k & 2 ? a.y1 * 20 - 14 : a.y0 * 20 + 14);
-                candidates.push_back({cx, cy, 9});
+                candidates.push_back({cx, cy, 7});
             }
-            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 8});
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 6});
         } else {
             int len = std::max(w, h);
             for (int s = 4; s < len - 2; s += 8) {
                 int bx = w >= h ? a.x0 + s : a.x0;
                 int by = w >= h ? a.y0 : a.y0 + s;
                 if (grid.wall(bx, by)) continue;
-                candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10), by * 20 + (w >= h ? h * 10 : 10), rng.range(4, 6)});
+                candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10), by * 20 + (w >= h ? h * 10 : 10), rng.range(2, 4)});
             }
         }
     }
@@ -403,10 +403,37 @@ Layout build_layout(const LayoutStyle& style) {
     for (int i = 0; i < style.rooms; ++i)
         place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2, 1, h - 2);
 
+    // Some rooms get an annex overlapping them, so not every room is a rectangle.
+    size_t rooms = areas.size();
+    for (size_t i = 1; i < rooms; ++i) {
+        if (areas[i].kind != AreaKind::Room || !rng.chance(35)) continue;
+        const Area a = areas[i];
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            Area b;
+            b.parent = static_cast<int>(i);
+            int bw = rng.range(3, std::max(3, style.roomMax - 2)), bh = rng.range(3, std::max(3, style.roomMax - 2));
+            b.x0 = rng.range(a.x0 - bw + 2, a.x1 - 2);
+            b.y0 = rng.range(a.y0 - bh + 2, a.y1 - 2);
+            b.x1 = b.x0 + bw;
+            b.y1 = b.y0 + bh;
+            if (b.x0 < 1 || b.y0 < 1 || b.x1 > spanX - 1 || b.y1 > h - 1) continue;
+            bool outside = b.x0 < a.x0 - 1 || b.x1 > a.x1 + 1 || b.y0 < a.y0 - 1 || b.y1 > a.y1 + 1;
+            bool free = outside;
+            for (size_t j = 0; j < areas.size() && free; ++j)
+                if (j != i && areas[j].kind != AreaKind::Corridor && overlaps(b, areas[j], 1)) free = false;
+            if (!free) continue;
+            areas.push_back(b);
+            break;
+        }
+    }
+
     size_t spaces = areas.size();
     for (size_t i = 0; i < spaces; ++i) {
         Area& a = areas[i];
-        if (a.kind == AreaKind::Yard) {
+        if (a.parent >= 0) {
+            a.floor = areas[a.parent].floor;
+            a.industrial = areas[a.parent].industrial;
+        } else if (a.kind == AreaKind::Yard) {
             a.floor = pick(rng, style.yardFloors);
         } else {
             a.floor = pick(rng, style.roomFloors);
@@ -416,9 +443,16 @@ Layout build_layout(const LayoutStyle& style) {
     }
 
     // A spanning tree of corridors from the start room outwards, plus some circuits.
+    // An annex is joined through its room.
     std::vector<bool> joined(spaces, false);
     joined[0] = true;
-    for (size_t n = 1; n < spaces; ++n) {
+    size_t annexes = 0;
+    for (size_t i = 0; i < spaces; ++i)
+        if (areas[i].parent >= 0) {
+            joined[i] = true;
+            ++annexes;
+        }
+    for (size_t n = 1; n < spaces - annexes; ++n) {
         int best = -1, bestFrom = -1, bestDistance = 1 << 30;
         for (size_t i = 0; i < spaces; ++i) {
             if (!joined[i]) continue;
@@ -436,11 +470,11 @@ Layout build_layout(const LayoutStyle& style) {
         connect(grid, areas, rng, bestFrom, best, style.corridorWidth, style.corridorFloor);
     }
     for (size_t i = 0; i < spaces; ++i) {
-        if (!rng.chance(style.loopPercent)) continue;
+        if (areas[i].parent >= 0 || !rng.chance(style.loopPercent)) continue;
         // The second-nearest area, so the circuit is not the tree's own edge again.
         int first = -1, second = -1, d1 = 1 << 30, d2 = 1 << 30;
         for (size_t j = 0; j < spaces; ++j) {
-            if (j == i) continue;
+            if (j == i || areas[j].parent >= 0) continue;
             int d = centre_distance(areas[i], areas[j]);
             if (d < d1) { second = first; d2 = d1; first = static_cast<int>(j); d1 = d; }
             else if (d < d2) { second = static_cast<int>(j); d2 = d; }
@@ -526,20 +560,44 @@ Layout build_layout(const LayoutStyle& style) {
                 int id = grid.area[i];
                 FloorStyle f = id >= 0 ? areas[id].floor : style.corridorFloor;
                 tiles[i] = floor_tile(f, seed, x, y);
+                // Oil now and then on concrete.
+                if (f.first == floor_tiles::kConcrete.first && cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
+                    tiles[i] = floor_tiles::kConcreteOil;
             }
         }
+    // A yellow line down the middle of the wide concrete corridors; none where two cross.
+    std::vector<uint8_t> lined(grid.solid.size(), 0);
+    for (size_t id = 0; id < areas.size(); ++id) {
+        const Area& a = areas[id];
+        if (a.kind != AreaKind::Corridor || a.floor.first != floor_tiles::kConcrete.first) continue;
+        bool vertical = a.x1 - a.x0 == 3 && a.y1 - a.y0 > 4;
+        bool horizontal = a.y1 - a.y0 == 3 && a.x1 - a.x0 > 4;
+        if (!vertical && !horizontal) continue;
+        for (int k = vertical ? a.y0 : a.x0; k < (vertical ? a.y1 : a.x1); ++k) {
+            int x = vertical ? a.x0 + 1 : k, y = vertical ? k : a.y0 + 1;
+            if (!grid.in(x, y) || grid.wall(x, y) || grid.area[grid.at(x, y)] != static_cast<int>(id)) continue;
+            lined[grid.at(x, y)] |= vertical ? 1 : 2;
+        }
+    }
+    for (size_t i = 0; i < lined.size(); ++i) {
+        if (lined[i] == 1) tiles[i] = floor_tiles::kConcreteLineVertical;
+        if (lined[i] == 2) tiles[i] = floor_tiles::kConcreteLineHorizontal;
+    }
 
     place_lamps(grid, areas, rng, file);
     place_vents(grid, areas, rng, style.vents, file, tiles);
     if (style.symmetric) {
         // Lamps and vents of the original half, and their copies turned about the centre.
-        auto original = [&](int px, int py) { return px < w * 10 || (px == w * 10 && py <= h * 10); };
+        auto original = [&](int px, int py) {
+            int x = px / 20, y = py / 20;
+            return x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+        };
         std::vector<LevelLight> lights;
         for (const LevelLight& l : file.lights)
             if (original(l.x, l.y)) lights.push_back(l);
         size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
         lights.resize(half);
-        for (size_t i = 0; i < half; ++i) lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
+        for (size_t i = 0; i < half; ++i) lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
         file.lights = lights;
         std::vector<PuffEmitter> vents;
         for (const PuffEmitter& e : file.emitters)
@@ -549,7 +607,7 @@ Layout build_layout(const LayoutStyle& style) {
         vents.resize(half);
         for (size_t i = 0; i < half; ++i) {
             const PuffEmitter e = vents[i];
-            vents.push_back({w * 20 - e.x, h * 20 - e.y, (e.angle + 180) % 360, e.speed});
+            vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
             tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = kVentTile;
         }
         file.emitters = vents;

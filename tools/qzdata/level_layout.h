@@ -17,6 +17,7 @@ struct Area {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // interior blocks, x1 and y1 exclusive
     FloorStyle floor = floor_tiles::kConcrete;
     bool industrial = false;  // gets smoking vents
+    int parent = -1;          // an annex: the room it widens into an L or a T
 };
 
 struct LayoutStyle {

@@ -334,8 +334,14 @@ int bar(int pattern, int b = 0) {
     return pattern * kS3mRows + b * kBar;
 }
 
-// Closes the song: a jump back to the first order on the last row, so it loops without a gap.
+// Closes the song: a jump back to the first order on the last row, so it loops without a gap, and
+// on the first row a release of every channel that does not start a note there, so that nothing
+// from the end of the song hangs on into the start.
 void finish(Song& s) {
+    for (int ch = 0; ch < s.module.channels; ++ch) {
+        const S3mCell& c = s.cell(0, ch);
+        if (c.note == kS3mNoNote && c.command == 0) release(s, ch, 0);
+    }
     const int patterns = static_cast<int>(s.module.patterns.size());
     s.module.orders.clear();
     for (int p = 0; p < patterns; ++p) s.module.orders.push_back(static_cast<uint8_t>(p));
@@ -354,13 +360,15 @@ void finish(Song& s) {
     c.info = 0;
 }
 
-Song start_song(const char* title, int tempo, int channels, std::vector<uint8_t> panning) {
+// `preamp` sets the module's loudness: each song is brought to about the same peak, with room left
+// under full scale for the sound effects mixed on top.
+Song start_song(const char* title, int tempo, int preamp, int channels, std::vector<uint8_t> panning) {
     Song s;
     s.module.title = title;
     s.module.initial_speed = 6;
     s.module.initial_tempo = static_cast<uint8_t>(tempo);
     s.module.global_volume = 64;
-    s.module.master_volume = 0x30;
+    s.module.master_volume = static_cast<uint8_t>(preamp);
     s.module.stereo = true;
     s.module.channels = channels;
     s.module.panning = std::move(panning);
@@ -372,7 +380,7 @@ Song start_song(const char* title, int tempo, int channels, std::vector<uint8_t>
 S3mModule make_menu() {
     enum { kKick = 1, kSnare, kRim, kHat, kShaker, kBass, kPad, kPiano, kFlute, kBell, kCrash };
     enum { chDrum = 0, chHat, chBass, chPad, chPiano = 6, chLead };
-    Song s = start_song("QZ - Cold Neon", 88, 8, {7, 10, 7, 3, 8, 12, 5, 9});
+    Song s = start_song("QZ - Cold Neon", 88, 72, 8, {7, 10, 7, 3, 8, 12, 5, 9});
     s.module.samples = {
         make_kick("soft kick", 110.0, 45.0, 0.22, 11),
         make_snare("brush snare", 180.0, 0.14, 0.3, 12),
@@ -388,10 +396,10 @@ S3mModule make_menu() {
     };
     const DrumKit kit = {
         {'k', {kKick, 60, 52}}, {'K', {kKick, 60, 60}}, {'s', {kSnare, 60, 36}}, {'g', {kSnare, 60, 16}},
-        {'r', {kRim, 60, 30}},  {'h', {kHat, 60, 18}},  {'H', {kHat, 60, 26}},   {'z', {kShaker, 60, 20}},
+        {'r', {kRim, 60, 30}},  {'h', {kHat, 60, 28}},  {'H', {kHat, 60, 38}},   {'z', {kShaker, 60, 32}},
         {'c', {kCrash, 60, 30}},
     };
-    const int pad_vol = 22, piano_vol = 30, lead_vol = 40, bass_vol = 46;
+    const int pad_vol = 22, piano_vol = 27, lead_vol = 46, bass_vol = 42;
     const int pad_lo = 55, pad_hi = 72, arp_lo = 57, arp_hi = 69;
 
     // 0: intro, pad and piano alone.
@@ -474,7 +482,7 @@ S3mModule make_menu() {
 S3mModule make_back() {
     enum { kKick = 1, kSnare, kClap, kHat, kOpenHat, kCrash, kTom, kBass, kStab, kLead, kPluck };
     enum { chKick = 0, chSnare, chHat, chBass, chStab, chLead = 6, chArp };
-    Song s = start_song("QZ - Steel Rain", 140, 8, {7, 8, 10, 7, 4, 11, 8, 3});
+    Song s = start_song("QZ - Steel Rain", 140, 57, 8, {7, 8, 10, 7, 4, 11, 8, 3});
     s.module.samples = {
         make_kick("punch kick", 150.0, 50.0, 0.16, 31),
         make_snare("crack snare", 190.0, 0.12, 0.7, 32),
@@ -489,12 +497,12 @@ S3mModule make_back() {
         make_pluck("pluck", 0.7, 0.25, 41),
     };
     const DrumKit kit = {
-        {'k', {kKick, 60, 58}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 52}}, {'S', {kSnare, 60, 60}},
-        {'g', {kSnare, 60, 22}}, {'p', {kClap, 60, 44}}, {'h', {kHat, 60, 24}},  {'H', {kHat, 60, 34}},
-        {'o', {kOpenHat, 60, 30}}, {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}}, {'m', {kTom, 62, 50}},
+        {'k', {kKick, 60, 58}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 58}}, {'S', {kSnare, 60, 64}},
+        {'g', {kSnare, 60, 24}}, {'p', {kClap, 60, 48}}, {'h', {kHat, 60, 34}},  {'H', {kHat, 60, 46}},
+        {'o', {kOpenHat, 60, 38}}, {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}}, {'m', {kTom, 62, 50}},
         {'l', {kTom, 57, 52}},  {'f', {kTom, 53, 54}},
     };
-    const int bass_vol = 50, stab_vol = 26, lead_vol = 40, arp_vol = 24;
+    const int bass_vol = 48, stab_vol = 26, lead_vol = 48, arp_vol = 24;
     const int stab_lo = 52, stab_hi = 67;
     const std::string four = "K...K...K...K...";
     const std::string backbeat = "....S.......S...";
@@ -614,7 +622,7 @@ S3mModule make_back() {
 S3mModule make_mielip2() {
     enum { kKick = 1, kSnare, kHat, kTom, kCrash, kBass, kPad, kLead, kBell, kPluck };
     enum { chKick = 0, chSnare, chHat, chBass, chPad, chLead = 6, chArp };
-    Song s = start_song("QZ - Undertow", 105, 8, {7, 8, 11, 7, 3, 12, 8, 4});
+    Song s = start_song("QZ - Undertow", 105, 55, 8, {7, 8, 11, 7, 3, 12, 8, 4});
     s.module.samples = {
         make_kick("deep kick", 120.0, 40.0, 0.3, 51),
         make_snare("dark snare", 170.0, 0.18, 0.4, 52),
@@ -629,10 +637,10 @@ S3mModule make_mielip2() {
     };
     const DrumKit kit = {
         {'k', {kKick, 60, 56}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 54}}, {'S', {kSnare, 60, 62}},
-        {'g', {kSnare, 60, 20}}, {'h', {kHat, 60, 16}},  {'H', {kHat, 60, 26}},   {'c', {kCrash, 60, 40}},
+        {'g', {kSnare, 60, 22}}, {'h', {kHat, 60, 24}},  {'H', {kHat, 60, 36}},   {'c', {kCrash, 60, 40}},
         {'t', {kTom, 64, 48}},  {'m', {kTom, 59, 50}},  {'l', {kTom, 55, 52}},   {'f', {kTom, 50, 56}},
     };
-    const int bass_vol = 48, pad_vol = 26, lead_vol = 42, bell_vol = 30, arp_vol = 22;
+    const int bass_vol = 44, pad_vol = 26, lead_vol = 50, bell_vol = 32, arp_vol = 22;
     const int pad_lo = 53, pad_hi = 70;
     const char* prog_i = "Dm Eb Dm C";
     const char* prog_t = "Dm Eb Bb A";

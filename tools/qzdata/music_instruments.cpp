@@ -27,7 +27,7 @@ struct Voice {
 using Spectrum = std::function<double(double freq, int h, double t)>;
 using Envelope = std::function<double(double t)>;
 
-struct AdditiveSpec {
+struct ToneShape {
     int cycle = 64;          // frames per cycle of the centre voice
     int table_cycles = 1;    // cycles of the centre voice per loop
     std::vector<Voice> voices = {{0, 1.0}};
@@ -43,28 +43,28 @@ uint32_t c2spd_for_cycle(int cycle) {
 }
 
 // Sum of sines from one exact table, so every partial is periodic in the loop length to the bit.
-Buffer additive(const AdditiveSpec& spec, const Spectrum& spectrum, const Envelope& env, size_t* loop_begin) {
-    const double c2spd = c2spd_for_cycle(spec.cycle);
-    const uint64_t period = static_cast<uint64_t>(spec.cycle) * static_cast<uint64_t>(spec.table_cycles);
+Buffer additive(const ToneShape& shape, const Spectrum& spectrum, const Envelope& env, size_t* loop_begin) {
+    const double c2spd = c2spd_for_cycle(shape.cycle);
+    const uint64_t period = static_cast<uint64_t>(shape.cycle) * static_cast<uint64_t>(shape.table_cycles);
     std::vector<double> table(period);
     for (uint64_t i = 0; i < period; ++i)
         table[i] = std::sin(kTwoPi * static_cast<double>(i) / static_cast<double>(period));
 
-    const size_t freeze_frame = static_cast<size_t>(spec.freeze * c2spd);
-    const size_t frames = spec.looped ? freeze_frame + period : spec.frames;
+    const size_t freeze_frame = static_cast<size_t>(shape.freeze * c2spd);
+    const size_t frames = shape.looped ? freeze_frame + period : shape.frames;
     if (loop_begin) *loop_begin = freeze_frame;
     Buffer out(frames, 0.0);
-    Noise phases = make_noise(spec.seed);
+    Noise phases = make_noise(shape.seed);
 
-    for (const Voice& v : spec.voices) {
-        const uint64_t c = static_cast<uint64_t>(spec.table_cycles + v.detune);
+    for (const Voice& v : shape.voices) {
+        const uint64_t c = static_cast<uint64_t>(shape.table_cycles + v.detune);
         for (uint64_t h = 1; static_cast<double>(h * c) < 0.45 * static_cast<double>(period); ++h) {
             const double freq = static_cast<double>(h * c) / static_cast<double>(period) * c2spd;
             const uint64_t step = h * c;
-            const uint64_t phase0 = spec.random_phase ? (noise_bits(phases) % period) : 0;
-            const double frozen = spectrum(freq, static_cast<int>(h), spec.freeze) * v.gain;
+            const uint64_t phase0 = shape.random_phase ? (noise_bits(phases) % period) : 0;
+            const double frozen = spectrum(freq, static_cast<int>(h), shape.freeze) * v.gain;
             for (size_t n = 0; n < frames; ++n) {
-                const bool held = spec.looped && n >= freeze_frame;
+                const bool held = shape.looped && n >= freeze_frame;
                 const double a = held ? frozen : spectrum(freq, static_cast<int>(h), n / c2spd) * v.gain;
                 if (a == 0.0) continue;
                 out[n] += a * table[(phase0 + step * n) % period];
@@ -72,7 +72,7 @@ Buffer additive(const AdditiveSpec& spec, const Spectrum& spectrum, const Envelo
         }
     }
     for (size_t n = 0; n < frames; ++n) {
-        const double t = (spec.looped && n >= freeze_frame) ? spec.freeze : n / c2spd;
+        const double t = (shape.looped && n >= freeze_frame) ? shape.freeze : n / c2spd;
         out[n] *= env(t);
     }
     return out;
@@ -239,12 +239,12 @@ S3mSample make_shaker(const char* name, uint32_t seed) {
 }
 
 S3mSample make_bass(const char* name, double brightness, double pluck, double square_mix, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 64;
-    spec.table_cycles = 100;
-    spec.voices = {{0, 1.0}, {1, 0.35}};
-    spec.freeze = 0.4;
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 64;
+    shape.table_cycles = 100;
+    shape.voices = {{0, 1.0}, {1, 0.35}};
+    shape.freeze = 0.4;
+    shape.seed = seed;
     const double base = 180.0 + 900.0 * brightness;
     const Spectrum spectrum = [=](double f, int h, double t) {
         const double saw = 1.0 / h;
@@ -254,55 +254,55 @@ S3mSample make_bass(const char* name, double brightness, double pluck, double sq
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.004, t) * (0.75 + 0.25 * env_exp(t, 0.12)); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_pad(const char* name, double brightness, double attack, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 48;
-    spec.table_cycles = 120;
-    spec.voices = {{-1, 0.8}, {0, 1.0}, {1, 0.8}};
-    spec.freeze = attack + 0.05;
-    spec.random_phase = true;
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 48;
+    shape.table_cycles = 120;
+    shape.voices = {{-1, 0.8}, {0, 1.0}, {1, 0.8}};
+    shape.freeze = attack + 0.05;
+    shape.random_phase = true;
+    shape.seed = seed;
     const double fc = 500.0 + 1800.0 * brightness;
     const Spectrum spectrum = [=](double f, int h, double) {
         return (1.0 / h) * lowpass_response(f, fc, 1);
     };
     const Envelope env = [=](double t) { return smoothstep(0.0, attack, t); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_dark_pad(const char* name, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 48;
-    spec.table_cycles = 160;
+    ToneShape shape;
+    shape.cycle = 48;
+    shape.table_cycles = 160;
     // The sub-octave voice closes 80 cycles per loop: still whole cycles.
-    spec.voices = {{-1, 0.8}, {0, 1.0}, {2, 0.6}, {-80, 0.5}};
-    spec.freeze = 0.55;
-    spec.random_phase = true;
-    spec.seed = seed;
+    shape.voices = {{-1, 0.8}, {0, 1.0}, {2, 0.6}, {-80, 0.5}};
+    shape.freeze = 0.55;
+    shape.random_phase = true;
+    shape.seed = seed;
     const Spectrum spectrum = [](double f, int h, double) {
         const double odd = (h % 2 == 1) ? 1.0 : 0.45;
         return odd / h * lowpass_response(f, 650.0, 2);
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.5, t); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_lead(const char* name, double brightness, double pulse_mix, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 32;
-    spec.table_cycles = 200;
-    spec.voices = {{0, 1.0}, {1, 0.6}};
-    spec.freeze = 0.3;
-    spec.random_phase = false;
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 32;
+    shape.table_cycles = 200;
+    shape.voices = {{0, 1.0}, {1, 0.6}};
+    shape.freeze = 0.3;
+    shape.random_phase = false;
+    shape.seed = seed;
     const double fc = 1200.0 + 2600.0 * brightness;
     const Spectrum spectrum = [=](double f, int h, double t) {
         const double saw = 1.0 / h;
@@ -312,60 +312,60 @@ S3mSample make_lead(const char* name, double brightness, double pulse_mix, uint3
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.006, t) * (0.85 + 0.15 * env_exp(t, 0.1)); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_soft_lead(const char* name, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 32;
-    spec.table_cycles = 200;
-    spec.voices = {{0, 1.0}, {1, 0.3}};
-    spec.freeze = 0.3;
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 32;
+    shape.table_cycles = 200;
+    shape.voices = {{0, 1.0}, {1, 0.3}};
+    shape.freeze = 0.3;
+    shape.seed = seed;
     const Spectrum spectrum = [](double, int h, double) {
         return h <= 6 ? kSoftLeadLevels[h - 1] : 0.0;
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.05, t); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
     // A breathy onset that is gone before the loop starts.
-    const double c2spd = c2spd_for_cycle(spec.cycle);
+    const double c2spd = c2spd_for_cycle(shape.cycle);
     Noise n = make_noise(seed + 7);
     Svf bp;
     for (size_t i = 0; i < loop_begin; ++i) {
         const double t = i / c2spd;
-        const double e = smoothstep(0.0, 0.01, t) * (1.0 - smoothstep(0.03, spec.freeze - 0.02, t));
+        const double e = smoothstep(0.0, 0.01, t) * (1.0 - smoothstep(0.03, shape.freeze - 0.02, t));
         b[i] += 0.25 * svf(bp, noise_white(n), 2200.0, 1.2, c2spd).band * e;
     }
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_stab(const char* name, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 48;
-    spec.table_cycles = 120;
-    spec.voices = {{-1, 0.9}, {0, 1.0}, {1, 0.9}};
-    spec.freeze = 0.45;
-    spec.random_phase = true;
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 48;
+    shape.table_cycles = 120;
+    shape.voices = {{-1, 0.9}, {0, 1.0}, {1, 0.9}};
+    shape.freeze = 0.45;
+    shape.random_phase = true;
+    shape.seed = seed;
     const Spectrum spectrum = [](double f, int h, double t) {
         const double fc = 700.0 + 3200.0 * env_exp(t, 0.1);
         return (1.0 / h) * lowpass_response(f, fc, 2);
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.003, t) * (0.55 + 0.45 * env_exp(t, 0.15)); };
     size_t loop_begin = 0;
-    Buffer b = additive(spec, spectrum, env, &loop_begin);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), true, loop_begin);
+    Buffer b = additive(shape, spectrum, env, &loop_begin);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
 }
 
 S3mSample make_epiano(const char* name, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 48;
-    spec.table_cycles = 1;
-    spec.looped = false;
-    spec.frames = static_cast<size_t>(3.0 * c2spd_for_cycle(48));
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 48;
+    shape.table_cycles = 1;
+    shape.looped = false;
+    shape.frames = static_cast<size_t>(3.0 * c2spd_for_cycle(48));
+    shape.seed = seed;
     const Spectrum spectrum = [](double, int h, double t) {
         switch (h) {
             case 1: return 1.0 * env_exp(t, 1.6);
@@ -378,8 +378,8 @@ S3mSample make_epiano(const char* name, uint32_t seed) {
         }
     };
     const Envelope env = [](double t) { return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(2.5, 3.0, t)); };
-    Buffer b = additive(spec, spectrum, env, nullptr);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), false, 0);
+    Buffer b = additive(shape, spectrum, env, nullptr);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), false, 0);
 }
 
 S3mSample make_bell(const char* name, uint32_t seed) {
@@ -396,18 +396,18 @@ S3mSample make_bell(const char* name, uint32_t seed) {
 }
 
 S3mSample make_pluck(const char* name, double brightness, double decay, uint32_t seed) {
-    AdditiveSpec spec;
-    spec.cycle = 32;
-    spec.table_cycles = 1;
-    spec.looped = false;
-    spec.frames = static_cast<size_t>((decay * 4.0 + 0.1) * c2spd_for_cycle(32));
-    spec.seed = seed;
+    ToneShape shape;
+    shape.cycle = 32;
+    shape.table_cycles = 1;
+    shape.looped = false;
+    shape.frames = static_cast<size_t>((decay * 4.0 + 0.1) * c2spd_for_cycle(32));
+    shape.seed = seed;
     const Spectrum spectrum = [=](double, int h, double t) {
         const double level = (h % 2 == 1 ? 1.0 : 0.5) / h;
         return level * env_exp(t, decay / (1.0 + (h - 1) * (1.2 - brightness)));
     };
     const double end = decay * 4.0 + 0.1;
     const Envelope env = [=](double t) { return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(end - 0.1, end, t)); };
-    Buffer b = additive(spec, spectrum, env, nullptr);
-    return to_sample(name, std::move(b), c2spd_for_cycle(spec.cycle), false, 0);
+    Buffer b = additive(shape, spectrum, env, nullptr);
+    return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), false, 0);
 }
