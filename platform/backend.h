@@ -11,6 +11,7 @@
 
 struct Backend {
     virtual ~Backend() = default;
+    bool textOnly = false;  // set before start(): no display wanted
     // False with a one-line reason when the backend cannot run here.
     virtual bool start(std::string* error) = 0;
     virtual void stop() = 0;

@@ -41,17 +41,23 @@ struct PlatformState {
     QuitHandler quitHandler = nullptr;
     bool quitRequested = false;
     bool quitting = false;
+    bool textOnly = false;
+    bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
 };
 
 PlatformState state;
 
-// A routine or quit handler installed before platform_init stays installed.
+// A routine, quit handler or text-only wish given before platform_init stays.
 void reset_state() {
     KeyboardRoutine routine = state.routine;
     QuitHandler handler = state.quitHandler;
+    bool text_only = state.textOnly;
+    bool hooked = state.exitHookInstalled;
     state = PlatformState();
+    state.exitHookInstalled = hooked;
     state.routine = routine;
     state.quitHandler = handler;
+    state.textOnly = text_only;
 }
 
 int64_t now_us() { return state.backend ? state.backend->now_us() : 0; }
@@ -87,8 +93,8 @@ void play_script(int64_t now) {
 }
 
 // Everything due by now: outside events, the script, pending releases, repeats, a requested quit.
-void run_due() {
-    state.backend->pump();
+void run_due(bool pump = true) {
+    if (pump) state.backend->pump();
     int64_t now = now_us();
     if (state.haveScript && !state.quitting) play_script(now);
     for (size_t i = 0; i < state.releases.size();) {
@@ -184,6 +190,7 @@ bool platform_init() {
         if (!backend) headless = true;  // a build without the SDL backend (tests, tools)
     }
     if (headless) backend.reset(make_headless_backend());
+    backend->textOnly = state.textOnly;
     std::string error;
     if (!backend->start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -210,6 +217,12 @@ bool platform_init() {
     }
     state.headless = headless;
     state.backend = std::move(backend);
+    // A program that ends with exit() still closes the window, stops the timer thread (which
+    // must not outlive main) and writes its audio record.
+    if (!state.exitHookInstalled) {
+        state.exitHookInstalled = true;
+        std::atexit(platform_shutdown);
+    }
     return true;
 }
 
@@ -221,6 +234,8 @@ void platform_shutdown() {
     state.backend.reset();
     state.routine = nullptr;
 }
+
+void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
 
 bool platform_is_headless() { return state.backend && state.headless; }
 
@@ -243,7 +258,8 @@ void idle() {
     run_due();
     state.backend->present();
     state.backend->wait_until(next_deadline());
-    run_due();
+    // What woke the wait was handled there; the rest of the queue waits for the next turn.
+    run_due(false);
 }
 
 // ---- video ----
@@ -271,7 +287,7 @@ void vga_dac_write(uint8_t component) {
 const uint8_t* vga_dac_registers() { return state.dac; }
 
 bool video_bios_set_mode(int mode) {
-    if (mode != 3 && mode != 0x13) return false;
+    if (mode != 3 && (mode != 0x13 || state.textOnly)) return false;
     // As the BIOS does, a mode set clears the screen.
     std::memset(state.video, 0, sizeof state.video);
     state.mode = mode;

@@ -17,6 +17,10 @@
 // Starts in text mode (mode 3). Returns false (with a one-line message on stderr) if no backend
 // can start.
 bool platform_init();
+// For a program that never leaves text mode (the set-up program): call before platform_init().
+// The SDL backend then starts without a display (a console or a remote shell is enough), with
+// keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
+void platform_set_text_only(bool text_only);
 // Releases the backend (closes the window, the audio stream, the timer). Safe to call twice.
 void platform_shutdown();
 // True when the headless backend runs.

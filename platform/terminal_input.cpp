@@ -10,19 +10,34 @@
 
 namespace {
 
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
 struct TerminalState {
     bool raw = false;
     bool hooksInstalled = false;
     termios saved{};
+    void (*previous[kSignalCount])(int) = {};
 };
 
 TerminalState terminal;
 
 void restore_at_exit() { terminal_restore(); }
 
+// The terminal comes back first; then whoever handled the signal before us (SDL turns Ctrl+C into
+// a quit request the game handles), or the default action.
 void restore_on_signal(int signal_number) {
     if (terminal.raw) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
     terminal.raw = false;
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] != signal_number) continue;
+        void (*previous)(int) = terminal.previous[i];
+        if (previous != SIG_DFL && previous != SIG_IGN && previous != SIG_ERR && previous != nullptr) {
+            previous(signal_number);
+            return;
+        }
+        if (previous == SIG_IGN) return;
+    }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -59,8 +74,7 @@ bool terminal_enter_raw() {
     if (!terminal.hooksInstalled) {
         terminal.hooksInstalled = true;
         std::atexit(restore_at_exit);
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT})
-            ::signal(signal_number, restore_on_signal);
+        for (int i = 0; i < kSignalCount; ++i) terminal.previous[i] = ::signal(kSignals[i], restore_on_signal);
     }
     return true;
 }

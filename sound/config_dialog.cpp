@@ -68,9 +68,9 @@ struct BoxPlace {
     int top, left, width, height;
 };
 
-// A box sized for its heading and lines. Each dialog sits a little below and to the right of the
-// one it came from, so every heading of the stack stays in view.
-int box_top(int depth) { return 2 + 2 * depth; }
+// A box sized for its heading and lines. The sub-dialogs open below the current configuration, so
+// it stays in view, each a little to the right of and below the one it came from.
+int box_top(int depth) { return depth == 0 ? 2 : 7 + 2 * depth; }
 
 BoxPlace place_box(const std::string& heading, const std::vector<std::string>& lines, int depth,
                    int visible) {
@@ -176,8 +176,8 @@ int run_menu(const DialogState& s, const Backdrop& backdrop, const std::string& 
 
 // A number entry dialog: the value entered, or -1 on Esc.
 int run_number_entry(const DialogState& s, const Backdrop& backdrop, const std::string& heading,
-                     int depth) {
-    std::string text;
+                     int depth, const std::string& initial) {
+    std::string text = initial;
     const std::vector<std::string> sizing = {std::string(24, ' ')};
     for (;;) {
         if (terminal_too_small()) {
@@ -302,7 +302,10 @@ void quality_dialog(DialogState& s, const Backdrop& backdrop) {
             over_quality();
             draw_menu(s, "Select mixing rate", rate_lines, rate_choice, 0, 2);
         };
-        rate = run_number_entry(s, over_rates, "Enter Mixing Rate (in DECIMAL)", 3);
+        // A rate of no list entry was entered here before: offer it again.
+        const bool listed = rate_selected < static_cast<int>(std::size(kRates));
+        rate = run_number_entry(s, over_rates, "Enter Mixing Rate (in DECIMAL)", 3,
+                                listed ? "" : std::to_string(s.config.mixingRate));
         if (rate < 0) return;
     }
     const std::vector<std::string> mode_lines = {"Normal (low quality, faster)",
@@ -378,6 +381,9 @@ bool config_dialog_run(SoundConfig* config) {
     // Box lines as the terminal's own characters (UTF-8 terminals included).
     std::setlocale(LC_CTYPE, "");
     SCREEN* screen = newterm(nullptr, stdout, stdin);
+    const char* term = std::getenv("TERM");
+    // Without TERM any terminal still understands the VT100's few sequences.
+    if (!screen && (!term || !*term)) screen = newterm("vt100", stdout, stdin);
     if (!screen) {
         std::fprintf(stderr, "The sound configuration cannot use this terminal (TERM).\n");
         return false;

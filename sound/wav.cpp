@@ -93,7 +93,10 @@ bool parse_wav(const uint8_t* data, size_t size, WavSound* out, std::string* err
             const uint32_t r = read_u32(f + 4);
             block_align = read_u16(f + 12);
             bits = read_u16(f + 14);
-            if (tag != 1) return fail(error, "not PCM (compressed WAVE formats are not supported)");
+            // WAVE_FORMAT_EXTENSIBLE names its real format in the first two bytes of a GUID.
+            const bool extensible_pcm = tag == 0xFFFE && chunk_size >= 40 && read_u16(f + 24) == 1;
+            if (tag != 1 && !extensible_pcm)
+                return fail(error, "not PCM (compressed WAVE formats are not supported)");
             if (channels != 1 && channels != 2) return fail(error, "only mono or stereo supported");
             if (bits != 8 && bits != 16) return fail(error, "only 8-bit or 16-bit samples supported");
             if (r == 0 || r > 384000) return fail(error, "sample rate out of range");

@@ -120,7 +120,7 @@ void prepare_level() {
     reset_players_for_level();
     game_state.kill_count = 0;
     if (game_state.deathmatch && options.dm_enemies == 0) {
-        enemy_count = 0;
+        clear_enemies();
     } else {
         reset_enemies();
         place_enemies();
@@ -168,7 +168,9 @@ void reset_players_for_game() {
         p.hasTargetSystem = 0;
         p.shield = dm ? 25 : 0;
         p.deadCount = 0;
-        p.speed = dm ? options.dm_moving : 2;
+        // Any value but 2 is "fast moving", as the menu shows it; a speed read from a damaged file
+        // would carry the figures through walls.
+        p.speed = dm ? (options.dm_moving == 2 ? 2 : 3) : 2;
         p.baseEnergy = 100;
         for (int32_t& owned : p.hasWeapon) owned = 0;
         p.hasWeapon[0] = 1;
@@ -275,7 +277,7 @@ void run_game() {
         for (int i = 0; i < g.player_count; i++)
             if (players[i].deadCount <= 14) g.game_over = 0;
         if (g.game_over) {
-            g.elapsed_seconds = static_cast<int>(level.level_info.time_limit * static_cast<long double>(1.1) + 100);
+            g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
             g.game_ended = 1;
         } else {
             g.mission_complete_frames = 1;

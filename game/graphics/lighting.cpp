@@ -26,6 +26,16 @@ void make_light_map(LightMap& dest, int size) {
             if (level > 15) level = 15;
             dest.levels[static_cast<size_t>(i + half) * size + (j + half)] = static_cast<uint8_t>(level);
         }
+    dest.litStart.assign(size, 0);
+    dest.litEnd.assign(size, 0);
+    for (int r = 0; r < size; ++r) {
+        const uint8_t* row = dest.levels.data() + static_cast<size_t>(r) * size;
+        int first = 0, last = size;
+        while (first < size && row[first] == 0) ++first;
+        while (last > first && row[last - 1] == 0) --last;
+        dest.litStart[r] = static_cast<uint8_t>(first);
+        dest.litEnd[r] = static_cast<uint8_t>(last);
+    }
 }
 
 void make_light_maps() {
@@ -48,11 +58,12 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         level = level < 0 ? 0 : (level > 15 ? 15 : level);
         level_row[m] = static_cast<uint16_t>(level);
     }
-    const int n = c.col1 - c.col0;
     for (int r = c.row0; r < c.row1; ++r) {
-        const uint8_t* __restrict src = map.levels.data() + r * s + c.col0;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
-        for (int i = 0; i < n; ++i) {
+        const int c0 = c.col0 > map.litStart[r] ? c.col0 : map.litStart[r];
+        const int c1 = c.col1 < map.litEnd[r] ? c.col1 : map.litEnd[r];
+        const uint8_t* __restrict src = map.levels.data() + r * s;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x;
+        for (int i = c0; i < c1; ++i) {
             const uint8_t m = src[i];
             if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
         }

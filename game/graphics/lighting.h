@@ -11,6 +11,8 @@ constexpr int light_map_side(int k) { return 15 + 5 * k; }
 struct LightMap {
     int size = 0;
     std::vector<uint8_t> levels;  // size x size, 0..15; 0 leaves the pixel alone
+    // Per row, the columns [litStart, litEnd) outside which the row is unlit: stamping skips them.
+    std::vector<uint8_t> litStart, litEnd;
 };
 
 extern LightMap light_maps[kLightMapCount];

@@ -50,8 +50,8 @@ int menu_entry_y(int entry_count, int index) { return 100 - (15 * entry_count) /
 int menu_cursor_y(int entry_count, int sel) { return 98 - (15 * entry_count) / 2 + 15 * sel; }
 
 void play_click(unsigned rate) {
-    MIDASplaySample(sound_effects[kSoundKlik], kMidasAutoChannel, 0, rate,
-                    static_cast<unsigned>(options.effect_volume), 0);
+    int volume = options.effect_volume < 0 ? 0 : (options.effect_volume > 63 ? 63 : options.effect_volume);
+    MIDASplaySample(sound_effects[kSoundKlik], kMidasAutoChannel, 0, rate, static_cast<unsigned>(volume), 0);
 }
 
 void wait_menu_keys(const int* codes, int count, int cursor_x1, int cursor_x2, int cursor_y,

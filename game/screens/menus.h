@@ -7,8 +7,6 @@
 #include "game/graphics/status.h"
 #include "game/input/keyboard.h"
 
-
-constexpr int kMaxMenuEntries = 8;
 constexpr int kMaxMenuExtraKeys = 4;
 
 // One screen's parameters. The entry texts are rebuilt from the current settings at every redraw.

@@ -34,13 +34,13 @@ public:
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
         if (!explicit_driver && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (SDL_Init(textOnly ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             *error = std::string("QZ: cannot open the display: ") + SDL_GetError();
             SDL_Quit();
             return false;
         }
         // A window nobody sees is no display, unless asked for by name.
-        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* driver = textOnly ? nullptr : SDL_GetCurrentVideoDriver();
         if (!explicit_driver && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
             *error = "QZ: cannot open the display: no display found";
             SDL_Quit();
@@ -177,7 +177,7 @@ public:
     }
 
     void set_mode(int mode) override {
-        if (mode == 0x13) {
+        if (mode == 0x13 && !textOnly) {
             terminal_restore();
             create_window();
         } else {
@@ -404,6 +404,8 @@ private:
         if (!window_) return;
         SDL_SetWindowMinimumSize(window_, 320, 240);
         SDL_ShowCursor(SDL_DISABLE);
+        // Keys, not text: no input method may take them.
+        SDL_StopTextInput();
         surface_ = nullptr;
         fullRedraw_ = true;
     }

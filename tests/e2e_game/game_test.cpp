@@ -2,6 +2,8 @@
 // menu on, checked through the snapped screens, the files written and the sound mixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -82,6 +84,23 @@ protected:
             std::vector<uint8_t> bytes = encode_level(f);
             write_bytes(dir + "/levs/test/level" + std::to_string(n) + ".lev", bytes);
         }
+    }
+    // The first level for two: player 2 at the top of the corridor, player 1 below him, the
+    // civilian further down.
+    void write_two_player_level() {
+        LevelFile f;
+        f.width = 3;
+        f.height = 7;
+        for (int r = 0; r < f.height; r++)
+            for (int c = 0; c < f.width; c++) {
+                bool wall = r == 0 || c == 0 || r == f.height - 1 || c == f.width - 1;
+                f.blocks.push_back({wall ? 1 : 0, wall ? 16 : 0, 0});
+            }
+        f.start_x[0] = 1, f.start_y[0] = 3, f.start_x[1] = 1, f.start_y[1] = 1;
+        std::strcpy(f.info.title, "pair");
+        f.info.time_limit = 100;
+        f.info.enemies[5] = 1;
+        write_bytes(dir + "/levs/test/level1.lev", encode_level(f));
     }
     // A closed room for a deathmatch, the players at its two top corners.
     void write_arena(int enemy_type, int enemies) {
@@ -167,10 +186,11 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
     return written > 0;
 }
 
-// The value 0..limit that the snap shows at (x, y), or -1.
+// The value 0..limit that the snap shows at (x, y), or -1. Longer numbers are tried first, since
+// the ink of "14" is part of the ink of "145".
 int shown_number(const RgbImage& img, const std::string& game_dir, int x, int y, int colour, int limit,
                  const std::string& suffix = "") {
-    for (int v = 0; v <= limit; v++)
+    for (int v = limit; v >= 0; v--)
         if (shows_text(img, game_dir, "ware.kvp", 1, x, y, std::to_string(v) + suffix, colour)) return v;
     return -1;
 }
@@ -212,7 +232,11 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
         "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype zed\nwait 10\ntap enter\nwait 200\n"
         "snap player_options.png\n"
         "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait 30\ntap w\nwait 30\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 30\npress left_shift\nwait 30\ntap right_shift\nwait 10\nrelease left_shift\nwait 30\n"
         "snap define_keys.png\ntap esc\nwait 200\n"
+        // player 2's name: eleven letters typed, nine kept
+        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
+        "tap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype abcdefghijk\nwait 10\ntap enter\nwait 200\n"
         "tap esc\nwait 200\n"
         // game options: darkness off, lights off
         "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 20\n"
@@ -222,7 +246,10 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
         "tap arrow_down\nwait 20\ntap arrow_left\nwait 20\nsnap sound_options.png\ntap esc\nwait 200\n"
         // deathmatch options: fast moving, enemies off, the next list
         "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 20\n"
-        "tap arrow_down\nwait 20\ntap enter\nwait 20\nsnap deathmatch_options.png\ntap esc\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 20\n"
+        // the level entry: the second level of that episode
+        "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap levels.png\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
+        "snap deathmatch_options.png\ntap esc\nwait 200\n"
         "tap esc\nwait 200\nsnap back.png\n";
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -232,7 +259,9 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     GameOptions got;
     decode_options(saved.data(), saved.size(), &got);
     EXPECT_STREQ(got.name1, "zed");
-    EXPECT_EQ(got.keys1.forward, 17);  // w
+    EXPECT_EQ(got.keys1.forward, 17);   // w
+    EXPECT_EQ(got.keys1.backward, 54);  // right Shift; the left one cannot be bound
+    EXPECT_STREQ(got.name2, "abcdefghi");
     EXPECT_EQ(got.keys1.fire, 29);
     EXPECT_EQ(got.darkness, 0);
     EXPECT_EQ(got.lights, 0);
@@ -242,6 +271,22 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     EXPECT_EQ(got.dm_moving, 3);
     EXPECT_EQ(got.dm_enemies, 0);
     EXPECT_EQ(got.dm_list, 1);
+    // The first episode's levels as the catalogue lists them (by name), chosen in lower case.
+    std::vector<std::string> episodes, levels;
+    for (const auto& e : fs::directory_iterator(dir + "/levs"))
+        if (e.is_directory()) episodes.push_back(e.path().filename().string());
+    std::sort(episodes.begin(), episodes.end());
+    ASSERT_FALSE(episodes.empty());
+    for (const auto& e : fs::directory_iterator(dir + "/levs/" + episodes[0])) {
+        std::string name = e.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".lev") levels.push_back(name);
+    }
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GE(levels.size(), 2u);
+    std::string second = levels[1];
+    for (char& c : second) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(got.dm_level), second);
+    EXPECT_TRUE(shows_text(image("levels.png"), dir, "ware.kvp", 0, kCentred, 20, "select level:", 0, false));
 
     // A second run reads it and, leaving the options menu with Esc, writes the same bytes.
     fs::remove(dir + "/back.png");
@@ -396,4 +441,35 @@ TEST_F(GameTest, GameOverEndsAtTheResultsPage) {
     EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 76, 150, "401", 144));
     // Esc after a game over does not ask; the game ends and the menu is back.
     EXPECT_EQ(differing(image("menu.png"), image("back.png"), 80, 0, 240, 200), 0);
+}
+
+TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
+    write_fixture_episode(2, 5, 1);
+    write_two_player_level();
+    // Player 2 (the arrow keys) punches through player 1 and then the civilian.
+    std::string script = std::string(kToMainMenu) + "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
+        "tap space\nwait 100\npress arrow_up\npress left_ctrl\nwait 1300\nrelease left_ctrl\nrelease arrow_up\nwait 1000\n"
+        "snap results.png\ntap space\nwait 200\ntap space\nwait 200\nsnap shop.png\ntap esc\nwait 20\ntap left_ctrl\n"
+        "wait 200\nsnap level2.png\n" + kPunchThrough + "snap results2.png\n";
+    RunResult r = run(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbImage results = image("results.png");
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 0, kCentred, 13, "completed !", 0, false));
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 16, 50, "No kills for ann", 144));
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 176, 50, "Kills for bob", 144));
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 176, 65, "1 civilian", 144));
+    int bob_cash = shown_number(results, dir, 236, 150, 144, 2000);
+    ASSERT_GT(bob_cash, 900);
+
+    // One visit: the survivor, in the first record, with his cash; then the level, no second shop.
+    RgbImage shop = image("shop.png");
+    EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 15, 12, "bob", 144));
+    EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 40, 20, std::to_string(bob_cash), 144));
+    EXPECT_FALSE(shows_text(image("level2.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
+
+    RgbImage results2 = image("results2.png");
+    EXPECT_TRUE(shows_text(results2, dir, "ware.kvp", 1, 16, 50, "Kills for bob", 144));
+    EXPECT_TRUE(shows_text(results2, dir, "ware.kvp", 1, 76, 130, "2", 144));
+    EXPECT_FALSE(shows_text(results2, dir, "ware.kvp", 1, 176, 50, "Kills for bob", 144));
+    EXPECT_FALSE(shows_text(results2, dir, "ware.kvp", 1, 176, 50, "No kills for ann", 144));
 }

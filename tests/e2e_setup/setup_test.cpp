@@ -74,7 +74,16 @@ SetupRun run_setup(const fs::path& dir, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
         if (!open) break;
         if (write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
-        open = drain(fd, run.screen, key == kEsc ? 250 : 20);
+        if (key == kEsc) {
+            // Esc always closes something: wait for that redraw (or the end), so a busy machine
+            // cannot run it together with the next key into one escape sequence.
+            const size_t before = run.screen.size();
+            const auto sent = std::chrono::steady_clock::now();
+            while (open && run.screen.size() == before &&
+                   std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
+                open = drain(fd, run.screen, 20);
+        }
+        if (open) open = drain(fd, run.screen, key == kEsc ? 100 : 20);
     }
     while (open) open = drain(fd, run.screen, 2000);
     close(fd);

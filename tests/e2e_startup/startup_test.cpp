@@ -74,6 +74,16 @@ TEST_F(StartupTest, LogoFadesOutAfterFiveSeconds) {
     EXPECT_LT(after.at(300, 150)[0], held.at(300, 150)[0]);
 }
 
+TEST_F(StartupTest, PauseWaitsForAKeyInTextMode) {
+    RunResult result = run("wait 300\nsnap waiting.png\ntap enter\nwait 100\nsnap logo.png\nquit\n", {"-p"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    RgbImage waiting, logo;
+    ASSERT_TRUE(read_png(dir + "/waiting.png", &waiting));
+    ASSERT_TRUE(read_png(dir + "/logo.png", &logo));
+    EXPECT_EQ(waiting.at(300, 150)[0], 0) << "still in text mode, no picture";
+    EXPECT_GT(logo.at(300, 150)[0], 100);
+}
+
 TEST_F(StartupTest, CountsEpisodesIncludingFilesWithoutExtension) {
     fs::create_directories(dir + "/levs/first");
     fs::create_directories(dir + "/levs/Second");
@@ -114,6 +124,23 @@ TEST_F(StartupTest, FailureRows) {
         EXPECT_EQ(result.err, c.err) << c.what;
         EXPECT_EQ(result.out.find("Thanks for playing"), std::string::npos) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeneratedGameDirectory, StartsWithTheRealEpisodeCount) {
+    std::string dir = generated_game_dir();
+    int episodes = 0;
+    for (const auto& entry : fs::directory_iterator(dir + "/levs"))
+        if (entry.is_directory()) ++episodes;
+    ASSERT_GE(episodes, 2);
+    write_bytes(dir + "/quit.txt", {'q', 'u', 'i', 't', '\n'});
+    RunResult result = run_built_program("qz", {}, dir, {{"QZ_SCRIPT", dir + "/quit.txt"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, startup_lines(episodes).size()), startup_lines(episodes));
+    EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

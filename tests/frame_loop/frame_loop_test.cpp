@@ -173,4 +173,27 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
     EXPECT_EQ(video_memory()[319], 16);
 }
 
+TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
+    start(
+        "wait 10\ntype abcdefghijkl\ntap enter\n"
+        "wait 10\ntap backspace\ntap backspace\ntype xy\ntap enter\n"
+        "wait 10\ntap backspace\ntap enter\n"
+        "wait 10\ntype abc\ntap esc\n"
+        "wait 100000\n");
+    std::memset(screen_buffer, 0, kScreenSize);
+    current_font = 1;
+    uint8_t* video = video_memory();
+    char text[10] = "";
+    input_text_line(20, 50, 10, text, video);
+    EXPECT_STREQ(text, "abcdefghi");
+    EXPECT_NE(video[51 * 320 + 21], 0) << "the text is shown on the target";
+    input_text_line(20, 50, 10, text, video);
+    EXPECT_STREQ(text, "abcdefgxy");
+    text[0] = 0;
+    input_text_line(20, 50, 10, text, video);  // Backspace on an empty buffer changes nothing
+    EXPECT_STREQ(text, "");
+    input_text_line(20, 50, 10, text, video);
+    EXPECT_STREQ(text, "");
+}
+
 }  // namespace

@@ -80,9 +80,11 @@ std::string map_fault() {
         if (!solid(x, 0) || !solid(x, h - 1)) return "border open at column " + std::to_string(x);
     for (int y = 0; y < h; ++y)
         if (!solid(0, y) || !solid(w - 1, y)) return "border open at row " + std::to_string(y);
+    // The figure covers the start block and the next ones right and down; a block of room
+    // round the start block on every side.
     for (int s = 0; s < 2; ++s)
-        for (int y = level.start_y[s] - 1; y <= level.start_y[s] + 2; ++y)
-            for (int x = level.start_x[s] - 1; x <= level.start_x[s] + 2; ++x)
+        for (int y = level.start_y[s] - 1; y <= level.start_y[s] + 1; ++y)
+            for (int x = level.start_x[s] - 1; x <= level.start_x[s] + 1; ++x)
                 if (solid(x, y)) return "wall near start " + std::to_string(s + 1);
     std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
     std::deque<std::pair<int, int>> queue{{level.start_x[0], level.start_y[0]}};
@@ -328,7 +330,7 @@ TEST(CheckPlayable, NamesWhatIsWrong) {
         const char* reason;
     } cases[] = {
         {"gap in the border", [](LevelFile& f) { f.blocks[5] = Block{0, 0, 0}; }, "gap in the border"},
-        {"start against a wall", [](LevelFile& f) { f.start_x[1] = 17; }, "no room around start 2"},
+        {"start against a wall", [](LevelFile& f) { f.start_x[1] = 18; }, "no room around start 2"},
         {"walled-off pocket",
          [](LevelFile& f) {
              for (int y = 1; y < 11; ++y) f.blocks[y * 20 + 14] = Block{1, 0, 0};

@@ -30,6 +30,12 @@ TEST(Headless, ScriptedKeysArriveAsSetOneBytes) {
     EXPECT_EQ(run.endHundredths, 3u);
 }
 
+TEST(Headless, QuitEndsTheRunAtOnce) {
+    HeadlessRun run = run_headless("tap a\nquit\nwait 100\ntap b\n");
+    EXPECT_EQ(bytes_of(run), (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(run.endHundredths, 1u);
+}
+
 TEST(Headless, HeldKeyRepeatsAfterTheDelayAtTheRate) {
     // Default: 500 ms, then 10.9 a second: repeats at 500, 591.7, 683.5, 775.2, 867.0, 958.7 ms.
     HeadlessRun run = run_headless("press a\nwait 100\nrelease a\n");

@@ -12,6 +12,7 @@
 #include "game/frame/assets.h"
 #include "game/frame/game_flow.h"
 #include "game/frame/game_state.h"
+#include "game/frame/music.h"
 #include "game/frame/random.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/menus.h"
@@ -226,6 +227,10 @@ TEST(LevelPages, TimeBonusArithmetic) {
         EXPECT_EQ(time_bonus(c.limit, c.elapsed), c.bonus) << c.limit << " " << c.elapsed;
     EXPECT_EQ(allowed_time(100), 110);
     EXPECT_EQ(allowed_time(95), 104);
+    EXPECT_EQ(game_over_seconds(100), 210);
+    EXPECT_EQ(time_bonus(100, game_over_seconds(100)), -499);
+    EXPECT_EQ(allowed_time(2000000000), 2147483647);  // a damaged level's limit, held in range
+    EXPECT_EQ(time_bonus(2000000000, 0), 2147483647);
     EXPECT_EQ(accuracy_percent(0, 0), 0);
     EXPECT_EQ(accuracy_percent(3, 1), 33);
     EXPECT_EQ(accuracy_percent(2, 3), 150);
@@ -379,4 +384,18 @@ TEST(GameFlow, NewGameAndSurvivor) {
     reset_options();
     reset_game_state();
     reset_players();
+}
+
+TEST(Music, InGameTracksAlternateFromLevelToLevel) {
+    reset_music();
+    const char* expected[4] = {"music\\mielip2.s3m", "music\\back.s3m", "music\\mielip2.s3m", "music\\back.s3m"};
+    for (const char* track : expected) {
+        EXPECT_STREQ(next_game_track(), track);
+        play_game_music();
+    }
+    // A menu track between levels does not disturb the turn.
+    play_music("music\\menu.s3m");
+    EXPECT_STREQ(next_game_track(), "music\\mielip2.s3m");
+    stop_music();
+    reset_music();
 }

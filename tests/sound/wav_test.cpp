@@ -82,6 +82,34 @@ TEST(Wav, StereoWithUnknownOddChunkBeforeData) {
     EXPECT_EQ(wav.samples, (std::vector<int16_t>{100, -100, 200, -200}));
 }
 
+TEST(Wav, ExtensibleFormatHoldingPcm) {
+    // fmt of 40 bytes: the 16 of PCM, cbSize 22, valid bits, channel mask, then the sub-format.
+    std::vector<uint8_t> f(12 + 48 + 8 + 4, 0);
+    std::memcpy(&f[0], "RIFF", 4);
+    put32(f, 4, static_cast<uint32_t>(f.size() - 8));
+    std::memcpy(&f[8], "WAVE", 4);
+    std::memcpy(&f[12], "fmt ", 4);
+    put32(f, 16, 40);
+    put16(f, 20, 0xFFFE);
+    put16(f, 22, 1);
+    put32(f, 24, 8000);
+    put32(f, 28, 16000);
+    put16(f, 32, 2);
+    put16(f, 34, 16);
+    put16(f, 36, 22);
+    put16(f, 44, 1);  // sub-format: PCM
+    std::memcpy(&f[60], "data", 4);
+    put32(f, 64, 4);
+    put16(f, 68, 1234);
+    put16(f, 70, static_cast<uint16_t>(-1234));
+    WavSound wav;
+    std::string error;
+    ASSERT_TRUE(parse_wav(f.data(), f.size(), &wav, &error)) << error;
+    EXPECT_EQ(wav.samples, (std::vector<int16_t>{1234, -1234}));
+    put16(f, 44, 3);  // float inside: refused
+    EXPECT_FALSE(parse_wav(f.data(), f.size(), &wav, &error));
+}
+
 TEST(Wav, MalformedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;

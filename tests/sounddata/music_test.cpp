@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace instruments;
+
 constexpr int kRate = 44100;
 constexpr int kTable[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
 

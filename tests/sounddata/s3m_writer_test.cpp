@@ -139,6 +139,61 @@ TEST(S3mWriter, LoopedSampleSustainsAndOneShotEnds) {
     EXPECT_LT(end, 1e-4);
 }
 
+TEST(S3mWriter, EveryKindOfCellRoundTrips) {
+    S3mModule m = tiny_module();
+    m.channels = 8;
+    m.panning.clear();
+    m.patterns = {make_s3m_pattern(8), make_s3m_pattern(8)};
+    m.orders = {0, 1};
+    const char letters[] = "DEFGHJOQR";
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (S3mPattern& p : m.patterns) {
+        for (S3mCell& c : p.cells) {
+            const uint32_t r = next();
+            if (r & 1) c.note = (r & 2) ? kS3mNoteCut : s3m_note(1 + static_cast<int>(next() % 7), static_cast<int>(next() % 12));
+            if (r & 4) c.instrument = static_cast<uint8_t>(1 + next() % 2);
+            if (r & 8) c.volume = static_cast<int>(next() % 65);
+            if (r & 16) {
+                c.command = s3m_command(letters[next() % 9]);
+                c.info = static_cast<uint8_t>(next());
+            }
+        }
+    }
+    std::string error;
+    const std::vector<uint8_t> bytes = encode_s3m(m, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    std::ostringstream log;
+    openmpt::module mod(bytes, log);
+    for (int pat = 0; pat < 2; ++pat) {
+        for (int row = 0; row < kS3mRows; ++row) {
+            for (int ch = 0; ch < 8; ++ch) {
+                const S3mCell& c = m.patterns[static_cast<size_t>(pat)].at(row, ch);
+                SCOPED_TRACE(testing::Message() << "pattern " << pat << " row " << row << " channel " << ch);
+                const int note = mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_note);
+                if (c.note == kS3mNoNote) EXPECT_EQ(note, 0);
+                else if (c.note == kS3mNoteCut) EXPECT_EQ(note, 254);
+                else EXPECT_EQ(note, 13 + 12 * (c.note >> 4) + (c.note & 15));  // OpenMPT: C-0 = 1, one octave up
+                EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_instrument), c.instrument);
+                if (c.volume >= 0)
+                    EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_volume), c.volume);
+                const std::string effect = mod.format_pattern_row_channel_command(pat, row, ch, openmpt::module::command_effect);
+                if (c.command != 0) {
+                    EXPECT_EQ(effect, std::string(1, static_cast<char>('A' + c.command - 1)));
+                    EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_parameter), c.info);
+                } else {
+                    EXPECT_TRUE(effect.empty() || effect == ".") << effect;
+                }
+            }
+        }
+    }
+}
+
 TEST(S3mWriter, RejectsWhatTheFormatCannotHold) {
     struct Case {
         const char* what;

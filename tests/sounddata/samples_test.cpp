@@ -58,17 +58,19 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
         EXPECT_GE(seconds, kExpected[i].min_seconds);
         EXPECT_LE(seconds, kExpected[i].max_seconds);
 
-        double peak = 0.0, sum = 0.0;
+        double peak = 0.0, sum = 0.0, power = 0.0;
         size_t first_loud = w.frames();
         for (size_t n = 0; n < w.frames(); ++n) peak = std::max(peak, std::fabs(w.samples[n] / 32768.0));
         for (size_t n = 0; n < w.frames(); ++n) {
             const double v = w.samples[n] / 32768.0;
             sum += v;
+            power += v * v;
             if (first_loud == w.frames() && std::fabs(v) >= 0.25 * peak) first_loud = n;
         }
         const double mean = sum / static_cast<double>(w.frames());
-        std::printf("%-11s %5d Hz  %.3f s  peak %.3f (%.1f dBFS)  DC %+.5f\n", d.file, w.rate, seconds, peak,
-                    20.0 * std::log10(peak), mean);
+        const double rms = std::sqrt(power / static_cast<double>(w.frames()));
+        std::printf("%-11s %5d Hz  %.3f s  peak %.3f (%.1f dBFS)  RMS %.3f  DC %+.5f\n", d.file, w.rate, seconds,
+                    peak, 20.0 * std::log10(peak), rms, mean);
         EXPECT_LT(peak, 0.99);  // never clips, even resampled
         EXPECT_GT(peak, 0.5);   // and is not lost under the music
         EXPECT_LT(std::fabs(mean), 0.005);

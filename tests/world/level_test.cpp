@@ -115,6 +115,37 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
     }
 }
 
+TEST_F(LevelTest, MangledFilesNeverGetPastTheChecks) {
+    const std::vector<uint8_t> good = encode_level(sample_file(2));
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = good;
+        const int edits = 1 + next() % 4;
+        for (int k = 0; k < edits; ++k) {
+            switch (next() % 3) {
+                case 0: bytes[next() % bytes.size()] = static_cast<uint8_t>(next()); break;
+                case 1: bytes.resize(next() % (bytes.size() + 1)); break;
+                default: bytes.insert(bytes.begin() + next() % (bytes.size() + 1), static_cast<uint8_t>(next()));
+            }
+            if (bytes.empty()) bytes.push_back(1);
+        }
+        LevelFile f;
+        std::string why;
+        if (!decode_level(bytes.data(), bytes.size(), &f, &why)) {
+            EXPECT_FALSE(why.empty());
+            continue;
+        }
+        ++accepted;
+        ASSERT_EQ(f.blocks.size(), static_cast<size_t>(f.width) * f.height);
+        ASSERT_LE(f.lights.size(), 100u);
+        ASSERT_LE(f.emitters.size(), 100u);
+        ASSERT_EQ(encode_level(f).size(), bytes.size());  // whatever passes has its exact length
+    }
+    EXPECT_GT(accepted, 0);  // some edits only change values
+}
+
 TEST_F(LevelTest, MissingFileSaysSoAndKeepsTheLevel) {
     load(sample_file(1));
     testing::internal::CaptureStdout();

@@ -246,6 +246,28 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
             const Material& m = model.materials[chosen[k]];
             out.put(x, y, ramp_colour(m.ramp, m.count, b));
         }
+    // Gaps closed in by arms and gun are the deep shadow between them, not holes to the floor.
+    std::vector<uint8_t> outside(static_cast<size_t>(size) * size, 0);
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if ((x == 0 || y == 0 || x == size - 1 || y == size - 1) && out.get(x, y) == 0) {
+                outside[y * size + x] = 1;
+                stack.push_back({x, y});
+            }
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            int nx = x + dx, ny = y + dy;
+            if (!out.inside(nx, ny) || outside[ny * size + nx] || out.get(nx, ny) != 0) continue;
+            outside[ny * size + nx] = 1;
+            stack.push_back({nx, ny});
+        }
+    }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (out.get(x, y) == 0 && !outside[y * size + x]) out.put(x, y, static_cast<uint8_t>(gc::kSteel + 15));
     return out;
 }
 
@@ -413,10 +435,11 @@ Model soldier(const Look& look, const Pose& pose) {
     }
     if (pose.armed) add_gun(m, look.gun, g, pose.firing);
     if (pose.wounded) {
-        m.wounds.push_back({{1.8, 2.4, 11.4}, 1.6});
-        m.wounds.push_back({{-4.5, 0.4, 12.9}, 1.5});
-        m.wounds.push_back({{2.0, 0.8, 16.6}, 1.1});
-        m.wounds.push_back({{-1.5, -2.6, 9.5}, 1.6});
+        m.wounds.push_back({{1.8, 2.4, 11.4}, 2.2});
+        m.wounds.push_back({{-4.6, 0.4, 13.0}, 2.1});
+        m.wounds.push_back({{1.6, 0.6, 17.6}, 1.5});
+        m.wounds.push_back({{-1.5, -2.6, 10.5}, 2.2});
+        m.wounds.push_back({{4.2, -1.5, 12.5}, 1.4});
     }
     if (fallen) {
         m.tilt_back(pose.fall, {0, 0, 0});

@@ -333,7 +333,7 @@ Canvas make_title() {
     Canvas c = to_ramp(lum, mc::kBackground, 64);
     // The two letters, big and bevelled, with blood running from them.
     const std::string title = "QZ";
-    double scale = 6, x0 = 160 - text_width(title, scale) / 2, y0 = 4;
+    double scale = 7, x0 = 160 - text_width(title, scale) / 2, y0 = 1;
     for (int y = 0; y < 53; ++y)
         for (int x = 0; x < kW; ++x) {
             double cover;
@@ -381,7 +381,7 @@ Canvas make_menu_background() {
 Canvas make_sound_background() {
     Lum lum;
     lum.apply([](int x, int y, double) {
-        double b = 0.3 + 0.08 * (noise(5, x, y, 24) - 0.5);
+        double b = 0.34 + 0.08 * (noise(5, x, y, 24) - 0.5);
         // A grille of holes, with two speaker cones behind it.
         int hx = x % 6, hy = (y + (x / 6 % 2) * 3) % 6;
         bool hole = (hx - 2.5) * (hx - 2.5) + (hy - 2.5) * (hy - 2.5) < 3.2;
@@ -393,7 +393,7 @@ Canvas make_sound_background() {
         // A wave running across the middle.
         double wave = 100 + 22 * std::sin(x / 320.0 * 2 * kPi * 3) * std::sin(x / 320.0 * kPi);
         if (std::fabs(y - wave) < 1.6) b += 0.25;
-        if (hole) b *= 0.45;
+        if (hole) b *= 0.6;
         return b * vignette(x, y, 0.45);
     });
     return to_ramp(lum, mc::kBackground, 64);
@@ -474,7 +474,7 @@ Canvas make_sunset() {
                 double clouds = noise(12, x * 0.3, y * 2.2, 16);
                 double sky = t * 0.85 + 0.25 * std::max(0.0, 1 - d / 160) + (clouds > 0.62 ? -0.15 : 0);
                 v = static_cast<int>(std::clamp(sky, 0.0, 1.0) * 63);
-                if (d < sun_r && !(clouds > 0.62 && y < sun_y - 8)) {
+                if (d < sun_r) {
                     // The sun, cut by thin bands near its lower edge.
                     bool band = y > sun_y && static_cast<int>(y - sun_y) % 5 < 1 + (y - sun_y) / 8;
                     if (!band) v = 128 + static_cast<int>(std::clamp(0.75 + 0.25 * (1 - d / sun_r), 0.0, 1.0) * 63);
@@ -484,7 +484,10 @@ Canvas make_sunset() {
             } else {
                 double t = static_cast<double>(y - horizon) / (kH - horizon);
                 double ripple = noise(13, x * 0.15, y * 3.0, 6);
-                double glitter = std::fabs(x - sun_x) < sun_r * (1.2 + 2 * t) && ripple > 0.55 ? 0.45 : 0;
+                double spread = sun_r * (0.8 + 2.2 * t);
+                double glitter = std::fabs(x - sun_x) < spread && ripple > 0.6 + 0.3 * std::fabs(x - sun_x) / spread
+                                     ? 0.3 * (1 - std::fabs(x - sun_x) / spread)
+                                     : 0;
                 double sea = 0.55 - 0.45 * t + 0.12 * (ripple - 0.5) + glitter;
                 v = 64 + static_cast<int>(std::clamp(sea, 0.0, 1.0) * 63);
             }
@@ -493,8 +496,11 @@ Canvas make_sunset() {
     // Silhouettes: a headland on the left with a palm, and a lone soldier on the shore.
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            double hill = horizon - 26 * std::exp(-std::pow((x - 30) / 55.0, 2)) - 6 * noise(14, x, 0, 12);
-            bool dark = x < 110 && y > hill;
+            auto land_top = [&](double lx) {
+                return horizon - 28 * std::exp(-std::pow((lx - 30) / 55.0, 2)) + std::max(0.0, lx - 60) * 0.12 +
+                       std::max(0.0, lx - 175) * 0.9;
+            };
+            bool dark = y > land_top(x) - 4 * noise(14, x, 0, 12);
             // Palm trunk and fronds.
             double tx = 52 + 14 * std::pow((horizon - 30 - y) / 60.0, 2);
             if (y > 38 && y < horizon - 20 && std::fabs(x - tx) < 2.0) dark = true;
@@ -506,12 +512,11 @@ Canvas make_sunset() {
                 }
             }
             // The soldier, seen against the light.
-            double sx = 150, ground = horizon + 18;
+            double sx = 150, ground = std::floor(land_top(150)) + 1;
             if (std::hypot(x - sx, y - (ground - 30)) < 3.2) dark = true;
             if (x > sx - 4 && x < sx + 4 && y > ground - 27 && y < ground - 12) dark = true;
             if ((std::fabs(x - (sx - 2)) < 1.6 || std::fabs(x - (sx + 2)) < 1.6) && y >= ground - 12 && y < ground) dark = true;
             if (y > ground - 26 && y < ground - 23 && x > sx + 3 && x < sx + 18) dark = true;
-            if (y >= ground && y < ground + 3 && x > 60 && x < 230) dark = dark || (y - ground) * 30 < 30 - std::fabs(x - 150) / 3;
             if (dark) c.put(x, y, static_cast<uint8_t>(192 + static_cast<int>(4 + 6 * noise(15, x, y, 4))));
         }
     return c;

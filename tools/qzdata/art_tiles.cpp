@@ -19,7 +19,7 @@ struct TilePainter {
     uint8_t get(int x, int y) const { return sheet.get(ox + x, oy + y); }
 };
 
-double fbm20(uint32_t seed, double x, double y) { return tiled_fbm(seed, x, y, 10, 20, 4); }
+double fbm20(uint32_t seed, double x, double y) { return tiled_fbm(seed, x, y, 5, 20, 3); }
 
 uint8_t steel(double b) { return ramp_colour(gc::kSteel, 16, b); }
 
@@ -422,11 +422,13 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             if (lx == 0 || ly == 0) {
                 *ramp = gc::kGrey;
                 *count = 15;
-                return dark ? 0.25 : 0.45 + 0.1 * n;
+                return dark ? 0.2 : 0.32 + 0.1 * n;
             }
-            *ramp = gc::kBlood;
             int brick = ((x + (row % 2) * 5) % 20) / 10;
-            double b = (dark ? 0.3 : 0.48) + 0.12 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
+            // Fired clay varies from brick to brick: some redder, some browner.
+            bool brown = art_random(seed + 1, row, brick) < 0.45;
+            *ramp = brown ? gc::kBrown : gc::kBlood;
+            double b = (dark ? 0.2 : 0.3) + (brown ? 0.04 : 0) + 0.1 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
             if (ly == 1) b += 0.1;
             if (ly == 4) b -= 0.08;
             if (dark && tiled_fbm(seed + 9, x, y, 5, 20, 2) > 0.6) {
@@ -435,8 +437,17 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             }
             return b;
         }
-        case wall_tiles::kConcrete:
-            return 0.72 + 0.18 * (n - 0.5) + (art_random(seed, x, y) < 0.05 ? -0.08 : 0);
+        case wall_tiles::kConcrete: {
+            // Cast slabs: a joint every 10 pixels, pitted aggregate, edges worn lighter.
+            double b = 0.6 + 0.16 * (n - 0.5) + 0.1 * (tiled_noise(seed + 5, x, y, 2.5, 20) - 0.5);
+            double r = art_random(seed, x, y);
+            if (r < 0.06) b -= 0.12;
+            else if (r > 0.95) b += 0.08;
+            int lx = x % 10, ly = y % 20;
+            if (lx == 0 || ly == 0) b -= 0.16;
+            else if (lx == 1 || ly == 1) b += 0.06;
+            return b;
+        }
         case wall_tiles::kBunker: {
             *ramp = gc::kOlive;
             double b = 0.45 + 0.15 * (n - 0.5);

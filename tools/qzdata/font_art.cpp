@@ -200,7 +200,7 @@ std::vector<uint8_t> make_big_font(bool selected) {
         // Lower case as small capitals.
         int shape = code >= 'a' && code <= 'z' ? code - 32 : code;
         bool small = shape != code;
-        double x0 = 2, y0 = small ? 3.5 : 1, sx = small ? 1.7 : 2.0, sy = small ? 8.0 / 7 : 10.0 / 7;
+        double x0 = 2, y0 = small ? 3.5 : 1, sx = small ? 1.6 : 1.8, sy = small ? 8.0 / 7 : 10.0 / 7;
         uint8_t* g = &glyphs[code * w * h];
         std::vector<uint8_t> ink(w * h, 0);
         for (int y = 0; y < h - 2; ++y)
@@ -209,8 +209,7 @@ std::vector<uint8_t> make_big_font(bool selected) {
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i) {
                         double gx = (x + (i + 0.5) / 4 - x0) / sx, gy = (y + (j + 0.5) / 4 - y0) / sy;
-                        if (gx >= 0 && gy >= 0 && ink_at(shape, static_cast<int>(gx), static_cast<int>(gy)) &&
-                            gy < (shape == code && (code == 'g' || code == 'j' || code == 'p' || code == 'q' || code == 'y') ? 8 : 7))
+                        if (gx >= 0 && gy >= 0 && gy < 7 && ink_at(shape, static_cast<int>(gx), static_cast<int>(gy)))
                             ++hits;
                     }
                 if (hits >= 7) ink[y * w + x] = 1;

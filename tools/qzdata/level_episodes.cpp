@@ -247,7 +247,7 @@ std::vector<Arena> arenas() {
         {"arena.lev", "the arena", 2, 44, 36, 7, 1, 3001, {kConcrete, kMetalPanel, kTilesChecker}, {kSand},
          kConcrete, wall_tiles::kConcrete, wall_tiles::kBrick, {{kPistolBoy, 3}, {kCivilian, 4}}, kArenaCrates},
         {"depot.lev", "the depot", 2, 60, 44, 10, 2, 3002, {kMetalTread, kGrating, kIndustrial}, {kAsphalt},
-         kMetalTread, wall_tiles::kMetal, wall_tiles::kMetalRusty, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
+         kIndustrial, wall_tiles::kMetalRusty, wall_tiles::kBrick, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
          kArenaCrates},
         {"ruins.lev", "old ruins", 1, 50, 50, 9, 2, 3003, {kStoneSlabs, kMossyStone, kRubble}, {kGrass, kDirt},
          kStoneSlabs, wall_tiles::kRock, wall_tiles::kRockDark, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},

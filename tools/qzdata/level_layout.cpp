@@ -35,12 +35,17 @@ uint32_t cell_hash(uint32_t seed, int x, int y) {
 
 constexpr int kLightSizes = 10;
 
+constexpr int kAllowAll = -2;
+
 struct Grid {
     int w = 0, h = 0;
     std::vector<uint8_t> solid;  // 1 = wall
     std::vector<int> area;
+    std::vector<int> guard;  // walls round a landing pad: area + 1 of the pad, 0 = free to carve
+    int allow = -1;          // the pad whose own door is being carved; kAllowAll: any
 
-    Grid(int width, int height) : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1) {}
+    Grid(int width, int height)
+        : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1), guard(solid.size(), 0) {}
     bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     bool inner(int x, int y) const { return x >= 1 && y >= 1 && x < w - 1 && y < h - 1; }
     size_t at(int x, int y) const { return static_cast<size_t>(y) * w + x; }
@@ -48,6 +53,7 @@ struct Grid {
     bool wall(int x, int y) const { return !in(x, y) || solid[at(x, y)] != 0; }
     void carve(int x, int y, int id) {
         if (!inner(x, y)) return;
+        if (guard[at(x, y)] != 0 && allow != kAllowAll && guard[at(x, y)] - 1 != allow) return;
         solid[at(x, y)] = 0;
         if (area[at(x, y)] < 0) area[at(x, y)] = id;
     }
@@ -251,13 +257,19 @@ void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
                 int nx = x + dx[d], ny = y + dy[d];
                 if (!grid.inner(nx, ny)) continue;
                 size_t n = grid.at(nx, ny);
+                if (grid.guard[n] && grid.allow != kAllowAll) continue;
                 if (parent[n] != -2) continue;
                 parent[n] = c;
                 if (label[n] >= 0 && label[n] != main) reached = static_cast<int>(n);
                 queue.push_back(static_cast<int>(n));
             }
         }
-        if (reached < 0) return;
+        if (reached < 0) {
+            // Only through a pad's walls: take the way anyway rather than leave floor apart.
+            if (grid.allow == kAllowAll) return;
+            grid.allow = kAllowAll;
+            continue;
+        }
         for (int c = parent[reached]; c >= 0 && label[c] != main; c = parent[c]) {
             int x = c % grid.w, y = c / grid.w;
             for (int k = 0; k < 4; ++k) {
@@ -268,14 +280,6 @@ void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
             }
         }
     }
-}
-
-// True when the figure standing on block (x, y) has the 4 x 4 blocks around it free.
-bool start_room(const Grid& grid, int x, int y) {
-    for (int j = y - 1; j <= y + 2; ++j)
-        for (int i = x - 1; i <= x + 2; ++i)
-            if (!grid.inner(i, j) || grid.wall(i, j)) return false;
-    return true;
 }
 
 int shadow_for(const Grid& grid, int x, int y, bool tall) {
@@ -300,7 +304,9 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
     std::vector<LevelLight> candidates;
     for (const Area& a : areas) {
         int w = a.x1 - a.x0, h = a.y1 - a.y0;
-        if (a.kind == AreaKind::Room) {
+        if (a.pad) {
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 2});
+        } else if (a.kind == AreaKind::Room) {
             int nx = std::max(1, w / 7), ny = std::max(1, h / 7);
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
@@ -348,9 +354,13 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
 void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wanted, LevelFile& file,
                  std::vector<int>& tiles) {
     std::vector<int> hosts;
-    for (size_t i = 1; i < areas.size(); ++i)
-        if ((areas[i].kind == AreaKind::Room && areas[i].industrial) || areas[i].kind == AreaKind::Yard)
+    for (size_t i = 0; i < areas.size(); ++i)
+        if ((areas[i].kind == AreaKind::Room && areas[i].industrial && !areas[i].pad) || areas[i].kind == AreaKind::Yard)
             hosts.push_back(static_cast<int>(i));
+    // A level without machinery still has its chimneys and drains.
+    if (hosts.size() < 2)
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (areas[i].kind == AreaKind::Room && !areas[i].pad) hosts.push_back(static_cast<int>(i));
     if (hosts.empty()) return;
     int placed = 0;
     for (int attempt = 0; attempt < wanted * 30 && placed < wanted; ++attempt) {
@@ -379,6 +389,135 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
 
 }  // namespace
 
+// Marks of make_pad: a pad's interior and walls, and the ring of its door way.
+constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
+
+// Cuts a landing pad of 3 x 3 blocks into solid wall (5 x 5 with its walls) with one door way,
+// two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
+// nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
+// xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
+int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked, int xLimit, int nearX,
+             int nearY) {
+    // Distance through the walls to the nearest usable floor, from every block.
+    std::vector<int> far(grid.solid.size(), -1);
+    std::deque<int> queue;
+    for (size_t i = 0; i < grid.solid.size(); ++i)
+        if (!grid.solid[i] && !blocked[i]) {
+            far[i] = 0;
+            queue.push_back(static_cast<int>(i));
+        }
+    while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        int x = c % grid.w, y = c / grid.w;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + dx[d], ny = y + dy[d];
+            if (!grid.inner(nx, ny) || nx >= xLimit) continue;
+            size_t n = grid.at(nx, ny);
+            if (far[n] >= 0 || blocked[n]) continue;
+            far[n] = far[c] + 1;
+            queue.push_back(static_cast<int>(n));
+        }
+    }
+    int bestX = 1, bestY = 1, bestScore = 1 << 30;
+    for (int y = 1; y + 4 <= grid.h - 1; ++y)
+        for (int x = 1; x + 4 <= std::min(grid.w - 1, xLimit - 1); ++x) {
+            // (x, y) is the top-left of the 5 x 5 block of pad and walls.
+            int floor = 0, door = 1 << 20;
+            bool clash = false;
+            for (int j = y; j < y + 5; ++j)
+                for (int i = x; i < x + 5; ++i) {
+                    size_t c = grid.at(i, j);
+                    if (blocked[c] == kPadInside || blocked[c] == kPadDoor) clash = true;
+                    floor += !grid.solid[c];
+                    bool ring = i == x || i == x + 4 || j == y || j == y + 4;
+                    if (ring && far[c] >= 0) door = std::min(door, far[c]);
+                }
+            if (clash || door >= (1 << 20)) continue;
+            int place = nearX < 0 ? x + y : std::abs(x + 2 - nearX) + std::abs(y + 2 - nearY);
+            int score = 100 * floor + 3 * door + place + rng.range(0, 2);
+            if (score < bestScore) {
+                bestScore = score;
+                bestX = x;
+                bestY = y;
+            }
+        }
+    Area pad;
+    pad.kind = AreaKind::Room;
+    pad.pad = true;
+    pad.floor = floor_tiles::kMetalPanel;
+    pad.x0 = bestX + 1;
+    pad.y0 = bestY + 1;
+    pad.x1 = pad.x0 + 3;
+    pad.y1 = pad.y0 + 3;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(pad);
+    for (int j = bestY; j < bestY + 5; ++j)
+        for (int i = bestX; i < bestX + 5; ++i) {
+            size_t c = grid.at(i, j);
+            bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
+            grid.solid[c] = ring ? 1 : 0;
+            grid.area[c] = ring ? -1 : id;
+            blocked[c] = ring ? kPadRing : kPadInside;
+        }
+    // The door way: down the distances from the ring block nearest to the floor.
+    Area way;
+    way.kind = AreaKind::Corridor;
+    way.floor = areas[0].floor;
+    int wayId = static_cast<int>(areas.size());
+    int start = -1;
+    for (int j = bestY; j < bestY + 5; ++j)
+        for (int i = bestX; i < bestX + 5; ++i) {
+            size_t c = grid.at(i, j);
+            bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
+            bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
+            if (ring && !corner && far[c] >= 0 && (start < 0 || far[c] < far[start])) start = static_cast<int>(c);
+        }
+    std::vector<int> path;
+    for (int c = start; c >= 0 && grid.solid[c];) {
+        path.push_back(c);
+        int x = c % grid.w, y = c / grid.w, next = -1;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + dx[d], ny = y + dy[d];
+            if (!grid.in(nx, ny)) continue;
+            size_t n = grid.at(nx, ny);
+            if (far[n] >= 0 && far[n] < far[c] && !blocked[n]) next = static_cast<int>(n);
+        }
+        c = next;
+    }
+    // Two blocks wide where the walls allow: the second lane beside the first, off the pad's
+    // corners.
+    size_t lanes = path.size();
+    for (size_t k = 0; k < lanes; ++k) {
+        int c = path[k];
+        int x = c % grid.w, y = c / grid.w;
+        int along = k + 1 < lanes ? path[k + 1] : (k > 0 ? path[k - 1] : c);
+        bool vertical = along % grid.w == x;
+        int sx = vertical ? x + 1 : x, sy = vertical ? y : y + 1;
+        if (grid.inner(sx, sy)) {
+            size_t side = grid.at(sx, sy);
+            bool corner = (sx == bestX || sx == bestX + 4) && (sy == bestY || sy == bestY + 4);
+            if (!corner && blocked[side] != kPadInside && (blocked[side] != kPadRing || k == 0)) path.push_back(static_cast<int>(side));
+        }
+    }
+    if (!path.empty()) areas.push_back(way);
+    for (int c : path) {
+        grid.solid[c] = 0;
+        grid.area[c] = wayId;
+        blocked[c] = kPadDoor;
+    }
+    // Keep other pads and their ways one block off this way.
+    for (int c : path) {
+        int x = c % grid.w, y = c / grid.w;
+        for (int j = y - 1; j <= y + 1; ++j)
+            for (int i = x - 1; i <= x + 1; ++i)
+                if (grid.in(i, j) && !blocked[grid.at(i, j)]) blocked[grid.at(i, j)] = kPadRing;
+    }
+    return id;
+}
+
 Layout build_layout(const LayoutStyle& style) {
     Rng rng(style.seed);
     Grid grid(style.width, style.height);
@@ -389,15 +528,6 @@ Layout build_layout(const LayoutStyle& style) {
     // about the centre.
     int spanX = style.symmetric ? w / 2 : w;
 
-    // The start room first, near the top-left corner.
-    bool started = false;
-    for (int tries = 0; tries < 20 && !started; ++tries)
-        started = place_area(grid, areas, rng, AreaKind::Room, 7, 9, 1, 1, std::max(2, spanX / 4), 1, std::max(2, h / 4));
-    if (!started) {
-        Area a;
-        a.x0 = 1; a.y0 = 1; a.x1 = std::min(w - 1, 8); a.y1 = std::min(h - 1, 8);
-        areas.push_back(a);
-    }
     for (int i = 0; i < style.yards; ++i)
         place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2, 1, h - 2);
     for (int i = 0; i < style.rooms; ++i)
@@ -405,7 +535,7 @@ Layout build_layout(const LayoutStyle& style) {
 
     // Some rooms get an annex overlapping them, so not every room is a rectangle.
     size_t rooms = areas.size();
-    for (size_t i = 1; i < rooms; ++i) {
+    for (size_t i = 0; i < rooms; ++i) {
         if (areas[i].kind != AreaKind::Room || !rng.chance(35)) continue;
         const Area a = areas[i];
         for (int attempt = 0; attempt < 12; ++attempt) {
@@ -442,22 +572,22 @@ Layout build_layout(const LayoutStyle& style) {
         carve_area(grid, a, static_cast<int>(i));
     }
 
-    // A spanning tree of corridors from the start room outwards, plus some circuits.
-    // An annex is joined through its room.
+    auto join = [&](int from, int to) { connect(grid, areas, rng, from, to, style.corridorWidth, style.corridorFloor); };
+
+    // A spanning tree of corridors, plus some circuits. An annex is joined with its room.
     std::vector<bool> joined(spaces, false);
-    joined[0] = true;
-    size_t annexes = 0;
-    for (size_t i = 0; i < spaces; ++i)
-        if (areas[i].parent >= 0) {
-            joined[i] = true;
-            ++annexes;
-        }
-    for (size_t n = 1; n < spaces - annexes; ++n) {
+    auto mark = [&](size_t i) {
+        joined[i] = true;
+        for (size_t k = 0; k < spaces; ++k)
+            if (areas[k].parent == static_cast<int>(i)) joined[k] = true;
+    };
+    mark(0);
+    for (;;) {
         int best = -1, bestFrom = -1, bestDistance = 1 << 30;
         for (size_t i = 0; i < spaces; ++i) {
             if (!joined[i]) continue;
             for (size_t j = 0; j < spaces; ++j) {
-                if (joined[j]) continue;
+                if (joined[j] || areas[j].parent >= 0) continue;
                 int d = centre_distance(areas[i], areas[j]);
                 if (d < bestDistance) {
                     bestDistance = d;
@@ -466,8 +596,9 @@ Layout build_layout(const LayoutStyle& style) {
                 }
             }
         }
-        joined[best] = true;
-        connect(grid, areas, rng, bestFrom, best, style.corridorWidth, style.corridorFloor);
+        if (best < 0) break;
+        mark(static_cast<size_t>(best));
+        join(bestFrom, best);
     }
     for (size_t i = 0; i < spaces; ++i) {
         if (areas[i].parent >= 0 || !rng.chance(style.loopPercent)) continue;
@@ -479,11 +610,11 @@ Layout build_layout(const LayoutStyle& style) {
             if (d < d1) { second = first; d2 = d1; first = static_cast<int>(j); d1 = d; }
             else if (d < d2) { second = static_cast<int>(j); d2 = d; }
         }
-        if (second >= 0) connect(grid, areas, rng, static_cast<int>(i), second, style.corridorWidth, style.corridorFloor);
+        if (second >= 0) join(static_cast<int>(i), second);
     }
 
-    // Cover in the yards, pillars in the halls; the start room stays clear.
-    for (size_t i = 1; i < spaces; ++i) {
+    // Cover in the yards, pillars in the halls.
+    for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
         if (a.kind == AreaKind::Yard) add_cover(grid, a, rng, style.pillarPercent);
         else if (rng.chance(style.pillarPercent)) add_pillars(grid, a);
@@ -501,29 +632,35 @@ Layout build_layout(const LayoutStyle& style) {
             }
     }
 
-    // Starts: the first two spots of the start room with space around the figure, three blocks
-    // apart so the two players do not stand in each other's way.
+    // The landing pads, cut into the walls once everything else stands, so no corridor runs
+    // through them.
     LevelFile& file = out.file;
     file.width = w;
     file.height = h;
-    const Area& s = areas[0];
-    int sx0 = -1, sy0 = -1;
-    for (int y = s.y0 + 1; y < s.y1 && sx0 < 0; ++y)
-        for (int x = s.x0 + 1; x < s.x1 && sx0 < 0; ++x)
-            if (start_room(grid, x, y)) { sx0 = x; sy0 = y; }
-    if (sx0 < 0) { sx0 = s.x0 + 1; sy0 = s.y0 + 1; }
-    int sx1 = -1, sy1 = -1;
+    std::vector<uint8_t> blocked(grid.solid.size(), 0);
+    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1);
+    const Area& a0 = areas[padA];
+    int sx0 = a0.x0 + 1, sy0 = a0.y0 + 1, sx1, sy1;
     if (style.symmetric) {
-        sx1 = w - 2 - sx0;  // the figure covers two blocks, so its mirror starts one further left
-        sy1 = h - 2 - sy0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                if (!grid.solid[grid.at(x, y)]) grid.carve(w - 1 - x, h - 1 - y, grid.area[grid.at(x, y)]);
+        sx1 = w - 1 - sx0;  // the middle of the mirrored pad
+        sy1 = h - 1 - sy0;
     } else {
-        for (int y = sy0; y < s.y1 && sx1 < 0; ++y)
-            for (int x = s.x0 + 1; x < s.x1 && sx1 < 0; ++x)
-                if (start_room(grid, x, y) && (std::abs(x - sx0) >= 3 || std::abs(y - sy0) >= 3)) { sx1 = x; sy1 = y; }
-        if (sx1 < 0) { sx1 = sx0; sy1 = sy0; }
+        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0);
+        sx1 = areas[padB].x0 + 1;
+        sy1 = areas[padB].y0 + 1;
     }
     file.start_x[0] = sx0; file.start_y[0] = sy0;
     file.start_x[1] = sx1; file.start_y[1] = sy1;
+    // The rings stay whole while the last joins are made.
+    for (size_t i = 0; i < blocked.size(); ++i)
+        if (blocked[i] == kPadRing && grid.solid[i]) {
+            grid.guard[i] = 1;
+            int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+            if (style.symmetric) grid.guard[grid.at(w - 1 - x, h - 1 - y)] = 1;
+        }
 
     // Whatever the corridors left apart is joined to the start.
     Area joins;
@@ -532,6 +669,7 @@ Layout build_layout(const LayoutStyle& style) {
     int joinId = static_cast<int>(areas.size());
     areas.push_back(joins);
     join_components(grid, static_cast<int>(grid.at(sx0, sy0)), style.symmetric, joinId);
+    grid.allow = -1;
 
     // Tiles and shadows.
     std::vector<int> tiles(grid.solid.size(), 0);
@@ -652,8 +790,8 @@ std::string check_playable(const LevelFile& file) {
     for (int y = 0; y < h; ++y)
         if (!solid(0, y) || !solid(w - 1, y)) return "gap in the border at row " + std::to_string(y);
     for (int s = 0; s < 2; ++s)
-        for (int y = file.start_y[s] - 1; y <= file.start_y[s] + 2; ++y)
-            for (int x = file.start_x[s] - 1; x <= file.start_x[s] + 2; ++x)
+        for (int y = file.start_y[s] - 1; y <= file.start_y[s] + 1; ++y)
+            for (int x = file.start_x[s] - 1; x <= file.start_x[s] + 1; ++x)
                 if (solid(x, y)) return "no room around start " + std::to_string(s + 1);
     if (file.start_x[0] == file.start_x[1] && file.start_y[0] == file.start_y[1]) return "both starts on one block";
     // Everything walkable must be reachable from the first start, the second start included.

@@ -18,6 +18,7 @@ struct Area {
     FloorStyle floor = floor_tiles::kConcrete;
     bool industrial = false;  // gets smoking vents
     int parent = -1;          // an annex: the room it widens into an L or a T
+    bool pad = false;         // a landing pad: one player's start
 };
 
 struct LayoutStyle {
@@ -44,7 +45,7 @@ struct LayoutStyle {
 
 struct Layout {
     LevelFile file;           // size, blocks, starts, lights and emitters filled in
-    std::vector<Area> areas;  // areas[0] holds the starts
+    std::vector<Area> areas;  // areas[0] (and areas[1] unless symmetric) are the landing pads
     std::vector<int> areaOf;  // per block: the area it belongs to, -1 for walls
 };
 
@@ -54,6 +55,6 @@ Layout build_layout(const LayoutStyle& style);
 // starts (the 3 x 3 blocks around each).
 int enemy_cells(const LevelFile& file);
 // Empty when the level can be played; otherwise what is wrong with it, in one line: a solid
-// border, both starts on floor with the 4 x 4 blocks around the figure free, every floor block
+// border, both starts on floor with the 3 x 3 blocks around them free, every floor block
 // reachable from the first start, room for the enemies and the crates.
 std::string check_playable(const LevelFile& file);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +13,8 @@
 #include "tools/qzdata/music_instruments.h"
 
 namespace {
+
+using namespace instruments;
 
 // A row is a sixteenth note; a pattern holds four bars of 4/4.
 constexpr int kBar = 16;
@@ -181,6 +182,11 @@ void put_note(Song& s, int ch, int pos, int key, int instrument, int volume) {
     c.note = s3m_note_from_key(key);
     c.instrument = static_cast<uint8_t>(instrument);
     c.volume = std::clamp(volume, 0, 64);
+    // A release left there by another part would silence the new note at once.
+    if (c.command == s3m_command('D')) {
+        c.command = 0;
+        c.info = 0;
+    }
 }
 
 void put_effect(Song& s, int ch, int pos, char command, uint8_t info) {
@@ -229,7 +235,7 @@ int melody(Song& s, int ch, int pos, const std::string& text, int instrument, in
             }
             put_note(s, ch, pos, parse_key(key_name) + transpose, instrument, vol);
             if (vibrato && rows >= 6)
-                for (int r = 4; r < rows; ++r) put_effect(s, ch, pos + r, 'H', 0x42);
+                for (int r = 4; r < rows; ++r) put_effect(s, ch, pos + r, 'H', 0x71);
         }
         pos += rows;
     }
@@ -310,14 +316,12 @@ void arpeggio(Song& s, int ch, int pos, const std::string& progression, const st
     }
 }
 
-// A quieter copy of channel `from` on channel `to`, `delay` rows later, for rows [begin, end).
+// A quieter copy of channel `from` on channel `to`, `delay` rows later, for rows [begin, end); the
+// last echoes spill over into the rows after `end`.
 void echo(Song& s, int from, int to, int begin, int end, int delay, int volume_percent) {
-    const int total = static_cast<int>(s.module.patterns.size()) * kS3mRows;
     for (int pos = begin; pos < end; ++pos) {
         const S3mCell src = s.cell(pos, from);
-        const int at = pos + delay;
-        if (at >= total) break;
-        S3mCell& dst = s.cell(at, to);
+        S3mCell& dst = s.cell(pos + delay, to);
         if (src.note != kS3mNoNote) {
             dst.note = src.note;
             dst.instrument = src.instrument;
@@ -407,14 +411,17 @@ S3mModule make_menu() {
     chords(s, chPad, 3, bar(0), intro, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(0), intro, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
     melody(s, chLead, bar(0), "A5:32 | F5:24 G#5:8", kBell, 26, 0, false);
-    bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 33);
+    bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 38);
     drums(s, chHat, bar(0, 2), "z...z...z...z.z.z...z...z...z.zz", kit);
+    // Where the closing fill lands when the song comes round again.
+    drums(s, chDrum, bar(0), "K", kit);
+    drums(s, chHat, bar(0), "c", kit);
 
     // 1: the groove.
     const char* verse = "Am Fmaj7 C G";
     chords(s, chPad, 3, bar(1), verse, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(1), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
-    bass(s, chBass, bar(1), verse, "R.....R.R...5...", kBass, bass_vol, 33);
+    bass(s, chBass, bar(1), verse, "R.....R.R...5...", kBass, bass_vol, 38);
     for (int b = 0; b < 4; ++b) {
         drums(s, chDrum, bar(1, b), b == 3 ? "K...r...k.k.r.gg" : "K...r...k.k.r...", kit);
         drums(s, chHat, bar(1, b), "h.h.H.h.h.h.H.hh", kit);
@@ -423,7 +430,7 @@ S3mModule make_menu() {
     // 2: the theme.
     chords(s, chPad, 3, bar(2), verse, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(2), verse, "0...2...3...2...", kPiano, piano_vol - 4, arp_lo, arp_hi);
-    bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 33);
+    bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 38);
     for (int b = 0; b < 4; ++b) {
         drums(s, chDrum, bar(2, b), b == 3 ? "K...r...k.k.r.rr" : "K...r...k.k.r...", kit);
         drums(s, chHat, bar(2, b), "h.h.H.h.h.h.H.hh", kit);
@@ -435,7 +442,7 @@ S3mModule make_menu() {
     const char* bridge = "Dm Am F E";
     chords(s, chPad, 3, bar(3), bridge, kPad, pad_vol + 2, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(3), bridge, "0.1.2.1.3.1.2.1.", kPiano, piano_vol - 2, arp_lo, arp_hi);
-    bass(s, chBass, bar(3), bridge, "R.......R...O.5.", kBass, bass_vol, 33);
+    bass(s, chBass, bar(3), bridge, "R.......R...O.5.", kBass, bass_vol, 38);
     for (int b = 0; b < 4; ++b) {
         drums(s, chDrum, bar(3, b), b == 3 ? "K.....k.s...s.ss" : "K.....k.s.k.....", kit);
         drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit);
@@ -447,7 +454,7 @@ S3mModule make_menu() {
     // 4: the theme an octave up, ornamented.
     chords(s, chPad, 3, bar(4), verse, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(4), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 4, arp_lo, arp_hi);
-    bass(s, chBass, bar(4), verse, "R.....R.R...5.A.", kBass, bass_vol, 33);
+    bass(s, chBass, bar(4), verse, "R.....R.R...5.A.", kBass, bass_vol, 38);
     for (int b = 0; b < 4; ++b) {
         drums(s, chDrum, bar(4, b), "K...r...k.k.r..k", kit);
         drums(s, chHat, bar(4, b), b == 0 ? "c.......H.h.H.hh" : "h.hhH.hhh.hhH.hh", kit);
@@ -460,7 +467,7 @@ S3mModule make_menu() {
     const char* breakdown = "F G Em Am";
     chords(s, chPad, 3, bar(5), breakdown, kPad, pad_vol + 2, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo, arp_hi);
-    bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 33);
+    bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 38);
     drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz", kit);
     melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
 
@@ -468,7 +475,7 @@ S3mModule make_menu() {
     const char* turn = "Dm7 F Esus4:8 E:8 E";
     chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
-    bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 33);
+    bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 38);
     drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss", kit);
     drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............", kit);
     melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute, lead_vol);
@@ -654,6 +661,8 @@ S3mModule make_mielip2() {
     chords(s, chPad, 2, bar(0), prog_i, kPad, pad_vol, pad_lo, pad_hi);
     melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell, bell_vol, 0, false);
     drums(s, chHat, bar(0, 1), ticks + ticks + ticks, kit);
+    drums(s, chKick, bar(0), "K", kit);
+    drums(s, chSnare, bar(0), "c", kit);
     bass(s, chBass, bar(0, 2), "Dm C", pedal, kBass, bass_vol - 10, 38);
 
     // 1: the drums arrive.

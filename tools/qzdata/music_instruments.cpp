@@ -11,6 +11,8 @@
 
 using namespace synth;
 
+namespace instruments {
+
 namespace {
 
 constexpr double kMiddleC = 261.6255653;
@@ -411,3 +413,5 @@ S3mSample make_pluck(const char* name, double brightness, double decay, uint32_t
     Buffer b = additive(shape, spectrum, env, nullptr);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), false, 0);
 }
+
+}  // namespace instruments

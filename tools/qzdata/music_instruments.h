@@ -5,6 +5,8 @@
 
 #include "tools/qzdata/s3m_writer.h"
 
+namespace instruments {
+
 // Drums, played at C-4.
 S3mSample make_kick(const char* name, double punch_hz, double low_hz, double decay, uint32_t seed);
 S3mSample make_snare(const char* name, double tone_hz, double decay, double brightness, uint32_t seed);
@@ -27,3 +29,5 @@ S3mSample make_stab(const char* name, uint32_t seed);
 S3mSample make_epiano(const char* name, uint32_t seed);
 S3mSample make_bell(const char* name, uint32_t seed);
 S3mSample make_pluck(const char* name, double brightness, double decay, uint32_t seed);
+
+}  // namespace instruments

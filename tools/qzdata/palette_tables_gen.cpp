@@ -57,12 +57,13 @@ void compute_palette_tables(const PaletteBytes& p, PaletteTables& out) {
             double keep = 1.0 - l / 16.0;
             out.shade[index] = static_cast<uint8_t>(nearest_usable(p, r * keep, g * keep, bl * keep));
             for (int t = 0; t < kLightTableCount; ++t) {
-                // Light both tints what is there and adds its own glow, so it shows on black too.
+                // Light moves each component part of the way up toward the light's own (never down) and
+                // brightens it a little: it shows on black floor, and the floor's texture stays readable under it.
                 double s = l / 15.0;
                 const double* c = kLightColours[t];
-                double lr = std::min(63.0, r * (1 + 0.9 * s * c[0] / 63) + 0.4 * s * c[0]);
-                double lg = std::min(63.0, g * (1 + 0.9 * s * c[1] / 63) + 0.4 * s * c[1]);
-                double lb = std::min(63.0, bl * (1 + 0.9 * s * c[2] / 63) + 0.4 * s * c[2]);
+                double lr = std::min(63.0, std::max(r, r + s * 0.5 * (c[0] - r)) + s * 0.15 * r);
+                double lg = std::min(63.0, std::max(g, g + s * 0.5 * (c[1] - g)) + s * 0.15 * g);
+                double lb = std::min(63.0, std::max(bl, bl + s * 0.5 * (c[2] - bl)) + s * 0.15 * bl);
                 out.light[t][index] = static_cast<uint8_t>(nearest_usable(p, lr, lg, lb));
             }
         }

@@ -36,11 +36,11 @@ double wander(Wander& w) {
 }
 
 // Finishing shared by all effects: no DC, a few-sample onset, a clean tail, the common peak.
-Buffer finish(Buffer b, double rate, double tail_seconds) {
+Buffer finish(Buffer b, double rate, double tail_seconds, double peak = kEffectPeak) {
     remove_dc(b, rate);
     fade_in(b, 4);
     fade_out(b, static_cast<size_t>(tail_seconds * rate));
-    normalize(b, kEffectPeak);
+    normalize(b, peak);
     return b;
 }
 
@@ -138,8 +138,9 @@ Buffer make_death(double rate) {
         const double amp = smoothstep(0.0, 0.018, t) * (t < 0.3 ? 1.0 : env_exp(t - 0.3, 0.16));
         b[i] = s * amp;
     }
-    soft_clip(b, 1.8);
-    return finish(std::move(b), rate, 0.12);
+    soft_clip(b, 1.3);
+    // Dense and frequent (every kill): a little below the guns so it does not tire the ear.
+    return finish(std::move(b), rate, 0.12, 0.75);
 }
 
 Buffer make_click(double rate) {
@@ -221,7 +222,7 @@ Buffer make_woosh(double rate) {
 }
 
 Buffer make_flame(double rate) {
-    Buffer b = make_buffer(0.38, rate);
+    Buffer b = make_buffer(0.5, rate);
     Noise n = make_noise(909);
     Noise pops = make_noise(910);
     Wander flicker = make_wander(911, 18.0, rate);
@@ -236,8 +237,9 @@ Buffer make_flame(double rate) {
         if (noise_unit(pops) < 0.01) pop = noise_white(pops);
         pop *= 0.8;
         const double crackle = svf(pop_f, pop, 2600.0, 1.5, rate).band;
-        // Retriggered every quarter second: a soft swell and a long even release overlap cleanly.
-        const double amp = smoothstep(0.0, 0.02, t) * (t < 0.12 ? 1.0 : env_exp(t - 0.12, 0.11));
+        // Retriggered every quarter second while the trigger is held: the body lasts past the next
+        // trigger, so a held flame roars on instead of pulsing.
+        const double amp = smoothstep(0.0, 0.02, t) * (t < 0.22 ? 1.0 : env_exp(t - 0.22, 0.09));
         b[i] = amp * (1.5 * roar * (1.0 + 0.3 * fl) + 0.45 * hiss + 0.5 * crackle);
     }
     return finish(std::move(b), rate, 0.1);
