@@ -21,6 +21,7 @@
 #include "game/frame/frame_loop.h"
 #include "game/frame/game_state.h"
 #include "game/frame/random.h"
+#include "game/frame/startup.h"
 #include "game/graphics/font.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
@@ -62,26 +63,8 @@ std::string find_game_dir(int argc, char** argv) {
 
 void load_game_data() {
     if (!allocate_assets()) die("out of memory");
-    const char* fonts_files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt", "fnts\\snumbers.fnt"};
-    for (int slot = 0; slot < 4; ++slot) {
-        current_font = slot;
-        if (!load_font(fonts_files[slot])) die("a font did not load");
-    }
-    load_kvp_pixels("kvps\\floor1.kvp", floor_sheet, kFloorSheetBytes);
-    load_kvp_pixels("kvps\\walls1.kvp", wall_sheet, kWallSheetBytes);
-    for (int k = 0; k < kEnemyTypeCount; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kvps\\enemy%d.kvp", k);
-        load_kvp_pixels(name, enemy_sheets[k], kEnemySheetBytes);
-    }
-    load_kvp_pixels("kvps\\rambo2.kvp", player_sheet, kPlayerSheetBytes);
-    load_kvp_pixels("kvps\\bodyp.kvp", bodyparts_sheet, kBodypartsSheetBytes);
-    load_kvp_pixels("kvps\\effects.kvp", effects_sheet, kEffectsSheetBytes);
-    load_kvp_pixels("kvps\\target.kvp", target_sheet, kTargetSheetBytes);
-    load_kvp_pixels("kvps\\c4.kvp", c4_sheet, kC4SheetBytes);
-    load_kvp_pixels("kvps\\bomb.kvp", bomb_sheet, kBombSheetBytes);
-    load_kvp_pixels("kvps\\shadows.kvp", shadows_sheet, kShadowsSheetBytes);
-    load_kvp_pixels("kvps\\crates.kvp", crates_sheet, kCratesSheetBytes);
+    load_game_fonts();
+    load_game_pictures();
     build_trig_tables();
     make_light_maps();
     if (!load_palette_tables("palette.tab")) die("palette.tab did not load");
@@ -231,8 +214,8 @@ void build_heavy(const std::string& level_path) {
         const Player& p = players[i % 2];
         e = Effect{};
         e.active = 1;
-        e.type = (i % 5 == 4) ? kEffectSmoke : lit_types[i % 4];
-        e.lightTable = e.type == kEffectSmoke ? -1 : i % kLightTableCount;
+        e.type = lit_types[i % 4];
+        e.lightTable = i % kLightTableCount;
         e.x = static_cast<float>(p.camX + random_in(0, 159));
         e.y = static_cast<float>(p.camY + random_in(0, 199));
         e.age = 1;

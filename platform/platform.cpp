@@ -43,6 +43,7 @@ struct PlatformState {
     bool quitting = false;
     bool textOnly = false;
     bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
+    bool clockRead = true;           // the clock was read since the last wait
 };
 
 PlatformState state;
@@ -115,7 +116,11 @@ void run_due(bool pump = true) {
 
 int64_t next_deadline() {
     int64_t now = now_us();
-    int64_t next = (now / kHundredthUs + 1) * kHundredthUs;
+    // A waiting loop that reads the clock wakes at every hundredth; one that does not wakes only
+    // for input, its timer or the script (the virtual clock always steps by hundredths).
+    int64_t next = state.clockRead || state.headless ? (now / kHundredthUs + 1) * kHundredthUs
+                                                     : now + 100 * kHundredthUs;
+    state.clockRead = false;
     if (state.haveScript && state.script.next < state.script.events.size())
         next = std::min(next, state.script.events[state.script.next].timeUs);
     for (const PendingRelease& release : state.releases) next = std::min(next, release.timeUs);
@@ -326,9 +331,13 @@ void keyboard_set_typematic(int delay_code, int rate_code) {
 
 // ---- clock and timer ----
 
-uint32_t clock_hundredths() { return static_cast<uint32_t>(now_us() / kHundredthUs); }
+uint32_t clock_hundredths() {
+    state.clockRead = true;
+    return static_cast<uint32_t>(now_us() / kHundredthUs);
+}
 
 TimeOfDay time_of_day() {
+    state.clockRead = true;
     int64_t hundredths;
     if (state.haveTimeOfDay || !state.backend || state.headless) {
         hundredths = (state.timeOfDayBase + now_us() / kHundredthUs) % (24LL * 3600 * 100);

@@ -28,7 +28,7 @@ bool platform_is_headless();
 
 // Called by the platform, from idle(), when the user closes the window, a script says `quit` or a
 // script runs out. The game installs a routine that releases what it set up and ends the program;
-// without one, the platform shuts down and exits with status 0.
+// without one (or when it returns), the platform shuts down and exits with status 0.
 using QuitHandler = void (*)();
 void platform_set_quit_handler(QuitHandler handler);
 

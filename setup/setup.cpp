@@ -7,6 +7,8 @@
 #include "sound/midas.h"
 
 int main() {
+    // Text mode only: no display needed, so it runs on a console or over ssh too.
+    platform_set_text_only(true);
     if (!platform_init()) return 1;
     if (!MIDASstartup()) platform_exit(1);
     if (!MIDASconfig()) platform_exit(1);

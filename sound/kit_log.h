@@ -17,7 +17,8 @@ struct SamplePlayRecord {
     int panning;
 };
 
-enum class ModuleEvent { kLoad, kPlay, kVolume, kStop, kFree };
+// kLoadFailed: MIDASloadModule was asked for the file and returned 0.
+enum class ModuleEvent { kLoad, kPlay, kVolume, kStop, kFree, kLoadFailed };
 
 struct ModuleRecord {
     ModuleEvent event;

@@ -280,7 +280,10 @@ MIDASmodule MIDASloadModule(const char* file_name) {
     if (slot < 0) return set_error("too many modules");
     std::string error;
     ModulePtr module = module_load_file(file_name, &error);
-    if (!module) return set_error(error);
+    if (!module) {
+        kit_log_module(ModuleEvent::kLoadFailed, file_name, 0);
+        return set_error(error);
+    }
     KitModule& m = kit.modules[slot];
     lock_audio();
     m.module = std::move(module);

@@ -6,6 +6,7 @@
 #include "game/frame/assets.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_state.h"
+#include "game/graphics/draw.h"
 #include "game/graphics/figures.h"
 #include "game/graphics/font.h"
 #include "game/graphics/image/screenshot.h"
@@ -28,6 +29,7 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 
 FrameLoopState frame_loop;
@@ -63,11 +65,11 @@ void draw_number(int x, int y, int value, int colour) {
 void stamp_muzzle(int mx, int my, int shoot_anim) {
     const int offset = 2 - shoot_anim;
     if (!game_state.two_players) {
-        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, 0);
+        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewWhole);
         return;
     }
-    stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, 1);
-    stamp_light(light_tables[0], mx - players[1].camX + 160, my - players[1].camY, 3, offset, 2);
+    stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewLeft);
+    stamp_light(light_tables[0], mx - players[1].camX + 160, my - players[1].camY, 3, offset, kViewRight);
 }
 
 int players_in_play() {
@@ -81,8 +83,7 @@ int enemies_in_play() { return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies 
 
 void handle_frame_keys() {
     if (KeyState[kKeyEsc]) quit_prompt();
-    for (int i = 0; i < players_in_play(); ++i)
-        if (players[i].deadCount == 0) player_controls(players[i], i);
+    control_players();
     if (KeyState[kKeySpace]) {
         frame_loop.show_map ^= 1;
         KeyState[kKeySpace] = 0;
@@ -147,44 +148,20 @@ void draw_weapon_hud() {
 void run_frame() {
     GameState& g = game_state;
     const int np = players_in_play();
-    // 1
+    // 1-14: keys and the world's steps
     handle_frame_keys();
-    // 2: knock-back
-    for (int i = 0; i < np; ++i) {
-        Player& p = players[i];
-        if (p.pushSpeed > 0) {
-            const int s = static_cast<int>(p.pushSpeed);
-            if (s > 0) move_player(p, p.pushAngle, static_cast<float>(s), i);
-            p.pushSpeed -= 0.2f;
-        }
-    }
-    // 3-7
+    knock_back_players();
     update_burning();
     update_bullets();
-    update_body_parts();
-    update_item_labels();
-    if (g.deathmatch) respawn_items();
-    // 8-9
-    for (int i = 0; i < np; ++i) update_camera(players[i]);
-    if (options.darkness)
-        for (int i = 0; i < np; ++i) refresh_visibility(players[i]);
-    // 10-14
-    update_enemy_turns();
-    update_enemy_aim();
-    update_enemy_vision();
-    update_enemy_walks();
-    update_enemy_shooting();
+    update_lesser_objects();
+    update_cameras();
+    if (options.darkness) update_visibility_maps();
+    update_enemies();
     // 15
     draw_floor_pass();
-    // 16
-    update_enemy_reloads();
-    for (int i = 0; i < np; ++i) {
-        Player& p = players[i];
-        if (p.weapon >= 0 && p.weapon < kWeaponCount && p.reload < weapon_types[p.weapon].delay) p.reload += 1;
-    }
-    // 17
-    for (int i = 0; i < enemies_in_play(); ++i) update_enemy_animation(enemies[i]);
-    for (int i = 0; i < np; ++i) update_player_animation(players[i]);
+    // 16-17
+    update_reload_counters();
+    update_animations();
     // 18: the world, in layers
     draw_players_pass(0);
     draw_effects_pass(0);

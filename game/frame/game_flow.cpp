@@ -1,6 +1,7 @@
 #include "game/frame/game_flow.h"
 
 #include <cstring>
+#include <vector>
 
 #include "game/frame/assets.h"
 #include "game/frame/command_line.h"
@@ -93,15 +94,46 @@ void fade_to_black() {
     clear_video();
 }
 
+// The message in lines that fit the panel, broken at spaces (a word too long for a line stands
+// alone and is clipped at the screen edge).
+std::vector<std::string> wrap_message(const std::string& message, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= message.size()) {
+        size_t end = message.find(' ', start);
+        if (end == std::string::npos) end = message.size();
+        std::string word = message.substr(start, end - start);
+        std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && text_width(joined.c_str()) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+        start = end + 1;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
 // A game that cannot go on: its reason on a page of its own, then back to the menu.
 void show_game_message(const std::string& message) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
-    darken_panel(10, 80, 310, 120, 10);
-    std::memcpy(screen_buffer, picture_buffer, kScreenSize);
     current_font = kFontSmall;
-    draw_text_gradient(160 - text_width(message.c_str()) / 2, 92, message.c_str(), 144);
-    draw_text_gradient(160 - text_width("Press any key") / 2, 104, "Press any key", 113);
+    std::vector<std::string> lines = wrap_message(message, 290);
+    if (lines.size() > 8) lines.resize(8);
+    int height = 12 * static_cast<int>(lines.size()) + 12;
+    int top = 100 - height / 2 - 8;
+    darken_panel(10, top, 310, top + height + 16, 10);
+    std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+    int y = top + 12;
+    for (const std::string& line : lines) {
+        draw_text_gradient(160 - text_width(line.c_str()) / 2, y, line.c_str(), 144);
+        y += 12;
+    }
+    draw_text_gradient(160 - text_width("Press any key") / 2, y, "Press any key", 113);
     wave_in(screen_buffer, palette);
     flush();
     read_char();
@@ -245,8 +277,13 @@ void run_game() {
     g.game_over = 0;
     g.quit_to_menu = 0;
 
+    if (g.deathmatch && options.dm_level[0] == 0) {
+        show_game_message("Choose the deathmatch level in the options first");
+        read_kvp_palette("kvps\\ware.kvp", palette);
+        return;
+    }
     if (!g.deathmatch && catalogue.level_counts[g.episode + 1] == 0) {
-        show_game_message("This episode has no levels");
+        show_game_message(catalogue.episode_count == 0 ? "No episodes in levs\\" : "This episode has no levels");
         read_kvp_palette("kvps\\ware.kvp", palette);
         return;
     }

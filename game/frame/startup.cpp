@@ -76,14 +76,16 @@ void quit_from_platform() {
 constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
                                        "fnts\\snumbers.fnt"};
 
-void load_fonts() {
+}  // namespace
+
+void load_game_fonts() {
     for (int slot = 0; slot < 4; ++slot) {
         current_font = slot;
         if (!load_font(kFontFiles[slot])) fail_quietly(kFontFiles[slot]);
     }
 }
 
-void load_pictures() {
+void load_game_pictures() {
     load_kvp_pixels("kvps\\floor1.kvp", floor_sheet, kFloorSheetBytes);
     load_kvp_pixels("kvps\\walls1.kvp", wall_sheet, kWallSheetBytes);
     for (int k = 0; k < kEnemyTypeCount; ++k) {
@@ -101,6 +103,8 @@ void load_pictures() {
     load_kvp_pixels("kvps\\shadows.kvp", shadows_sheet, kShadowsSheetBytes);
     load_kvp_pixels("kvps\\crates.kvp", crates_sheet, kCratesSheetBytes);
 }
+
+namespace {
 
 // Fades the palette from `level` in steps of `step` per clock change until `done` says so.
 template <typename Done>
@@ -151,9 +155,9 @@ void init_game() {
     if (!allocate_assets()) fail("Cannot allocate memory ! \n", 0);
     startup_state.assets_allocated = true;
     say("Memory allocated\n");
-    load_fonts();
+    load_game_fonts();
     say("Fonts loaded\n");
-    load_pictures();
+    load_game_pictures();
     say("Bitmaps loaded\n");
     build_trig_tables();
     say("Sine and Cosine tables ready\n");

@@ -9,6 +9,10 @@ void init_game();
 // Releases what init_game acquired.
 void shutdown_game();
 void show_logo();
+// Start-up steps that benchmarks and tools reuse: the four fonts into slots 0..3 and every sheet
+// into its buffer (the buffers allocated); a missing or bad file ends the program with its message.
+void load_game_fonts();
+void load_game_pictures();
 void print_farewell();
 
 // Ends the program at once from anywhere (a failed load, the emergency exit): releases what the

@@ -74,7 +74,7 @@ void play_test_level(const TestLevelRequest& request) {
 
 bool run_test_entry() {
     const char* value = std::getenv("QZ_TEST_LEVEL");
-    if (!value) return false;
+    if (!value || !*value) return false;
     TestLevelRequest request;
     if (!parse_test_level(value, &request)) {
         std::fprintf(stderr, "QZ_TEST_LEVEL must be 1p:FILE, 2p:FILE or dm:FILE, not \"%s\"\n", value);

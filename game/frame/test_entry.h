@@ -17,6 +17,6 @@ bool parse_test_level(const char* value, TestLevelRequest* out);
 // level, enemies and crates placed, the in-game music, the game palette. The level's result stays
 // in game_state.
 void play_test_level(const TestLevelRequest& request);
-// Called instead of the main menu: true if QZ_TEST_LEVEL was set (the level was played, or its
-// problem reported), false otherwise.
+// Called instead of the main menu: true if QZ_TEST_LEVEL is set and not empty (the level was
+// played, or its problem reported), false otherwise.
 bool run_test_entry();

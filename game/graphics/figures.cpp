@@ -2,6 +2,7 @@
 
 #include "game/frame/assets.h"
 #include "game/frame/frame_loop.h"
+#include "game/frame/game_state.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
@@ -14,6 +15,7 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/player.h"
 #include "game/world/weapons.h"
 
 namespace {

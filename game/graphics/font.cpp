@@ -12,6 +12,8 @@ int current_font = 0;
 
 namespace {
 
+const Font font_none;
+
 struct GlyphSpan {
     int left;
     int right;
@@ -41,6 +43,12 @@ GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink) {
 }
 
 bool font_usable(const Font& font) { return font.width > 0 && font.height > 0 && !font.glyphs.empty(); }
+
+// The font of the current slot; an empty one when the index names no slot.
+const Font& active_font() {
+    static_assert(kFontSlots > 0);
+    return current_font >= 0 && current_font < kFontSlots ? fonts[current_font] : font_none;
+}
 
 }  // namespace
 
@@ -106,7 +114,7 @@ bool write_font(const char* name, int width, int height, const uint8_t* glyphs) 
 }
 
 void draw_text_gradient(int x, int y, const char* text, int colour) {
-    const Font& font = fonts[current_font];
+    const Font& font = active_font();
     if (!font_usable(font) || !text) return;
     const int w = font.width;
     const int h = font.height;
@@ -134,7 +142,7 @@ void draw_text_gradient(int x, int y, const char* text, int colour) {
 }
 
 void draw_text(int x, int y, const char* text, int visible) {
-    const Font& font = fonts[current_font];
+    const Font& font = active_font();
     if (!font_usable(font) || !text) return;
     const int w = font.width;
     const int h = font.height;
@@ -159,7 +167,7 @@ void draw_text(int x, int y, const char* text, int visible) {
 }
 
 int text_width(const char* text) {
-    const Font& font = fonts[current_font];
+    const Font& font = active_font();
     if (!font_usable(font) || !text) return 0;
     int width = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
@@ -170,7 +178,7 @@ int text_width(const char* text) {
 }
 
 void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target) {
-    const Font& font = fonts[current_font];
+    const Font& font = active_font();
     if (!font_usable(font) || capacity <= 0 || !buffer || !target) return;
     const int w = font.width;
     const int h = font.height;

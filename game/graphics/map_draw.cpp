@@ -1,10 +1,14 @@
 #include "game/graphics/map_draw.h"
 
+#include <cstring>
+
+#include "game/frame/game_state.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/screen.h"
 #include "game/graphics/views.h"
 #include "game/screens/options.h"
 #include "game/world/level.h"
+#include "game/world/player.h"
 
 namespace {
 
@@ -61,7 +65,13 @@ void walk_views(Pass pass) {
 
 }  // namespace
 
-void draw_floor_pass() { walk_views(Pass::Floor); }
+void draw_floor_pass() {
+    // A level smaller than the view leaves part of it uncovered: black there, not the last screen.
+    const int view_w = game_state.two_players ? 160 : 320;
+    if (level.map_width * kTileSize < view_w || level.map_height * kTileSize < kScreenH)
+        std::memset(screen_buffer, 0, kScreenSize);
+    walk_views(Pass::Floor);
+}
 
 void draw_wall_pass() {
     walk_views(Pass::Wall);

@@ -1,10 +1,6 @@
 // The views of the current layout: one player on the whole screen, or two halves of 160 columns.
 #pragma once
 
-#include "game/frame/game_state.h"
-#include "game/graphics/draw.h"
-#include "game/world/player.h"
-
 struct View {
     int camX, camY;  // world pixel at the view's top-left corner
     int ox;          // screen x of the view's column 0 relative to world x - camX: 0 or 160
@@ -13,16 +9,8 @@ struct View {
     int player;      // whose camera and visibility map
 };
 
-// Fills views[0..n) and returns n (1 or 2).
-inline int current_views(View views[2]) {
-    if (!game_state.two_players) {
-        views[0] = {players[0].camX, players[0].camY, 0, 320, kViewWhole, 0};
-        return 1;
-    }
-    views[0] = {players[0].camX, players[0].camY, 0, 160, kViewLeft, 0};
-    views[1] = {players[1].camX, players[1].camY, 160, 160, kViewRight, 1};
-    return 2;
-}
+// Fills views[0..n) from the layout and the players' cameras and returns n (1 or 2).
+int current_views(View views[2]);
 
 // The on-view test of the figure passes: trunc(x) strictly between camX - margin and camX + width,
 // trunc(y) strictly between camY - margin and camY + 200.

@@ -1,6 +1,7 @@
 #include "game/world/enemies.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "game/frame/game_state.h"
 #include "game/frame/random.h"

@@ -1,6 +1,7 @@
 // The backend players run: a window for mode 13h, the terminal for text mode, a timer thread and
 // the audio device, all through SDL2.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/time.h>
@@ -24,12 +25,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL probes ALSA, whose library prints its complaints about a machine without a sound card
+// straight onto the console between our start-up lines: they are silenced. (The library is
+// loaded only to install the handler; SDL later loads the same one.)
+void silence_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silent_alsa_error);
+}
+
 class SdlBackend : public Backend {
 public:
     bool start(std::string* error) override {
-        // The window surface straight through the windowing system (shared memory on X11): under
-        // a software GL the texture path costs many times the scaling we do ourselves.
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        silence_alsa();
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
@@ -46,6 +58,11 @@ public:
             SDL_Quit();
             return false;
         }
+        // On X11 the window surface goes straight through shared memory: under a software GL the
+        // texture path costs many times the scaling we do ourselves. Other drivers have only that
+        // path.
+        if (driver && !std::strcmp(driver, "x11"))
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         started_ = Clock::now();
         wakeEvent_ = SDL_RegisterEvents(1);
         if (pipe(wakePipe_) == 0) {
@@ -101,7 +118,7 @@ public:
     void present() override {
         if (!window_) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) return;
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
         if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
             surface_ = surface;
             surfaceW_ = surface->w;
@@ -301,6 +318,12 @@ private:
         for (uint64_t tick = 1;; ++tick) {
             auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(
                                    static_cast<unsigned __int128>(tick) * 1000000000000ULL / rate_millihertz));
+            // After a suspend the schedule moves on instead of firing every missed tick at once.
+            Clock::time_point now = Clock::now();
+            if (now - due > std::chrono::seconds(1)) {
+                start += now - due;
+                due = now;
+            }
             if (timerWake_.wait_until(lock, due, [this] { return timerStopping_; })) return;
             lock.unlock();
             callback();

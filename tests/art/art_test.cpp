@@ -93,8 +93,11 @@ TEST_F(ArtTest, RampsStepInBrightnessTheWayThePlanSays) {
         for (int r = 0; r < count; ++r)
             for (int i = ramps[r].first; i + 1 < ramps[r].first + ramps[r].count; ++i) {
                 double a = brightness(p, i), b = brightness(p, i + 1);
-                if (ramps[r].brightFirst) EXPECT_GT(a, b) << (menu ? "menu " : "game ") << i;
-                else EXPECT_LT(a, b) << (menu ? "menu " : "game ") << i;
+                if (ramps[r].brightFirst) {
+                    EXPECT_GT(a, b) << (menu ? "menu " : "game ") << i;
+                } else {
+                    EXPECT_LT(a, b) << (menu ? "menu " : "game ") << i;
+                }
             }
     }
     PaletteBytes game = make_game_palette(), menu = make_menu_palette();
@@ -180,7 +183,9 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
         std::vector<uint8_t> px = load_picture(s.file, 928, s.rows * 29);
         for (int y = 0; y < s.rows * 29; ++y)
             for (int x = 0; x < 928; ++x)
-                if (x % 29 == 0 || y % 29 == 0) ASSERT_EQ(0, px[y * 928 + x]) << s.file << " grid " << x << "," << y;
+                if (x % 29 == 0 || y % 29 == 0) {
+                    ASSERT_EQ(0, px[y * 928 + x]) << s.file << " grid " << x << "," << y;
+                }
         for (int row = 0; row < s.rows; ++row)
             for (int k = 0; k < 32; ++k) {
                 int x0 = k * 29 + 1, y0 = row * 29 + 1, ink = 0, uniform = 0;
@@ -192,13 +197,17 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
                     }
                 EXPECT_GT(ink, 60) << s.file << " cell " << k << "," << row;
                 EXPECT_EQ(0, holes_in_cell(px, 928, x0, y0, 28, 28)) << s.file << " cell " << k << "," << row;
-                if (std::string(s.file) == "rambo2.kvp") EXPECT_GT(uniform, 15) << "cell " << k << "," << row;
-                else EXPECT_EQ(0, uniform) << s.file << " would take a player's colours";
+                if (std::string(s.file) == "rambo2.kvp") {
+                    EXPECT_GT(uniform, 15) << "cell " << k << "," << row;
+                } else {
+                    EXPECT_EQ(0, uniform) << s.file << " would take a player's colours";
+                }
             }
         // Column 0 faces down the screen and the angle grows counter-clockwise, 11.25 degrees a column.
-        if (s.armed_row >= 0)
+        if (s.armed_row >= 0) {
             for (int k = 0; k < 32; ++k)
                 EXPECT_LT(angle_gap(facing_degrees(px, k, s.armed_row), k * 11.25), 30) << s.file << " column " << k;
+        }
     }
 }
 
@@ -289,10 +298,11 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
         const char* file;
         int w, h;
         int first, last;  // the ink colours
+        bool outlined;    // value-1 outline around the ink, or a rim of dark ink
     };
     // In the slots the game loads them into.
-    const F files[] = {{"bloody.fnt", 14, 14, 160, 183}, {"8x8b.fnt", 8, 8, 2, 15},
-                       {"bloody2.fnt", 14, 14, 184, 207}, {"snumbers.fnt", 6, 7, 2, 15}};
+    const F files[] = {{"bloody.fnt", 14, 14, 160, 183, false}, {"8x8b.fnt", 8, 8, 2, 15, true},
+                       {"bloody2.fnt", 14, 14, 184, 207, false}, {"snumbers.fnt", 6, 7, 2, 15, true}};
     reset_fonts();
     for (int slot = 0; slot < 4; ++slot) {
         const F& f = files[slot];
@@ -308,6 +318,7 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                     uint8_t v = g[y * f.w + x];
                     if (v < 2) continue;
                     ASSERT_TRUE(v >= f.first && v <= f.last) << f.file << " code " << code;
+                    if (!f.outlined) continue;
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
                             int nx = x + dx, ny = y + dy;
@@ -318,6 +329,9 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
         }
         // A space measures half the cell plus the one pixel of spacing.
         EXPECT_EQ(f.w / 2 + 1, text_width(" ")) << f.file;
+        if (!f.outlined) {
+            EXPECT_EQ(0, std::count(font.glyphs.begin(), font.glyphs.end(), 1)) << f.file << " has outline pixels";
+        }
     }
     current_font = 1;
     auto inked = [](int code) {
@@ -328,13 +342,30 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     for (int code = 33; code < 127; ++code) EXPECT_TRUE(inked(code)) << "8x8b lacks " << code;
     EXPECT_TRUE(inked(24));
     EXPECT_TRUE(inked(25));
+    // Texts the screens print at fixed distances from each other fit in front of what follows.
+    struct Fit {
+        const char* text;
+        int room;
+    };
+    for (Fit f : {Fit{"Cash:", 25}, {"Your action time is:", 95}, {"Total kills:", 60}, {"Accuracy:", 60},
+                  {"Time limit:", 55}, {"Your time:", 55}, {"Time bonus:", 55}, {"12 shotgun maniacs", 87},
+                  {"12 grenade gays", 87}, {"12 pistol boys", 87}})
+        EXPECT_LE(text_width(f.text), f.room) << f.text;
     current_font = 3;
     for (int code = '0'; code <= '9'; ++code) EXPECT_TRUE(inked(code)) << "snumbers lacks " << code;
+    // Menu entries fit between the two cursors (x 75 to 245), drawn plainly as wide as measured.
+    for (int slot : {0, 2}) {
+        current_font = slot;
+        for (const char* entry : {"start 1pl game", "start 2pl game", "start deathmatch", "exit to dos"})
+            EXPECT_LE(text_width(entry), 170) << entry;
+    }
     for (int slot : {0, 2}) {
         current_font = slot;
         for (const char* text : {"start 1pl game", "exit to dos", "no: let's kill !", "100%", "-.", "ABC xyz 0123456789"})
             for (const char* c = text; *c; ++c)
-                if (*c != ' ') EXPECT_TRUE(inked(static_cast<unsigned char>(*c))) << "slot " << slot << " lacks " << *c;
+                if (*c != ' ') {
+                    EXPECT_TRUE(inked(static_cast<unsigned char>(*c))) << "slot " << slot << " lacks " << *c;
+                }
     }
     reset_fonts();
 }

@@ -321,11 +321,10 @@ TEST_F(GameTest, DeathmatchRunsUntilTheQuitPromptAndF12Snaps) {
                       "wait 20\npress esc\nwait 4\nrelease esc\nwait 50\nsnap prompt.png\n"
                       "tap n\nwait 50\nsnap still.png\npress esc\nwait 4\nrelease esc\nwait 20\ntap y\nwait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
-#if __has_include("game/graphics/image/screenshot.h")
+    // F12 twice: the first two free names.
     EXPECT_EQ(read_bytes(dir + "/screen0.sci").size(), 64778u);
     EXPECT_EQ(read_bytes(dir + "/screen1.sci").size(), 64778u);
     EXPECT_FALSE(fs::exists(dir + "/screen2.sci"));
-#endif
     // 'n' keeps the match going; Esc and y end it and the menu is back, still on its entry.
     RgbImage prompt = image("prompt.png"), still = image("still.png");
     EXPECT_TRUE(shows_text(prompt, dir, "walls1.kvp", 1, 160 - 46, 96, "REALLY WANNA QUIT ? (y)", 1) ||
@@ -420,8 +419,14 @@ TEST_F(GameTest, PlumStartsRichAndTheShopOpensAtALaterStartLevel) {
     std::strcpy(o.name1, "plum");
     set_options(o);
     RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait 200\n"
-                      "snap shop.png\n", {"-L", "5"});
+                      "snap shop.png\ntap esc\nwait 20\nsnap confirm.png\ntap space\nwait 20\nsnap stay.png\n"
+                      "tap esc\nwait 20\ntap left_ctrl\nwait 200\nsnap level.png\n", {"-L", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // Esc asks; any key but fire keeps the shop open (the prompt goes); Esc and fire leave it.
+    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, 10, 115, "press fire to confirm", 0, false));
+    EXPECT_FALSE(shows_text(image("stay.png"), dir, "ware.kvp", 0, 10, 115, "press fire to confirm", 0, false));
+    EXPECT_TRUE(shows_text(image("stay.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
+    EXPECT_FALSE(shows_text(image("level.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
     RgbImage shop = image("shop.png");
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 15, 12, "plum", 144));
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 40, 20, "50000", 144));
@@ -472,4 +477,44 @@ TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
     EXPECT_TRUE(shows_text(results2, dir, "ware.kvp", 1, 76, 130, "2", 144));
     EXPECT_FALSE(shows_text(results2, dir, "ware.kvp", 1, 176, 50, "Kills for bob", 144));
     EXPECT_FALSE(shows_text(results2, dir, "ware.kvp", 1, 176, 50, "No kills for ann", 144));
+}
+
+TEST_F(GameTest, QuittingOnALaterIntroductionShowsTheResultsFirst) {
+    write_fixture_episode(2, 5, 1);
+    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 200\n"
+                      "tap esc\nwait 50\ntap arrow_down\nwait 20\ntap enter\nwait 300\nsnap results.png\n"
+                      "tap space\nwait 300\nsnap back.png\n", {"-L", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbImage results = image("results.png");
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 16, 170, "Time limit:", 64));
+    EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 16, 50, "No kills for ann", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+}
+
+TEST_F(GameTest, DamagedCampaignLevelShowsItsMessageAndReturnsToTheMenu) {
+    write_fixture_episode(1, 5, 1);
+    std::vector<uint8_t> bytes = read_bytes(dir + "/levs/test/level1.lev");
+    bytes.resize(bytes.size() / 2);
+    write_bytes(dir + "/levs/test/level1.lev", bytes);
+    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 300\nsnap message.png\n"
+                      "tap space\nwait 300\nsnap back.png\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbImage message = image("message.png");
+    // The reason, wrapped to the panel, then the prompt on the line below it.
+    bool prompt = false;
+    for (int y = 104; y < 200 && !prompt; y += 6) prompt = shows_text(message, dir, "ware.kvp", 1, kCentred, y, "Press any key", 113);
+    EXPECT_TRUE(prompt);
+    EXPECT_FALSE(shows_text(message, dir, "ware.kvp", 1, kCentred, 92, "Level file missing ! ", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+}
+
+TEST_F(GameTest, EpisodeWithoutLevelsShowsAMessage) {
+    fs::remove_all(dir + "/levs");
+    fs::create_directories(dir + "/levs/empty");
+    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\nsnap episodes.png\ntap enter\nwait 300\n"
+                      "snap message.png\ntap space\nwait 300\nsnap back.png\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(shows_text(image("episodes.png"), dir, "ware.kvp", 1, 70, 175, "0 levels", 113));
+    EXPECT_TRUE(shows_text(image("message.png"), dir, "ware.kvp", 1, kCentred, 92, "This episode has no levels", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
 }

@@ -47,6 +47,18 @@ protected:
             if (p[c] != game_palette[3 * index + c] * 255 / 63) return false;
         return true;
     }
+    // Pixels of the rectangle showing one of the indices first..last.
+    static int count_shown(const RgbImage& image, int x0, int y0, int x1, int y1, int first, int last) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int k = first; k <= last; ++k)
+                    if (shows(image, x, y, k)) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    }
     static bool black(const RgbImage& image, int x, int y) {
         const uint8_t* p = image.at(x, y);
         return p[0] == 0 && p[1] == 0 && p[2] == 0;
@@ -83,6 +95,11 @@ TEST_F(PlayTest, OnePlayerWalksShootsAndShowsTheMap) {
     bool column_160_lit = false;
     for (int y = 0; y < 190; ++y) column_160_lit |= !black(start, 160, y);
     EXPECT_TRUE(column_160_lit);
+    // The weapon's name in colour 1 + row at (3, 185); player 1 in his red ramp; unseen floor in
+    // the darkness greys.
+    EXPECT_GT(count_shown(start, 3, 185, 40, 193, 1, 8), 5);
+    EXPECT_GT(count_shown(start, 0, 0, 320, 200, 48, 63), 20);
+    EXPECT_GT(count_shown(start, 0, 0, 320, 200, 208, 223), 500);
 
     EXPECT_TRUE(fs::exists(game_dir + "/screen0.sci")) << "F12 took a screenshot";
     EXPECT_FALSE(fs::exists(game_dir + "/screen1.sci"));

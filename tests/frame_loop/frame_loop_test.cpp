@@ -173,6 +173,49 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
     EXPECT_EQ(video_memory()[319], 16);
 }
 
+TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
+    start();
+    current_font = 1;
+    game_state.fade_in_pending = 0;
+    // The last frame of the mission-complete spiral puts the text at rest at about (115, 100) (the
+    // float formula truncates to 114 or 115); the fixture font's boxes ink from one row down, in
+    // colour + 1.
+    enemy_count = 1;
+    enemies[0] = Enemy{};
+    enemies[0].dead = 1;
+    game_state.mission_complete_frames = 299;
+    level.level_info.time_limit = 10;
+    game_state.level_start_ticks = get_ticks();
+    game_state.elapsed_seconds = 12;  // frozen while the mission is complete: over 1.1 x 10
+    run_frame();
+    EXPECT_EQ(game_state.mission_complete_frames, 300);
+    EXPECT_EQ(screen_buffer[101 * 320 + 116], 49);
+    EXPECT_EQ(screen_buffer[100 * 320 + 116], 0);  // the outline
+    EXPECT_EQ(screen_buffer[101 * 320 + 112], 0);
+    EXPECT_EQ(screen_buffer[11 * 320 + 151], 49) << "the overdue clock in red";
+    EXPECT_EQ(game_state.elapsed_seconds, 12);
+
+    // A muzzle flash: player 1 firing a gun facing down lights around (x + 14 + ox, y + 13 + oy).
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 200 + l : b);
+    std::memset(screen_buffer, 7, kScreenSize);
+    Player& p = players[0];
+    p.weapon = kWeaponPistol;
+    p.shootAnim = 1;
+    p.dirAngle = 0;
+    p.x = 100;
+    p.y = 60;
+    p.camX = 0;
+    p.camY = 0;
+    add_muzzle_lights();
+    // a = 0, b = 270: ox = trunc(6 sin 270 + 10 sin 0) = -6, oy = trunc(6 cos 270 + 10 cos 0) = 10.
+    EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 215);
+    p.weapon = kWeaponFist;  // no light flag: no flash
+    std::memset(screen_buffer, 7, kScreenSize);
+    add_muzzle_lights();
+    EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 7);
+}
+
 TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
     start(
         "wait 10\ntype abcdefghijkl\ntap enter\n"

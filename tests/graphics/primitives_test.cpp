@@ -1,5 +1,7 @@
 #include "game/graphics/draw.h"
 #include "game/graphics/figures.h"
+
+#include <algorithm>
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -103,6 +105,36 @@ TEST_F(Primitives, StampLightRaisesLevelsAndLeavesUnlitPixels) {
     stamp_light(table, -25, 100, 9, 0, kViewWhole);
     EXPECT_NE(px(0, 100), 5);
     EXPECT_EQ(px(10, 100), 5);
+}
+
+TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 100 + l : b);
+    make_level(40, 30);
+    level.light_count = 1;
+    level.level_lights[0] = LevelLight{200, 100, 0};  // size 15: centre level 15, distance 1 level 13
+    players[0].camX = 100;
+    players[0].camY = 0;
+    // Flicker L = trunc(2.5 sin(phase) + 2): phase 90 gives 4, phase 270 gives trunc(-0.5) = 0.
+    const std::pair<int, int> phases[] = {{0, 2}, {90, 4}, {270, 0}};
+    for (const auto& [phase, flicker] : phases) {
+        frame_loop.light_phase = phase;
+        fill_screen(5);
+        draw_level_lights();
+        EXPECT_EQ(px(100, 100), 115) << phase;
+        EXPECT_EQ(px(101, 100), 100 + std::min(15, 13 + flicker)) << phase;
+    }
+    // Visible while x - 30 lies strictly between camX - 60 and camX + 320.
+    const std::pair<int, bool> cams[] = {{200 - 30 + 60, false}, {200 - 30 + 59, true}, {200 - 30 - 320, false},
+                                         {200 - 30 - 319, true}};
+    for (const auto& [cam, lit] : cams) {
+        players[0].camX = cam;
+        fill_screen(5);
+        draw_level_lights();
+        bool any = false;
+        for (int i = 0; i < kScreenSize; ++i) any |= screen_buffer[i] != 5;
+        EXPECT_EQ(any, lit) << "camX " << cam;
+    }
 }
 
 TEST_F(Primitives, PlayerColoursMapToTheOwnRamp) {

@@ -227,6 +227,61 @@ TEST_F(WorldView, DarkenPanelAndFrames) {
     EXPECT_EQ(px(31, 35), 0);
 }
 
+TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
+    // Each sheet's picture is a solid block of a value that names it.
+    for (int i = 0; i < kCratesSheetBytes; ++i) crates_sheet[i] = (i % 320) / 14 == 1 ? 31 : 0;
+    for (int i = 0; i < kBodypartsSheetBytes; ++i) bodyparts_sheet[i] = (i % 320) / 21 == 13 && (i % 320) % 21 < 20 ? 32 : 0;
+    for (int i = 0; i < kEnemySheetBytes; ++i) enemy_sheets[4][i] = 33;
+    options.lights = 0;
+    options.darkness = 0;
+    players[0].camX = 100;
+    players[0].camY = 50;
+    struct Case {
+        int left;  // trunc(x) - camX
+        bool drawn;
+    };
+    // Items use 14, body parts 20, figures 28: at -margin the object is skipped, one pixel in it shows.
+    const int margins[3] = {14, 20, 28};
+    for (int kind = 0; kind < 3; ++kind) {
+        const int m = margins[kind];
+        const Case cases[] = {{-m, false}, {-m + 1, true}, {319, true}, {320, false}};
+        for (const Case& c : cases) {
+            fill_screen(0);
+            clear_items();
+            clear_body_parts();
+            enemy_count = 0;
+            const int wx = 100 + c.left;
+            if (kind == 0) {
+                items[0].active = 1;
+                items[0].kind = 1;
+                items[0].x = wx;
+                items[0].y = 60;
+                draw_items_pass();
+            } else if (kind == 1) {
+                body_parts[0].active = 1;
+                body_parts[0].kind = 13;
+                body_parts[0].x = static_cast<float>(wx);
+                body_parts[0].y = 60;
+                draw_body_parts_pass();
+            } else {
+                enemy_count = 1;
+                enemies[0] = Enemy{};
+                enemies[0].type = 4;
+                enemies[0].x = static_cast<float>(wx);
+                enemies[0].y = 60;
+                draw_enemies_pass();
+            }
+            int lit = 0;
+            for (int i = 0; i < kScreenSize; ++i) lit += screen_buffer[i] != 0;
+            const int size = kind == 0 ? 14 : (kind == 1 ? 20 : 28);
+            const int visible = c.left < 0 ? size + c.left : (c.left < 320 ? 320 - c.left : 0);
+            const int expected_cols = visible < size ? visible : size;
+            EXPECT_EQ(lit, c.drawn ? expected_cols * size : 0) << "kind " << kind << " left " << c.left;
+            if (c.drawn && c.left >= 0) EXPECT_EQ(px(c.left, 10), 31 + kind);
+        }
+    }
+}
+
 TEST_F(WorldView, EffectsAndProjectilesWithLights) {
     // Fire with lights on shows only its light; with lights off its picture.
     for (int b = 0; b < 256; ++b)

@@ -190,6 +190,29 @@ TEST_F(ImageFiles, ShortFilesAreRefused) {
     image_deinit(image);
 }
 
+TEST_F(ImageFiles, PcxLinePaddingIsNotPicture) {
+    // 3 x 2 pixels in lines of 4 bytes (writers pad lines to even lengths), a run crossing into
+    // the padding, and the palette marker 12 before the last 768 bytes.
+    std::vector<uint8_t> pcx(128, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = 2, pcx[10] = 1;  // max x 2, max y 1
+    pcx[65] = 1, pcx[66] = 4;
+    const uint8_t data[] = {1, 2, 0xC2, 3, 0xC1, 200, 5, 6, 99};
+    for (uint8_t byte : data) pcx.push_back(byte);
+    pcx.push_back(12);
+    for (int i = 0; i < 768; ++i) pcx.push_back(static_cast<uint8_t>(i % 256));
+    write_bytes(dir_ + "/padded.pcx", pcx);
+    Image image;
+    image_init(image);
+    ASSERT_EQ(load_pcx(image, "padded.pcx"), 0);
+    ASSERT_EQ(image.width, 3);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(std::vector<uint8_t>(image.image, image.image + 6), (std::vector<uint8_t>{1, 2, 3, 200, 5, 6}));
+    EXPECT_EQ(image.palette[3], 3 / 4);
+    EXPECT_EQ(image.palette[767], 255 / 4);
+    image_deinit(image);
+}
+
 TEST_F(ImageFiles, UnsupportedBmpDepthEndsTheProgram) {
     magick("-monochrome", "BMP3:mono.bmp");
     Image image;

@@ -153,3 +153,13 @@ TEST(ShippedSettings, TwoRunsWriteTheSameBytes) {
     }
     for (const char* name : {"/keys.tab", "/options.cfg"}) EXPECT_TRUE(read_bytes(a + name) == read_bytes(b + name)) << name;
 }
+
+TEST(ShippedSettings, UnwritableDirectoryFailsCleanly) {
+    // A directory that cannot exist: its parent is an ordinary file.
+    std::string blocker = make_temp_dir("unwritable") + "/file";
+    write_bytes(blocker, {1});
+    std::string dir = blocker + "/game";
+    EXPECT_FALSE(generate_key_table(dir));
+    EXPECT_FALSE(generate_options(dir));
+    EXPECT_FALSE(generate_levels(dir));
+}

@@ -196,6 +196,28 @@ TEST_F(ShippedLevels, EveryLevelLoadsAndIsPlayable) {
     EXPECT_GE(version1, 1);
 }
 
+// Each start is a pad of 3 x 3 floor blocks, which place_enemies keeps clear, walled in but for
+// one door way, so a level never opens with an enemy beside the player.
+TEST_F(ShippedLevels, PlayersStartOnWalledPadsWithOneDoor) {
+    for (const LevelEntry& e : *levels_) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(load_level(e.path.c_str()));
+        for (int s = 0; s < 2; ++s) {
+            int x0 = level.start_x[s] - 1, y0 = level.start_y[s] - 1;
+            int openings = 0;
+            for (int k = 0; k < 3; ++k) {
+                openings += !solid(x0 + k, y0 - 1) + !solid(x0 + k, y0 + 3);
+                openings += !solid(x0 - 1, y0 + k) + !solid(x0 + 3, y0 + k);
+            }
+            for (int corner : {0, 1, 2, 3})
+                EXPECT_TRUE(solid(corner & 1 ? x0 + 3 : x0 - 1, corner & 2 ? y0 + 3 : y0 - 1)) << "start " << s + 1;
+            EXPECT_GE(openings, 1) << "start " << s + 1;
+            EXPECT_LE(openings, 2) << "start " << s + 1;
+        }
+        EXPECT_GE(std::abs(level.start_x[0] - level.start_x[1]) + std::abs(level.start_y[0] - level.start_y[1]), 4);
+    }
+}
+
 TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
     for (const LevelEntry& e : *levels_) {
         SCOPED_TRACE(e.path);
@@ -218,6 +240,7 @@ TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
         int crates = crates_in(counts, weapons, ammo);
         EXPECT_GT(crates, 0);
         EXPECT_LE(crates, kMaxItems);  // none dropped for lack of slots
+        EXPECT_LE(crates_in(deathmatch ? level.campaign_items : level.deathmatch_items, weapons, ammo), kMaxItems);
         place_items(counts);
         int placed = 0;
         for (const Item& item : items) placed += item.active;

@@ -22,6 +22,7 @@
 #include "game/screens/shop.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "sound/kit_log.h"
 
 namespace {
 
@@ -387,15 +388,36 @@ TEST(GameFlow, NewGameAndSurvivor) {
 }
 
 TEST(Music, InGameTracksAlternateFromLevelToLevel) {
+    MIDASstartup();
     reset_music();
     const char* expected[4] = {"music\\mielip2.s3m", "music\\back.s3m", "music\\mielip2.s3m", "music\\back.s3m"};
     for (const char* track : expected) {
         EXPECT_STREQ(next_game_track(), track);
+        kit_log_clear();
         play_game_music();
+        // The kit saw the request for that module (loaded, or refused when the file is absent).
+        bool asked = false;
+        for (const ModuleRecord& m : kit_module_log())
+            asked = asked || ((m.event == ModuleEvent::kLoad || m.event == ModuleEvent::kLoadFailed) && m.fileName == track);
+        EXPECT_TRUE(asked) << track;
     }
     // A menu track between levels does not disturb the turn.
     play_music("music\\menu.s3m");
     EXPECT_STREQ(next_game_track(), "music\\mielip2.s3m");
     stop_music();
     reset_music();
+    MIDASclose();
+}
+
+TEST(Menus, KeyCaptureTakesTheLowestHeldCodeButNeverLeftShift) {
+    struct Case {
+        std::vector<int> held;
+        int bound;
+    } cases[] = {{{30, 17}, 17}, {{42, 54}, 54}, {{94}, 94}, {{1, 28}, 1}};
+    for (const Case& c : cases) {
+        std::memset(KeyState, 0, 128);
+        for (int code : c.held) KeyState[code] = 1;
+        EXPECT_EQ(wait_key_press(185, 48), c.bound);
+        for (int code = 0; code < 128; code++) EXPECT_EQ(KeyState[code], 0) << code;
+    }
 }

@@ -121,6 +121,15 @@ TEST_F(Kit, DetectsTheFirstDriverAndUsesTheConfiguredFormat) {
     EXPECT_EQ(format.rate, 22050);
     EXPECT_EQ(format.channels, 1);
     EXPECT_EQ(format.bits, 8);
+    // A device this build does not have (a file from elsewhere) is detected instead; a chosen one
+    // is used as it stands.
+    for (int32_t device : {99, -7, 2}) {
+        MIDASclose();
+        MIDASstartup();
+        midas_config().device = device;
+        ASSERT_EQ(MIDASinit(), 1);
+        EXPECT_EQ(midas_device_in_use(), device == 2 ? 2 : 0) << device;
+    }
 }
 
 TEST_F(Kit, MusicAndEffectsReachTheOutput) {
@@ -216,6 +225,9 @@ TEST_F(Kit, BrokenFilesGiveNoHandleAndAReason) {
     EXPECT_EQ(MIDASloadWaveSample("none.wav", 0), 0u);
     write_file("bad.s3m", std::vector<uint8_t>(300, 7));
     EXPECT_EQ(MIDASloadModule("bad.s3m"), 0u);
+    ASSERT_EQ(kit_module_log().size(), 1u);
+    EXPECT_EQ(kit_module_log()[0].event, ModuleEvent::kLoadFailed);
+    EXPECT_EQ(kit_module_log()[0].fileName, "bad.s3m");
     EXPECT_EQ(MIDASplayModule(0, 1), 0u);
     EXPECT_EQ(MIDASplaySample(0, kMidasAutoChannel, 0, 22050, 63, 0), 0u);
 }

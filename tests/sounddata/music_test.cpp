@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sound/module_player.h"
 #include "tests/sounddata/render.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"
@@ -84,13 +85,24 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
 INSTANTIATE_TEST_SUITE_P(Modules, Music, ::testing::Values(0, 1, 2),
                          [](const auto& param_info) { return std::string(kMusicFiles[param_info.param]).substr(0, 4); });
 
-TEST(MusicFiles, GeneratorWritesTheSameBytesEveryRun) {
+TEST(MusicFiles, GeneratorWritesTheSameBytesEveryRunAndTheKitPlaysThem) {
     const std::string dir = make_temp_dir("sounddata_music");
     ASSERT_TRUE(generate_music(dir));
     for (size_t i = 0; i < kMusicFiles.size(); ++i) {
+        SCOPED_TRACE(kMusicFiles[i]);
+        const std::string path = dir + "/music/" + kMusicFiles[i];
         std::string error;
-        EXPECT_EQ(read_bytes(dir + "/music/" + kMusicFiles[i]), encode_s3m(make_music_module(i), &error))
-            << kMusicFiles[i];
+        EXPECT_EQ(read_bytes(path), encode_s3m(make_music_module(i), &error));
+
+        // Through the game's own loader, looping as the game plays it.
+        ModulePtr m = module_load_file(path, &error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_EQ(module_channel_count(*m), 8);
+        module_start(*m, true);
+        const size_t frames = static_cast<size_t>((module_duration_seconds(*m) + 2.0) * 22050);
+        std::vector<float> mix(2 * frames, 0.0f);
+        EXPECT_EQ(module_render_add(*m, 22050, mix.data(), frames, 1.0f, 1.0f), frames);
+        EXPECT_FALSE(module_finished(*m));
     }
 }
 

@@ -176,12 +176,13 @@ TEST(S3mWriter, EveryKindOfCellRoundTrips) {
                 const S3mCell& c = m.patterns[static_cast<size_t>(pat)].at(row, ch);
                 SCOPED_TRACE(testing::Message() << "pattern " << pat << " row " << row << " channel " << ch);
                 const int note = mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_note);
-                if (c.note == kS3mNoNote) EXPECT_EQ(note, 0);
-                else if (c.note == kS3mNoteCut) EXPECT_EQ(note, 254);
-                else EXPECT_EQ(note, 13 + 12 * (c.note >> 4) + (c.note & 15));  // OpenMPT: C-0 = 1, one octave up
+                // OpenMPT numbers notes from C-0 = 1, an octave above ST3's; 254 is its note cut too.
+                const int expected = c.note == kS3mNoNote ? 0 : c.note == kS3mNoteCut ? 254 : 13 + 12 * (c.note >> 4) + (c.note & 15);
+                EXPECT_EQ(note, expected);
                 EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_instrument), c.instrument);
-                if (c.volume >= 0)
+                if (c.volume >= 0) {
                     EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_volume), c.volume);
+                }
                 const std::string effect = mod.format_pattern_row_channel_command(pat, row, ch, openmpt::module::command_effect);
                 if (c.command != 0) {
                     EXPECT_EQ(effect, std::string(1, static_cast<char>('A' + c.command - 1)));
@@ -192,6 +193,24 @@ TEST(S3mWriter, EveryKindOfCellRoundTrips) {
             }
         }
     }
+}
+
+TEST(S3mWriter, EightBitSamplesPlayAtTheSameLevel) {
+    S3mModule m = tiny_module();
+    m.patterns[0].at(0, 1) = S3mCell{};
+    std::string error;
+    const Rendered wide = render_module(encode_s3m(m, &error), 1.0);
+    m.samples[0].sixteen_bit = false;
+    const std::vector<uint8_t> bytes = encode_s3m(m, &error);
+    const size_t header = static_cast<size_t>(u16(bytes, 0x64)) * 16;
+    EXPECT_EQ(bytes[header + 0x1F], 1);  // looped, 8-bit
+    const Rendered narrow = render_module(bytes, 1.0);
+    double a = 0.0, b = 0.0;
+    for (size_t i = 22050; i < 44100; ++i) {
+        a += wide.left[i] * wide.left[i];
+        b += narrow.left[i] * narrow.left[i];
+    }
+    EXPECT_NEAR(std::sqrt(b / a), 1.0, 0.01);
 }
 
 TEST(S3mWriter, RejectsWhatTheFormatCannotHold) {

@@ -115,3 +115,20 @@ TEST_F(Samples, SameBytesOnEveryRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundGenerators, FailWithAMessageWhenTheyCannotWrite) {
+    // A plain file where the directory should go.
+    const std::string dir = make_temp_dir("sounddata_blocked");
+    write_bytes(dir + "/wavs", {1});
+    write_bytes(dir + "/music", {1});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(generate_samples(dir));
+    EXPECT_FALSE(generate_music(dir));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("wavs"), std::string::npos) << err;
+    EXPECT_NE(err.find("music"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 namespace {
 
 namespace gc = game_colours;
+// Eight marks around the point a bullet would reach, in the aiming line's blue.
+constexpr const char* kTargetRows[7] = {"..#.#..", ".#...#.", "#.....#", "...o...", "#.....#", ".#...#.", "..#.#.."};
 constexpr double kPi = 3.14159265358979323846;
 
 // Paints one frame pixel by pixel: shade(x, y) returns the colour or 0 for none, with x and y
@@ -198,12 +200,9 @@ Canvas make_target() {
     Canvas s(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x) {
-            int dx = x - 3, dy = y - 3;
-            int d2 = dx * dx + dy * dy;
-            if (d2 >= 7 && d2 <= 10 && dx != 0 && dy != 0) s.put(x, y, static_cast<uint8_t>(gc::kBlue + 1));
-            if ((dx == 0 || dy == 0) && d2 >= 4) s.put(x, y, static_cast<uint8_t>(gc::kBlue));
+            if (kTargetRows[y][x] == '#') s.put(x, y, static_cast<uint8_t>(gc::kBlue + (y < 3 ? 0 : 2)));
+            if (kTargetRows[y][x] == 'o') s.put(x, y, static_cast<uint8_t>(gc::kGrey));
         }
-    s.put(3, 3, static_cast<uint8_t>(gc::kGrey));
     return s;
 }
 

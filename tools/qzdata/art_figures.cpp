@@ -307,7 +307,8 @@ struct GunMaterials {
 
 void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
     double back = firing ? 1.3 : 0;
-    auto V = [&](double x, double y, double z) { return Vec3{x, y - back, z}; };
+    // Held a little above the hands, so the whole gun shows from above.
+    auto V = [&](double x, double y, double z) { return Vec3{x, y - back, z + 1.0}; };
     switch (gun) {
         case Gun::kNone:
             return;
@@ -347,7 +348,7 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
         double tip = gun == Gun::kPistol ? 11.0 : gun == Gun::kHeavy ? 11.8 : 13.0;
         double x = gun == Gun::kLauncher ? 2.8 : gun == Gun::kPistol ? 1.0 : 0.9;
         double z = gun == Gun::kLauncher ? 14.5 : 12.6;
-        m.ellipsoid({x, tip - back + 0.4, z + 0.6}, {1.7, 1.5, 1.3}, g.flash);
+        m.ellipsoid({x, tip - back + 0.4, z + 1.6}, {1.7, 1.5, 1.3}, g.flash);
     }
 }
 
@@ -433,7 +434,6 @@ Model soldier(const Look& look, const Pose& pose) {
         if (look.beret) m.ellipsoid(head + Vec3{-0.5, -0.4, 1.5}, {3.0, 3.1, 1.6}, hat);
         else m.ellipsoid(head + Vec3{0, -0.1, 0.7}, {3.5, 3.7, 2.8}, hat);
     }
-    if (pose.armed) add_gun(m, look.gun, g, pose.firing);
     if (pose.wounded) {
         m.wounds.push_back({{1.8, 2.4, 11.4}, 2.2});
         m.wounds.push_back({{-4.6, 0.4, 13.0}, 2.1});
@@ -452,6 +452,17 @@ Model soldier(const Look& look, const Pose& pose) {
     for (Prim& p : m.prims) {
         p.centre = p.centre * look.scale;
         p.half = p.half * look.scale;
+    }
+    // The gun grows less than the body, so its muzzle stays inside the cell.
+    if (pose.armed && !fallen) {
+        size_t first = m.prims.size();
+        add_gun(m, look.gun, g, pose.firing);
+        double gun_scale = std::min(look.scale, 1.06);
+        for (size_t i = first; i < m.prims.size(); ++i) {
+            Prim& p = m.prims[i];
+            p.centre = Vec3{p.centre.x * look.scale, p.centre.y * gun_scale, p.centre.z * look.scale};
+            p.half = p.half * gun_scale;
+        }
     }
     for (auto& w : m.wounds) {
         w.first = w.first * look.scale;
@@ -487,14 +498,14 @@ Look player_look() {
     l.wood = mat(gc::kBrown, 0.62, 0.1);
     l.extra = mat(gc::kSteel, 0.5, 0.3);
     l.gun = Gun::kRifle;
-    l.scale = 1.1;
+    l.scale = 1.2;
     return l;
 }
 
 Look enemy_look(int type) {
     Look l = player_look();
     l.pack = {0, 0, 0, 0, false};
-    l.scale = 1.08;
+    l.scale = 1.15;
     switch (type) {
         case 0:  // pistol boy: leather jacket, jeans, black hair
             l.shirt = mat(gc::kBrown, 1.0, 0.15);
@@ -503,7 +514,7 @@ Look enemy_look(int type) {
             l.trousers = mat(gc::kSteel, 0.55);
             l.hair = mat(gc::kSteel, 0.22);
             l.gun = Gun::kPistol;
-            l.scale = 0.98;
+            l.scale = 1.05;
             break;
         case 1:  // shotgun maniac: white vest, bare arms, shaved head
             l.shirt = mat(gc::kGrey, 1.0);
@@ -534,7 +545,7 @@ Look enemy_look(int type) {
             l.extra = mat(gc::kSteel, 0.28);
             l.metal = mat(gc::kSteel, 0.22, 0.4);
             l.gun = Gun::kAssault;
-            l.scale = 1.12;
+            l.scale = 1.2;
             break;
         case 4:  // grenadier: teal jacket, ginger hair, a launcher on the shoulder
             l.shirt = mat(gc::kCyan, 0.7);
@@ -553,7 +564,7 @@ Look enemy_look(int type) {
             l.boots = mat(gc::kBrown, 0.35);
             l.hair = mat(gc::kGold, 0.75);
             l.gun = Gun::kNone;
-            l.scale = 1.03;
+            l.scale = 1.1;
             break;
         default:  // punisher: big, black armour, bald, the heavy gun
             l.shirt = mat(gc::kSteel, 0.32, 0.35);
@@ -564,7 +575,7 @@ Look enemy_look(int type) {
             l.metal = mat(gc::kSteel, 0.45, 0.5);
             l.extra = mat(gc::kBlood, 0.7, 0.2);
             l.gun = Gun::kHeavy;
-            l.scale = 1.22;
+            l.scale = 1.32;
             l.bulk = 1.15;
             break;
     }
@@ -713,6 +724,11 @@ Model body_part(int kind) {
             m.sphere({-3.0, -1.2, 2.8}, 0.5, ember);
             break;
     }
+    // Parts fly loose at the size of the figures they came from.
+    for (Prim& p : m.prims) {
+        p.centre = p.centre * 1.25;
+        p.half = p.half * 1.25;
+    }
     return m;
 }
 
@@ -720,7 +736,9 @@ Model body_part(int kind) {
 
 Canvas make_body_parts_sheet() {
     Canvas sheet(320, 20);
-    for (int kind : {0, 1, 2, 3, 4, 5, 6, 12, 13, 14})
-        sheet.paste(render(body_part(kind), 25.0 + 40 * kind, 20, 10.0), kind * 21, 0);
+    // Long parts lie along a diagonal, where the cell has the most room.
+    const std::pair<int, double> parts[] = {{0, 30}, {1, 45}, {2, 135}, {3, 20}, {4, 60},
+                                            {5, 45}, {6, 0},  {12, 15}, {13, 0}, {14, 45}};
+    for (auto [kind, degrees] : parts) sheet.paste(render(body_part(kind), degrees, 20, 10.0), kind * 21, 0);
     return sheet;
 }

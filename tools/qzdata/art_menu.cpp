@@ -13,6 +13,7 @@ namespace {
 namespace mc = menu_colours;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kW = 320, kH = 200;
+constexpr double kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 // Brightness 0..1 of every pixel, turned into a ramp of `count` indices from `first` (dark first).
 struct Lum {
@@ -30,7 +31,6 @@ Canvas to_ramp(const Lum& lum, int first, int count) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             // A touch of ordered dither keeps gradients free of bands.
-            static constexpr double kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
             double d = (kBayer[y & 3][x & 3] / 16.0 - 0.5) / (count - 1);
             int i = static_cast<int>(std::lround(std::clamp(lum.get(x, y) + d, 0.0, 1.0) * (count - 1)));
             c.put(x, y, static_cast<uint8_t>(first + std::clamp(i, 0, count - 1)));
@@ -71,6 +71,38 @@ double bevel_text(const std::string& text, double x0, double y0, double scale, i
     double down = text_coverage(text, x0, y0, scale, x + 0.5, y + 2.5), right = text_coverage(text, x0, y0, scale, x + 2.5, y + 0.5);
     double b = 0.7 + 0.2 * (1 - up) + 0.1 * (1 - left) - 0.3 * (1 - down) - 0.15 * (1 - right);
     return b;
+}
+
+double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
+    double vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
+    double t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+    return std::hypot(wx - t * vx, wy - t * vy);
+}
+
+double box_distance(double px, double py, double x0, double y0, double x1, double y1) {
+    double dx = std::max({x0 - px, 0.0, px - x1}), dy = std::max({y0 - py, 0.0, py - y1});
+    double inside = std::min({px - x0, x1 - px, py - y0, y1 - py});
+    return dx > 0 || dy > 0 ? std::hypot(dx, dy) : -inside;
+}
+
+// Signed distance to the game's two big letters, negative inside: a ring with a tail and a Z,
+// about 100 × 46 pixels at scale 1, centred on (cx, cy).
+double title_letters(double x, double y, double cx, double cy, double scale) {
+    x = (x - cx) / scale + 160;
+    y = (y - cy) / scale + 25;
+    double ring = std::fabs(std::hypot(x - 134, y - 25) - 16.5) - 5.5;
+    double tail = segment_distance(x, y, 141, 33, 153, 46) - 4.0;
+    double z_top = box_distance(x, y, 170, 4, 205, 13) - 1.0, z_bottom = box_distance(x, y, 170, 37, 205, 46) - 1.0;
+    double z_cut = segment_distance(x, y, 200, 13, 175, 38) - 5.0;
+    return std::min({ring, tail, z_top, z_bottom, z_cut}) * scale;
+}
+
+// Light on a bevelled shape given by its signed distance: 0 dark to about 1 bright.
+template <typename Shape>
+double bevel_light(const Shape& shape, double x, double y, double depth) {
+    auto height = [&](double px, double py) { return std::clamp(-shape(px, py) / depth, 0.0, 1.0); };
+    double gx = height(x + 1, y) - height(x - 1, y), gy = height(x, y + 1) - height(x, y - 1);
+    return 0.62 + 0.55 * (-gx * 0.7 - gy * 0.7);
 }
 
 // ---- icons (16 × 16, menu palette) ----
@@ -330,30 +362,53 @@ Canvas make_title() {
         if (std::fabs(d - 150) < 1.2 || std::fabs(d - 125) < 0.7) b += 0.08;
         return b;
     });
+    // Bullet holes in the wall around the panel: a dark pit, a lit lip, short cracks.
+    for (int i = 0; i < 16; ++i) {
+        double hx = 8 + art_random(20, i) * 304, hy = 8 + art_random(21, i) * 184;
+        if (hx > 45 && hx < 275 && hy > 43 && hy < 157) continue;
+        if (hy < 56 && hx > 100 && hx < 220) continue;
+        lum.apply([&](int x, int y, double b) {
+            double dx = x + 0.5 - hx, dy = y + 0.5 - hy, d = std::hypot(dx, dy);
+            if (d < 1.8) return 0.03;
+            if (d < 3.0) return b + (dx + dy < 0 ? -0.12 : 0.22);
+            double a = std::atan2(dy, dx);
+            if (d < 9 && std::pow(std::fabs(std::cos(a * 3 + i)), 40) > 0.5) return b - 0.1 * (1 - d / 9);
+            return b;
+        });
+    }
     Canvas c = to_ramp(lum, mc::kBackground, 64);
     // The two letters, big and bevelled, with blood running from them.
-    const std::string title = "QZ";
-    double scale = 7, x0 = 160 - text_width(title, scale) / 2, y0 = 1;
+    auto letters = [](double x, double y) { return title_letters(x, y, 160, 25, 1.0); };
     for (int y = 0; y < 53; ++y)
-        for (int x = 0; x < kW; ++x) {
-            double cover;
-            double shadow_cover;
-            bevel_text(title, x0 + 3, y0 + 3, scale, x, y, &shadow_cover);
-            double b = bevel_text(title, x0, y0, scale, x, y, &cover);
-            if (cover > 0.3) c.put(x, y, ramp_colour(mc::kFontRed, 24, b * (0.75 + 0.25 * cover)));
-            else if (shadow_cover > 0.3) c.put(x, y, static_cast<uint8_t>(std::max(0, c.get(x, y) - 12)));
+        for (int x = 100; x < 220; ++x) {
+            int inside = 0, shadow = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    double px = x + (i + 0.5) / 3, py = y + (j + 0.5) / 3;
+                    inside += letters(px, py) < 0;
+                    shadow += letters(px - 3, py - 3) < 0;
+                }
+            if (inside >= 4) {
+                // Height rises from the rim to a ridge; light from the upper left picks out the bevel.
+                double lit = bevel_light(letters, x + 0.5, y + 0.5, 3.5) - 0.25 * ((y + 0.5) / 50.0);
+                if (inside < 9) lit *= 0.7;
+                c.put(x, y, ramp_colour(mc::kFontRed, 24, lit));
+            } else if (shadow >= 5) {
+                c.put(x, y, static_cast<uint8_t>(std::max(0, c.get(x, y) - 12)));
+            }
         }
-    for (int x = static_cast<int>(x0); x < x0 + text_width(title, scale); ++x) {
+    for (int x = 100; x < 220; ++x) {
         int bottom = -1;
         for (int y = 52; y >= 0; --y)
             if (c.get(x, y) >= mc::kFontRed && c.get(x, y) < mc::kFontRed + 24) {
                 bottom = y;
                 break;
             }
-        if (bottom < 0 || art_random(9, x) > 0.22) continue;
-        int run = 2 + static_cast<int>(art_random(10, x) * (51 - bottom));
+        if (bottom < 0 || bottom > 48 || art_random(9, x) > 0.25) continue;
+        int run = 2 + static_cast<int>(art_random(10, x) * (52 - bottom));
         for (int k = 1; k <= run && bottom + k < 53; ++k)
-            c.put(x, bottom + k, ramp_colour(mc::kFontRed, 24, 0.55 - 0.3 * k / run));
+            c.put(x, bottom + k, ramp_colour(mc::kFontRed, 24, 0.5 - 0.25 * k / run));
+        if (bottom + run + 1 < 53) c.put(x, bottom + run + 1, ramp_colour(mc::kFontRed, 24, 0.35));
     }
     return c;
 }
@@ -447,13 +502,19 @@ Canvas make_logo() {
             }
             c.put(x, y, static_cast<uint8_t>(std::clamp(v, 0, 255)));
         }
-    const std::string mark = "QZ", name = "QZ TEAM", tag = "PRESENTS";
+    const std::string name = "QZ TEAM", tag = "PRESENTS";
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             double cover;
-            double b = bevel_text(mark, 160 - text_width(mark, 6) / 2, 67, 6, x, y, &cover);
-            if (cover > 0.3) c.put(x, y, static_cast<uint8_t>(64 + std::clamp(static_cast<int>(b * 63), 0, 63)));
-            b = bevel_text(name, 160 - text_width(name, 3) / 2, 156, 3, x, y, &cover);
+            auto shape = [](double px, double py) { return title_letters(px, py, 160, 88, 0.8); };
+            int inside = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) inside += shape(x + (i + 0.5) / 3, y + (j + 0.5) / 3) < 0;
+            if (inside >= 4) {
+                double lit = bevel_light(shape, x + 0.5, y + 0.5, 3.0) * (inside < 9 ? 0.75 : 1.0);
+                c.put(x, y, static_cast<uint8_t>(64 + std::clamp(static_cast<int>(lit * 63), 0, 63)));
+            }
+            double b = bevel_text(name, 160 - text_width(name, 3) / 2, 156, 3, x, y, &cover);
             if (cover > 0.3) c.put(x, y, static_cast<uint8_t>(192 + std::clamp(static_cast<int>(b * 60), 0, 63)));
             b = bevel_text(tag, 160 - text_width(tag, 1) / 2, 184, 1, x, y, &cover);
             if (cover > 0.3) c.put(x, y, static_cast<uint8_t>(64 + 40));

@@ -199,7 +199,7 @@ void paint_dirt(TilePainter& t, int variant, uint32_t seed, int ramp, double lev
 void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.4 + 0.3 * (fbm20(seed, x, y) - 0.5);
+            double b = 0.3 + 0.3 * (fbm20(seed, x, y) - 0.5);
             double s = art_random(seed + 1, x, y);
             // Blades: a bright tip over a dark root.
             if (s < 0.12) b += 0.22;
@@ -234,7 +234,7 @@ void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
 void paint_carpet(TilePainter& t, int variant, uint32_t seed, int ramp, int first, int count, bool diamonds) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.6 + 0.12 * (fbm20(seed, x, y) - 0.5) + 0.08 * (art_random(seed, x, y) - 0.5);
+            double b = 0.45 + 0.12 * (fbm20(seed, x, y) - 0.5) + 0.08 * (art_random(seed, x, y) - 0.5);
             int dx = std::abs(x - 10), dy = std::abs(y - 10);
             uint8_t c = ramp_colour(ramp + first, count, b);
             bool ornament = diamonds ? (dx + dy == 7 || (dx + dy <= 1)) : ((dx == 6 && dy <= 6) || (dy == 6 && dx <= 6) || (dx == dy && dx <= 2));
@@ -297,7 +297,7 @@ void paint_parquet(TilePainter& t, int variant, uint32_t seed) {
 void paint_sand(TilePainter& t, int variant, uint32_t seed) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.8 + 0.1 * (fbm20(seed, x, y) - 0.5) + 0.06 * std::sin(2 * kPi * (x + 2 * y) / 20.0);
+            double b = 0.66 + 0.1 * (fbm20(seed, x, y) - 0.5) + 0.06 * std::sin(2 * kPi * (x + 2 * y) / 20.0);
             if (art_random(seed, x, y) < 0.05) b -= 0.1;
             t.put(x, y, ramp_colour(gc::kOlive, 16, b));
         }
@@ -359,8 +359,8 @@ void paint_floor_tile(TilePainter& t, int n) {
         blob(55, 10, 10, 6.5, [&](int x, int y, double s) {
             t.put(x, y, s > 0.85 ? steel(0.35) : ramp_colour(gc::kDark, 16, 0.5 + 0.3 * s));
         });
-    } else if (in(ft::kTiles)) paint_ceramic(t, var(ft::kTiles), gc::kGrey, 15, 0.7, false, 21);
-    else if (in(ft::kTilesChecker)) paint_ceramic(t, var(ft::kTilesChecker), gc::kGrey, 15, 0.85, true, 22);
+    } else if (in(ft::kTiles)) paint_ceramic(t, var(ft::kTiles), gc::kGrey, 15, 0.58, false, 21);
+    else if (in(ft::kTilesChecker)) paint_ceramic(t, var(ft::kTilesChecker), gc::kGrey, 15, 0.7, true, 22);
     else if (in(ft::kTilesGreen)) paint_ceramic(t, var(ft::kTilesGreen), gc::kCyan, 16, 0.55, false, 23);
     else if (in(ft::kMetalTread)) paint_tread(t, var(ft::kMetalTread), 0.5, 31);
     else if (in(ft::kMetalPanel)) paint_panel(t, var(ft::kMetalPanel), 0.58, 32, false);

@@ -60,7 +60,7 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     s.yardMax = 12 + n;
     s.corridorWidth = n < 4 ? 2 : 3;
     s.loopPercent = 25 + 5 * n;
-    s.pillarPercent = 30;
+    s.pillarPercent = n == 5 ? 90 : 30;  // the container maze: yards stacked with containers
     s.vents = 2 + n;
     s.roomFloors = {kConcrete, kMetalTread, kWood, kTiles, kIndustrial, kConcreteCracked};
     s.yardFloors = {kAsphalt, kConcrete, kGravel};
@@ -91,6 +91,7 @@ LayoutStyle outpost_style(int n, const Campaign& c) {
     s.corridorFloor = kMetalTread;
     s.roomWall = wall_tiles::kBunker;
     s.yardWall = wall_tiles::kLogs;
+    s.cabinWall = wall_tiles::kWood;
     s.tallWalls = true;
     return s;
 }
@@ -120,7 +121,7 @@ const Campaign kHarbour[] = {
     {"smugglers' den", 58, 52, 21, 2,
      {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 6}, {kCommando, 4}, {kGrenadier, 2}, {kCivilian, 4}},
      crates({{kAutoRifle, 1}, {kLauncher, 1}}, {{k9mm, 5}, {k12mm, 3}, {kShells, 4}, {kMediumGrenade, 3}}, 4)},
-    {"container maze", 66, 60, 26, 2,
+    {"container maze", 66, 60, 22, 4,
      {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 8}, {kCommando, 6}, {kGrenadier, 4}, {kCivilian, 3},
       {kPunisher, 1}},
      crates({{kAutoGrenadier, 1}, {kFlamer, 1}},
@@ -245,7 +246,7 @@ const ItemCounts kOldArenaCrates = crates(
 std::vector<Arena> arenas() {
     return {
         {"arena.lev", "the arena", 2, 44, 36, 7, 1, 3001, {kConcrete, kMetalPanel, kTilesChecker}, {kSand},
-         kConcrete, wall_tiles::kConcrete, wall_tiles::kBrick, {{kPistolBoy, 3}, {kCivilian, 4}}, kArenaCrates},
+         kConcrete, wall_tiles::kBrick, wall_tiles::kBrickDark, {{kPistolBoy, 3}, {kCivilian, 4}}, kArenaCrates},
         {"depot.lev", "the depot", 2, 60, 44, 10, 2, 3002, {kMetalTread, kGrating, kIndustrial}, {kAsphalt},
          kIndustrial, wall_tiles::kMetalRusty, wall_tiles::kBrick, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
          kArenaCrates},

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "game/world/enemies.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ bool overlaps(const Area& a, const Area& b, int gap) {
 }
 
 constexpr int kVentTile = floor_tiles::kConcreteDrain;
+
+bool is_wooden(FloorStyle f) {
+    return f.first == floor_tiles::kWood.first || f.first == floor_tiles::kParquet.first;
+}
 
 FloorStyle pick(Rng& rng, const std::vector<FloorStyle>& from) {
     return from.empty() ? floor_tiles::kConcrete : from[rng.next() % from.size()];
@@ -397,7 +402,7 @@ constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 // nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
 // xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
 int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked, int xLimit, int nearX,
-             int nearY) {
+             int nearY, FloorStyle wayFloor) {
     // Distance through the walls to the nearest usable floor, from every block.
     std::vector<int> far(grid.solid.size(), -1);
     std::deque<int> queue;
@@ -464,7 +469,7 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
     // The door way: down the distances from the ring block nearest to the floor.
     Area way;
     way.kind = AreaKind::Corridor;
-    way.floor = areas[0].floor;
+    way.floor = wayFloor;
     int wayId = static_cast<int>(areas.size());
     int start = -1;
     for (int j = bestY; j < bestY + 5; ++j)
@@ -638,8 +643,8 @@ Layout build_layout(const LayoutStyle& style) {
     file.width = w;
     file.height = h;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
-    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1);
-    const Area& a0 = areas[padA];
+    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1, style.corridorFloor);
+    const Area a0 = areas[padA];
     int sx0 = a0.x0 + 1, sy0 = a0.y0 + 1, sx1, sy1;
     if (style.symmetric) {
         for (int y = 0; y < h; ++y)
@@ -648,7 +653,7 @@ Layout build_layout(const LayoutStyle& style) {
         sx1 = w - 1 - sx0;  // the middle of the mirrored pad
         sy1 = h - 1 - sy0;
     } else {
-        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0);
+        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0, style.corridorFloor);
         sx1 = areas[padB].x0 + 1;
         sy1 = areas[padB].y0 + 1;
     }
@@ -683,16 +688,19 @@ Layout build_layout(const LayoutStyle& style) {
                 if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
                 if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
                 if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
-                // A wall takes the material of the space it faces; yards win over rooms.
+                // A wall takes the material of the space it faces: yards first, then cabins.
                 int row = style.roomWall;
-                bool yard = false;
+                bool yard = false, cabin = false;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         if (!grid.in(x + dx, y + dy)) continue;
                         int id = grid.area[grid.at(x + dx, y + dy)];
-                        if (id >= 0 && areas[id].kind == AreaKind::Yard) yard = true;
+                        if (id < 0) continue;
+                        if (areas[id].kind == AreaKind::Yard) yard = true;
+                        if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
                     }
                 if (yard) row = style.yardWall;
+                else if (cabin && style.cabinWall >= 0) row = style.cabinWall;
                 tiles[i] = wall_tiles::tile(row, mask);
             } else {
                 int id = grid.area[i];
@@ -819,7 +827,7 @@ std::string check_playable(const LevelFile& file) {
     int enemies = 0;
     for (int t = 0; t < 7; ++t) enemies += file.info.enemies[t];
     // place_enemies needs a cell of its own per enemy; keep it from searching long.
-    if (enemy_cells(file) < 3 * std::min(enemies, kMaxLevelLights)) return "too little floor for the enemies";
+    if (enemy_cells(file) < 3 * std::min(enemies, kMaxEnemies)) return "too little floor for the enemies";
     for (const LevelLight& l : file.lights)
         if (l.size < 0 || l.size > 9) return "light size out of range";
     if (file.lights.size() > kMaxLevelLights || file.emitters.size() > kMaxPuffEmitters) return "too many lights or vents";

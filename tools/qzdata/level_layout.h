@@ -38,6 +38,7 @@ struct LayoutStyle {
     FloorStyle corridorFloor = floor_tiles::kConcrete;
     int roomWall = wall_tiles::kBrick;  // wall materials
     int yardWall = wall_tiles::kRock;
+    int cabinWall = -1;       // rooms with wooden floors get these walls; -1: the room walls
     bool tallWalls = false;   // long shadows
     bool industrial = true;   // rooms with concrete, metal or grating floors get vents
     bool symmetric = false;   // deathmatch arenas: the same seen from either start
@@ -45,7 +46,7 @@ struct LayoutStyle {
 
 struct Layout {
     LevelFile file;           // size, blocks, starts, lights and emitters filled in
-    std::vector<Area> areas;  // areas[0] (and areas[1] unless symmetric) are the landing pads
+    std::vector<Area> areas;  // rooms, yards, corridor legs and the landing pads (Area::pad)
     std::vector<int> areaOf;  // per block: the area it belongs to, -1 for walls
 };
 

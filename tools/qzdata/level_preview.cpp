@@ -124,10 +124,6 @@ void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* r
 
 }  // namespace
 
-void render_level_preview(const LevelFile& file, std::vector<uint8_t>* rgb, int* width, int* height) {
-    render(file, Sheets(), rgb, width, height);
-}
-
 bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {

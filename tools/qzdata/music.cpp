@@ -169,6 +169,8 @@ using DrumKit = std::map<char, DrumHit>;
 
 struct Song {
     S3mModule module;
+    std::vector<int> held;  // per channel: the instrument a held chord leaves sounding, 0 = none
+    std::map<int, std::vector<int>> voicing;  // last chord per first channel, for voice leading
 
     S3mCell& cell(int pos, int ch) {
         const int p = pos / kS3mRows;
@@ -182,6 +184,7 @@ void put_note(Song& s, int ch, int pos, int key, int instrument, int volume) {
     c.note = s3m_note_from_key(key);
     c.instrument = static_cast<uint8_t>(instrument);
     c.volume = std::clamp(volume, 0, 64);
+    s.held[static_cast<size_t>(ch)] = 0;
     // A release left there by another part would silence the new note at once.
     if (c.command == s3m_command('D')) {
         c.command = 0;
@@ -198,6 +201,7 @@ void put_effect(Song& s, int ch, int pos, char command, uint8_t info) {
 // A quick fade instead of a hard cut: fifteen steps a tick, silent within the row.
 void release(Song& s, int ch, int pos) {
     put_effect(s, ch, pos, 'D', 0x0F);
+    s.held[static_cast<size_t>(ch)] = 0;
 }
 
 // Drum line: one character per row, '.' = nothing.
@@ -209,8 +213,9 @@ void drums(Song& s, int ch, int pos, const std::string& line, const DrumKit& kit
     }
 }
 
-// Melody: "A4:4 C5:2 r:2 | E5:8"; r = rest. Held notes get a gentle vibrato after a beat.
-// Returns the position after the last note.
+// Melody: "A4:4 C5:2 r:2 | E5:8"; r = rest, "!" after a note accents it, "~" glides into it from
+// the note before. Held notes get a gentle vibrato after a beat. Returns the position after the
+// last note.
 int melody(Song& s, int ch, int pos, const std::string& text, int instrument, int volume, int transpose = 0,
            bool vibrato = true) {
     size_t i = 0;
@@ -228,12 +233,15 @@ int melody(Song& s, int ch, int pos, const std::string& text, int instrument, in
             release(s, ch, pos);
         } else {
             int vol = volume;
+            bool glide = false;
             std::string key_name = name;
-            if (!key_name.empty() && key_name.back() == '!') {  // accent
+            while (!key_name.empty() && (key_name.back() == '!' || key_name.back() == '~')) {
+                if (key_name.back() == '!') vol = std::min(64, volume + 8);
+                if (key_name.back() == '~') glide = true;
                 key_name.pop_back();
-                vol = std::min(64, volume + 8);
             }
             put_note(s, ch, pos, parse_key(key_name) + transpose, instrument, vol);
+            if (glide) put_effect(s, ch, pos, 'G', 0x10);  // quick enough to arrive within the row
             if (vibrato && rows >= 6)
                 for (int r = 4; r < rows; ++r) put_effect(s, ch, pos + r, 'H', 0x71);
         }
@@ -242,18 +250,25 @@ int melody(Song& s, int ch, int pos, const std::string& text, int instrument, in
     return pos;
 }
 
-// Sustained chords on consecutive channels, voice-led; `rhythm` (one character per row, repeated
-// over each chord) = 'X' strike, 'x' release, '.' hold; empty = strike once per chord.
+// Chords on consecutive channels, voice-led; `rhythm` (one character per row, repeated over each
+// chord) = 'X' strike, 'x' release, '.' hold. Without a rhythm the chords are held: each voice
+// glides to its next note instead of being struck again, so a pad never drops out between chords.
 void chords(Song& s, int first_ch, int voices, int pos, const std::string& progression, int instrument, int volume,
             int lo, int hi, const std::string& rhythm = "") {
-    std::vector<int> previous;
+    std::vector<int>& previous = s.voicing[first_ch];
     for (const Chord& c : parse_chords(progression)) {
         const std::vector<int> v = voice_chord(c, voices, lo, hi, previous);
         previous = v;
+        bool sounding = rhythm.empty();
+        for (int k = 0; k < voices; ++k) sounding = sounding && s.held[static_cast<size_t>(first_ch + k)] == instrument;
         for (int r = 0; r < c.rows; ++r) {
             const char what = rhythm.empty() ? (r == 0 ? 'X' : '.') : rhythm[static_cast<size_t>(r) % rhythm.size()];
             for (int k = 0; k < voices && k < static_cast<int>(v.size()); ++k) {
-                if (what == 'X') put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument, volume);
+                if (what == 'X') {
+                    put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument, volume);
+                    if (sounding) put_effect(s, first_ch + k, pos + r, 'G', 0x20);
+                    if (rhythm.empty()) s.held[static_cast<size_t>(first_ch + k)] = instrument;
+                }
                 if (what == 'x') release(s, first_ch + k, pos + r);
             }
         }
@@ -307,7 +322,8 @@ void arpeggio(Song& s, int ch, int pos, const std::string& progression, const st
             if (what >= '0' && what <= '9') {
                 const int d = what - '0';
                 const int key = v[static_cast<size_t>(d % 3)] + 12 * (d / 3);
-                put_note(s, ch, pos + r, key, instrument, volume);
+                // A touch more on each beat, so the figure pulses instead of ticking evenly.
+                put_note(s, ch, pos + r, key, instrument, r % 4 == 0 ? volume + 4 : volume);
             } else if (what == 'x') {
                 release(s, ch, pos + r);
             }
@@ -376,6 +392,7 @@ Song start_song(const char* title, int tempo, int preamp, int channels, std::vec
     s.module.stereo = true;
     s.module.channels = channels;
     s.module.panning = std::move(panning);
+    s.held.assign(static_cast<size_t>(channels), 0);
     return s;
 }
 
@@ -384,7 +401,7 @@ Song start_song(const char* title, int tempo, int preamp, int channels, std::vec
 S3mModule make_menu() {
     enum { kKick = 1, kSnare, kRim, kHat, kShaker, kBass, kPad, kPiano, kFlute, kBell, kCrash };
     enum { chDrum = 0, chHat, chBass, chPad, chPiano = 6, chLead };
-    Song s = start_song("QZ - Cold Neon", 88, 72, 8, {7, 10, 7, 3, 8, 12, 5, 9});
+    Song s = start_song("QZ - Cold Neon", 88, 66, 8, {7, 10, 7, 3, 8, 12, 5, 9});
     s.module.samples = {
         make_kick("soft kick", 110.0, 45.0, 0.22, 11),
         make_snare("brush snare", 180.0, 0.14, 0.3, 12),
@@ -448,7 +465,7 @@ S3mModule make_menu() {
         drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit);
     }
     melody(s, chLead, bar(3),
-           "F5:4 E5:2 D5:2 A5:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4", kFlute,
+           "F5:4 E5:2 D5:2 A5~:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4", kFlute,
            lead_vol + 2);
 
     // 4: the theme an octave up, ornamented.
@@ -559,7 +576,7 @@ S3mModule make_back() {
 
     // 4, 5: second theme over the climbing progression.
     const char* theme_c =
-        "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
+        "A5:4 C6~:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
         "B5:8 D#5:4 F#5:4";
     const char* theme_d =
         "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 | "
@@ -595,7 +612,7 @@ S3mModule make_back() {
     drums(s, chHat, bar(7), "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............", kit);
     bass(s, chBass, bar(7), prog_build, drive, kBass, bass_vol, 40);
     arpeggio(s, chArp, bar(7), prog_build, "0123012301230123", kPluck, arp_vol, 64, 76);
-    melody(s, chLead, bar(7), "E5:16 | G5:16 | B5:16 | A5:8 F#5:8", kLead, lead_vol - 6);
+    melody(s, chLead, bar(7), "E5:16 | G5~:16 | B5~:16 | A5:8 F#5:8", kLead, lead_vol - 6);
 
     // 8: climax, the theme with its echo.
     for (int b = 0; b < 4; ++b) {
@@ -676,8 +693,8 @@ S3mModule make_mielip2() {
     }
 
     // 2, 3: the theme, low and heavy.
-    const char* theme_a = "D5:6 C5:2 D5:2 F5:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 C#5:4 A4:4";
-    const char* theme_b = "D5:2 F5:2 A5:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
+    const char* theme_a = "D5:6 C5:2 D5:2 F5~:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 C#5:4 A4:4";
+    const char* theme_b = "D5:2 F5:2 A5~:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
                           "C#5:8 E5:4 G5:4";
     for (int p = 2; p <= 3; ++p) {
         const char* prog = p == 2 ? prog_t : prog_t2;
@@ -696,7 +713,7 @@ S3mModule make_mielip2() {
     chords(s, chPad, 2, bar(4), prog_x, kPad, pad_vol + 2, pad_lo, pad_hi);
     bass(s, chBass, bar(4), prog_x, "R.rrR.rrR.rrO.5A", kBass, bass_vol, 38);
     arpeggio(s, chArp, bar(4), prog_x, "0120120120120123", kPluck, arp_vol, 62, 74);
-    melody(s, chLead, bar(4), "F5:12 D5:4 | G5:8 Bb5:8 | G5:12 Bb5:4 | A5:16", kLead, lead_vol);
+    melody(s, chLead, bar(4), "F5:12 D5:4 | G5:8 Bb5~:8 | G5:12 Bb5:4 | A5~:16", kLead, lead_vol);
     for (int b = 0; b < 4; ++b) {
         drums(s, chKick, bar(4, b), b == 3 ? "K..t..m.K.llf.ff" : "K..t..m.K..l..m.", kit);
         drums(s, chSnare, bar(4, b), "........S.......", kit);

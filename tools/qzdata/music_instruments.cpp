@@ -110,7 +110,7 @@ S3mSample to_sample(const char* name, Buffer b, uint32_t c2spd, bool looped, siz
     return s;
 }
 
-// A one-shot rendered sample by sample at `rate`; `fn(t, noise)` gives each value.
+// A one-shot rendered sample by sample at `rate`; `fn(t)` gives the value at t seconds.
 template <typename Fn>
 S3mSample one_shot(const char* name, double seconds, double rate, Fn fn) {
     Buffer b = make_buffer(seconds, rate);

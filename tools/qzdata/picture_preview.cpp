@@ -86,6 +86,16 @@ bool write_picture_previews(const std::string& dir) {
         load_kvp_pixels(name.c_str(), pixels.data(), static_cast<long>(pixels.size()));
         read_kvp_palette(name.c_str(), palette);
         if (info.look == PictureLook::kShadowLevels) pixels = shadow_view(pixels, palette);
+        if (std::strcmp(info.file, "rambo2.kvp") == 0) {
+            // The sheet as each player sees it in play: the uniform colours 80..95 in his own ramp.
+            for (int base : {48, 144}) {
+                std::vector<uint8_t> own = pixels;
+                for (uint8_t& v : own)
+                    if (v >= 80 && v <= 95) v = static_cast<uint8_t>(base + v - 80);
+                std::string png = dir + "/preview/rambo2_player" + (base == 48 ? "1" : "2") + ".png";
+                if (!write_indexed_png(png, info.width, info.height, own.data(), palette, 1)) return false;
+            }
+        }
         std::string png = dir + "/preview/" + std::string(info.file, std::strlen(info.file) - 4) + ".png";
         if (!write_indexed_png(png, info.width, info.height, pixels.data(), palette,
                                preview_scale(info.width, info.height))) {

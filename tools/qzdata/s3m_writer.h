@@ -50,7 +50,8 @@ S3mPattern make_s3m_pattern(int channels);
 struct S3mSample {
     std::string name;       // up to 27 characters
     std::string file_name;  // DOS 8.3 name, shown by trackers only
-    std::vector<int16_t> pcm;  // mono frames, written as 16-bit signed
+    std::vector<int16_t> pcm;  // mono frames
+    bool sixteen_bit = true;    // false: stored as 8-bit, the high byte of each frame
     bool loop = false;
     uint32_t loop_begin = 0;
     uint32_t loop_end = 0;  // exclusive
