@@ -45,8 +45,9 @@ void handle_byte(KeyboardHandler& handler, uint8_t byte) {
     bool pressed = (byte & 0x80) == 0;
     if (e0_pending) {
         e0_pending = 0;
+        int scan = code;
         for (int i = 0; i < handler.table.extended_count; ++i)
-            if (handler.table.extended[i] == code) code = 87 + i;  // the last match wins
+            if (handler.table.extended[i] == scan) code = 87 + i;  // the last match wins
     }
     handler.key_state[code] = pressed ? 1 : 0;
     if (pressed && handler.table.loaded) {

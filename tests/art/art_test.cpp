@@ -293,6 +293,36 @@ TEST_F(ArtTest, FloorVariantsJoinWithoutSeams) {
             }
 }
 
+TEST_F(ArtTest, WallsJoinWhereTheyAreClosedAndShowRimsWhereOpen) {
+    std::vector<uint8_t> walls = load_picture("walls1.kvp");
+    PaletteBytes p = make_game_palette();
+    auto lum = [&](int tile, int x, int y) {
+        return brightness(p, walls[((tile / 16) * 20 + y) * 320 + (tile % 16) * 20 + x]);
+    };
+    namespace wt = wall_tiles;
+    for (int material = 0; material < 10; ++material) {
+        // Side by side with nothing open between them: the join is no stronger than a line inside.
+        int a = wt::tile(material, wt::kOpenNorth), b = wt::tile(material, wt::kOpenSouth);
+        double seam = 0, inside = 0;
+        for (int y = 0; y < 20; ++y) seam += std::fabs(lum(a, 19, y) - lum(b, 0, y)) / 20;
+        for (int x = 0; x < 19; ++x) {
+            double c = 0;
+            for (int y = 0; y < 20; ++y) c += std::fabs(lum(a, x, y) - lum(a, x + 1, y)) / 20;
+            inside = std::max(inside, c);
+        }
+        EXPECT_LT(seam, inside * 1.1 + 1.5) << "material " << material;
+        // An open side changes the tile along that edge only.
+        int closed = wt::tile(material, 0), open_west = wt::tile(material, wt::kOpenWest);
+        int edge_changes = 0, far_changes = 0;
+        for (int y = 0; y < 20; ++y) {
+            edge_changes += lum(closed, 0, y) != lum(open_west, 0, y);
+            far_changes += lum(closed, 19, y) != lum(open_west, 19, y);
+        }
+        EXPECT_GT(edge_changes, 10) << "material " << material;
+        EXPECT_EQ(0, far_changes) << "material " << material;
+    }
+}
+
 TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     struct F {
         const char* file;

@@ -50,6 +50,12 @@ TEST_F(KeyboardTest, ExtendedKeysTakeCodesFrom87) {
     EXPECT_EQ(drain(), (std::vector<int>{0, 94}));  // the fixture's 0 + code pair for Up
     bytes({0xE0, 0xC8});
     EXPECT_EQ(KeyState[94], 0);
+    // AltGr (38h) becomes 92 = 5Ch, which is also in the list (right Windows): the search is by
+    // the scan code, not by the code found so far.
+    bytes({0xE0, 0x38});
+    EXPECT_EQ(KeyState[92], 1);
+    EXPECT_EQ(KeyState[103], 0);
+    bytes({0xE0, 0xB8});
     // A prefixed code absent from the list stays itself: the extra Shift some keyboards send.
     bytes({0xE0, 0x2A});
     EXPECT_EQ(KeyState[42], 1);

@@ -124,17 +124,23 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
         EXPECT_EQ(px(100, 100), 115) << phase;
         EXPECT_EQ(px(101, 100), 100 + std::min(15, 13 + flicker)) << phase;
     }
-    // Visible while x - 30 lies strictly between camX - 60 and camX + 320.
-    const std::pair<int, bool> cams[] = {{200 - 30 + 60, false}, {200 - 30 + 59, true}, {200 - 30 - 320, false},
-                                         {200 - 30 - 319, true}};
-    for (const auto& [cam, lit] : cams) {
-        players[0].camX = cam;
-        fill_screen(5);
-        draw_level_lights();
-        bool any = false;
-        for (int i = 0; i < kScreenSize; ++i) any |= screen_buffer[i] != 5;
-        EXPECT_EQ(any, lit) << "camX " << cam;
-    }
+    // Split screen: each view stamps the light with its own camera, the right one 160 further on.
+    game_state.two_players = 1;
+    game_state.player_count = 2;
+    players[0].camX = 100;
+    players[1].camX = 0;
+    players[1].camY = 0;
+    frame_loop.light_phase = 270;
+    fill_screen(5);
+    draw_level_lights();
+    EXPECT_EQ(px(100, 100), 115);                   // left view: 200 - 100
+    // Right view: x - 30 = 170 is not below camX + 160, so no stamp, though its square reaches 359.
+    EXPECT_EQ(px(200 - 0 + 160 - 1, 100), 5);
+    players[1].camX = 120;
+    fill_screen(5);
+    draw_level_lights();
+    EXPECT_EQ(px(200 - 120 + 160, 100), 115);
+    EXPECT_EQ(px(160, 100), 5);
 }
 
 TEST_F(Primitives, PlayerColoursMapToTheOwnRamp) {

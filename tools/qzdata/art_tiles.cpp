@@ -15,7 +15,9 @@ constexpr double kPi = 3.14159265358979323846;
 struct TilePainter {
     Canvas& sheet;
     int ox, oy;
-    void put(int x, int y, uint8_t v) { sheet.put(ox + x, oy + y, v); }
+    void put(int x, int y, uint8_t v) {
+        if (x >= 0 && y >= 0 && x < 20 && y < 20) sheet.put(ox + x, oy + y, v);
+    }
     uint8_t get(int x, int y) const { return sheet.get(ox + x, oy + y); }
 };
 
@@ -403,11 +405,6 @@ void paint_floor_tile(TilePainter& t, int n) {
 }
 
 // ---- walls ----
-
-struct WallLook {
-    int ramp;
-    int count;
-};
 
 double wall_brightness(int material, int x, int y, int* ramp, int* count) {
     uint32_t seed = 500 + material;

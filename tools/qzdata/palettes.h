@@ -7,7 +7,7 @@
 
 using PaletteBytes = std::array<uint8_t, 768>;
 
-// A ramp of the plan: `count` indices from `first`; bright_first says index `first` is the brightest.
+// A ramp of the plan: `count` indices from `first`; brightFirst when index `first` is the brightest.
 struct PaletteRamp {
     int first;
     int count;
