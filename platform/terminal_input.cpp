@@ -63,7 +63,10 @@ constexpr Sequence kSequences[] = {
 
 bool terminal_enter_raw() {
     if (terminal.raw) return true;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) return false;
+    // A program started in the background leaves the terminal alone: touching it would stop us.
+    if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp() ||
+        tcgetattr(STDIN_FILENO, &terminal.saved) != 0)
+        return false;
     termios raw = terminal.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);

@@ -28,7 +28,6 @@ struct EffectLook {
     int lightSize;  // -1: casts no light
 };
 
-// Light offsets: impact and spark fade with age, fire by 0.8 per frame from 5, the flash stays.
 constexpr EffectLook kEffectLooks[kEffectTypeCount] = {
     {12, 12, 0, 0, 4, false, -1},    // blood drop
     {12, 12, 52, 0, 4, false, 1},    // impact puff
@@ -41,6 +40,7 @@ constexpr EffectLook kEffectLooks[kEffectTypeCount] = {
     {20, 20, 0, 60, 7, false, 4},    // flash
 };
 
+// Impact and spark fade with age, fire by 0.8 per frame from 5, the flash stays.
 int effect_light_offset(int type, int age) {
     switch (type) {
     case kEffectFire: return static_cast<int>(5.0f - 0.8f * static_cast<float>(age));

@@ -172,7 +172,7 @@ public:
                 uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
                 auto* first = reinterpret_cast<uint32_t*>(pixels + (destY_ + rowStart_[y]) * surface->pitch) + destX_;
                 const uint8_t* source = video + y * kScreenWidth;
-                for (int x = span_begin; x < span_end; ++x) first[x] = lut_[source[columnOf_[x]]];
+                expand_row(source, first, span_begin, span_end, left, right);
                 for (int row = rowStart_[y] + 1; row < rowStart_[y + 1]; ++row)
                     std::memcpy(pixels + (destY_ + row) * surface->pitch + (destX_ + span_begin) * 4,
                                 first + span_begin, span_bytes);
@@ -460,6 +460,27 @@ private:
         columnOf_.resize(static_cast<size_t>(destW_));
         for (int x = 0; x < destW_; ++x) columnOf_[x] = x * kScreenWidth / destW_;
         for (int y = 0; y <= kScreenHeight; ++y) rowStart_[y] = (y * destH_ + kScreenHeight - 1) / kScreenHeight;
+    }
+
+    // One source row into window columns [begin, end), which cover source columns [left, right].
+    void expand_row(const uint8_t* source, uint32_t* out, int begin, int end, int left, int right) {
+        int scale = destW_ / kScreenWidth;
+        if (scale * kScreenWidth == destW_ && scale >= 1 && scale <= 6) {
+            uint32_t* at = out + left * scale;
+            for (int x = left; x <= right; ++x) {
+                uint32_t value = lut_[source[x]];
+                switch (scale) {
+                    case 6: *at++ = value; [[fallthrough]];
+                    case 5: *at++ = value; [[fallthrough]];
+                    case 4: *at++ = value; [[fallthrough]];
+                    case 3: *at++ = value; [[fallthrough]];
+                    case 2: *at++ = value; [[fallthrough]];
+                    default: *at++ = value;
+                }
+            }
+            return;
+        }
+        for (int x = begin; x < end; ++x) out[x] = lut_[source[columnOf_[x]]];
     }
 
     // For a window surface that is not 32 bits a pixel: the scaled picture through SDL's blitter.

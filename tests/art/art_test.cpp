@@ -333,6 +333,10 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     // In the slots the game loads them into.
     const F files[] = {{"bloody.fnt", 14, 14, 160, 183, false}, {"8x8b.fnt", 8, 8, 2, 15, true},
                        {"bloody2.fnt", 14, 14, 184, 207, false}, {"snumbers.fnt", 6, 7, 2, 15, true}};
+    struct Fit {
+        const char* text;
+        int room;
+    };
     reset_fonts();
     for (int slot = 0; slot < 4; ++slot) {
         const F& f = files[slot];
@@ -373,21 +377,19 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     EXPECT_TRUE(inked(24));
     EXPECT_TRUE(inked(25));
     // Texts the screens print at fixed distances from each other fit in front of what follows.
-    struct Fit {
-        const char* text;
-        int room;
-    };
     for (Fit f : {Fit{"Cash:", 25}, {"Your action time is:", 95}, {"Total kills:", 60}, {"Accuracy:", 60},
                   {"Time limit:", 55}, {"Your time:", 55}, {"Time bonus:", 55}, {"12 shotgun maniacs", 87},
                   {"12 grenade gays", 87}, {"12 pistol boys", 87}})
         EXPECT_LE(text_width(f.text), f.room) << f.text;
     current_font = 3;
     for (int code = '0'; code <= '9'; ++code) EXPECT_TRUE(inked(code)) << "snumbers lacks " << code;
-    // Menu entries fit between the two cursors (x 75 to 245), drawn plainly as wide as measured.
+    // Menu entries fit between their two cursors, drawn plainly as wide as measured: the main and
+    // sound menus' cursors leave 170 pixels, the options menu's 180, the game options' 150.
     for (int slot : {0, 2}) {
         current_font = slot;
-        for (const char* entry : {"start 1pl game", "start 2pl game", "start deathmatch", "exit to dos"})
-            EXPECT_LE(text_width(entry), 170) << entry;
+        for (Fit f : {Fit{"start deathmatch", 170}, {"effect volume 92%", 170}, {"deathmatch options", 180},
+                      {"change pl1 name", 180}, {"episode: harbour", 150}})
+            EXPECT_LE(text_width(f.text), f.room) << f.text;
     }
     for (int slot : {0, 2}) {
         current_font = slot;
@@ -455,6 +457,23 @@ TEST_F(ArtTest, PreviewsAreWrittenForEveryPicture) {
         EXPECT_GE(image.width, list[i].width);
     }
     std::filesystem::remove_all(art_dir + "/preview");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArtWriteFailure, GeneratorsReportAnUnwritableDirectory) {
+    // A plain file where the directory should be: nothing can be created under it.
+    std::string dir = make_temp_dir("art_blocked") + "/not_a_directory";
+    write_bytes(dir, {1, 2, 3});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(generate_pictures(dir));
+    EXPECT_FALSE(generate_fonts(dir));
+    EXPECT_FALSE(generate_palette_tables(dir));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("qzdata: cannot")) << err;
+    EXPECT_EQ(3, std::count(err.begin(), err.end(), '\n')) << err;
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ TEST(Options, FileLayoutAndRoundTrip) {
     reset_options();
 }
 
+TEST(Options, SaveThatCannotWriteLeavesTheOldFile) {
+    TempDir tmp;
+    std::filesystem::create_directories("options.cfg");  // in the way: nothing can be written
+    options = sample_options();
+    save_options();
+    EXPECT_TRUE(std::filesystem::is_directory("options.cfg"));
+    reset_options();
+}
+
 TEST(Options, InitialValuesAndMissingFile) {
     TempDir tmp;
     reset_options();

@@ -35,6 +35,22 @@ TEST_F(EnemiesTest, TurnsTheShorterWayAndSnapsWithinSevenDegrees) {
     }
 }
 
+TEST_F(EnemiesTest, ShotFromBehindTurnsTowardTheShooter) {
+    Enemy& e = add_enemy(1, 300, 300, 0);  // facing down, the shooter straight above
+    place_player(0, 300, 200, 0);
+    update_enemy_aim();
+    enemy_vision(e);
+    EXPECT_EQ(e.seesPlayer[0], 0);
+    spawn_bullet(kBullet9mm, 314, 224, 0, 0, &players[0], 0);
+    update_bullets();
+    EXPECT_FLOAT_EQ(e.health, 28 - 5);
+    EXPECT_EQ(e.targetAngle, 180);
+    update_enemy_turns();
+    EXPECT_EQ(e.angle, 352);  // exactly opposite: the way down through 0
+    for (int k = 0; k < 22; ++k) update_enemy_turns();
+    EXPECT_EQ(e.angle, 180);
+}
+
 TEST_F(EnemiesTest, DirectionToThePlayers) {
     struct Case {
         float px, py;

@@ -299,7 +299,7 @@ struct Pose {
 };
 
 const Material kFlash{gc::kFire, 16, 1.15, 0, false};
-const Material kBloodMaterial{gc::kBlood, 16, 0.85, 0.25, false};
+const Material kBloodMaterial{gc::kBlood, 16, 0.6, 0.25, false};
 
 struct GunMaterials {
     int metal, wood, extra, flash;
@@ -375,8 +375,8 @@ Model soldier(const Look& look, const Pose& pose) {
     for (int side : {1, -1}) {
         double st = pose.stride * side;
         Vec3 hip{side * 2.2, 0, 7.2};
-        Vec3 knee{side * 2.1, st * 2.4, 4.0};
-        Vec3 foot{side * 2.2, st * 4.4, 1.2};
+        Vec3 knee{side * 2.1, st * 3.0, 4.0};
+        Vec3 foot{side * 2.2, st * 5.6, 1.2};
         if (pose.kicking && side == 1) {
             knee = {2.0, 4.4, 7.6};
             foot = {2.0, 9.6, 7.2};

@@ -474,16 +474,24 @@ Canvas make_shop_background() {
         if (y == 122) b = 0.2;
         return b * vignette(x, y, 0.45);
     });
-    // Racks of gun shapes on the wall, faint.
-    lum.apply([](int x, int y, double b) {
-        for (int k = 0; k < 4; ++k) {
-            int gx = 20 + k * 75, gy = 40 + (k % 2) * 30;
-            if (x >= gx && x < gx + 50 && y >= gy && y < gy + 4) b += 0.1;
-            if (x >= gx + 2 && x < gx + 14 && y >= gy + 4 && y < gy + 10) b += 0.1;
-            if (x >= gx + 24 && x < gx + 28 && y >= gy + 4 && y < gy + 12) b += 0.1;
-        }
-        return b;
-    });
+    // Guns hung on the pegboard beside the info panel: the shop's own icons, twice their size, in
+    // the wall's greys, each with its shadow.
+    Canvas ware = make_ware_sheet();
+    PaletteBytes menu = make_menu_palette();
+    const int hung[][3] = {{1, 240, 42}, {3, 278, 42}, {2, 240, 66}, {7, 278, 66}, {4, 240, 90}, {9, 278, 90}};
+    for (const auto& h : hung) {
+        int icon = h[0], ox = h[1], oy = h[2];
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    uint8_t v = ware.get(icon * 17 + x / 2, y / 2);
+                    if (v == 0) continue;
+                    int px = ox + x + (pass == 0 ? 2 : 0), py = oy + y + (pass == 0 ? 2 : 0);
+                    if (px >= kW || py >= 122) continue;
+                    if (pass == 0) lum.at(px, py) *= 0.6;
+                    else lum.at(px, py) = 0.12 + 0.5 * palette_brightness(menu, v) / 63;
+                }
+    }
     return to_ramp(lum, mc::kBackground, 64);
 }
 

@@ -283,9 +283,17 @@ std::vector<uint8_t> make_big_font(bool selected) {
             }
         // The rim is the ramp's darkest ink, not the outline value: menus draw these fonts plainly,
         // where an outline would count as ink and make the text wider than text_width measures.
+        // It stays within the letter's own columns, so letters keep their width and menus their room.
+        int left = w, right = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (g[y * w + x] >= 2) left = std::min(left, x), right = std::max(right, x);
         add_outline(g, w, h);
-        for (int i = 0; i < w * h; ++i)
-            if (g[i] == 1) g[i] = static_cast<uint8_t>(ramp + 23);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t& v = g[y * w + x];
+                if (v == 1) v = (x < left || x > right) ? 0 : static_cast<uint8_t>(ramp + 23);
+            }
     }
     return glyphs;
 }

@@ -71,6 +71,30 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     return s;
 }
 
+LayoutStyle uptown_style(int n, const Campaign& c) {
+    LayoutStyle s;
+    s.width = c.width;
+    s.height = c.height;
+    s.seed = 4000 + n;
+    s.rooms = c.rooms;
+    s.yards = c.yards;
+    s.roomMin = 4;
+    s.roomMax = 8 + n / 2;
+    s.yardMin = 9;
+    s.yardMax = 13 + n;
+    s.corridorWidth = 3;
+    s.loopPercent = 40 + 5 * n;
+    s.pillarPercent = n == 3 ? 80 : 35;  // the parking deck: cars in every yard
+    s.vents = 3 + n;
+    s.roomFloors = {kTiles, kCarpetPurple, kCarpetRed, kParquet, kTilesChecker, kConcrete, kMetalPanel};
+    s.yardFloors = {kAsphalt, kGrass, kAsphalt};
+    s.corridorFloor = kConcrete;
+    s.roomWall = wall_tiles::kBrickDark;
+    s.yardWall = wall_tiles::kBrick;
+    s.tallWalls = true;
+    return s;
+}
+
 LayoutStyle outpost_style(int n, const Campaign& c) {
     LayoutStyle s;
     s.width = c.width;
@@ -183,6 +207,37 @@ const Campaign kOutpost[] = {
             10)},
 };
 
+// Uptown: offices, clubs and a car park at night; between the two others in difficulty.
+const Campaign kUptown[] = {
+    {"main street", 40, 34, 10, 2, {{kPistolBoy, 8}, {kShotgunManiac, 3}, {kUziRebel, 2}, {kCivilian, 6}},
+     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 3)},
+    {"the bank", 50, 44, 15, 1,
+     {{kPistolBoy, 6}, {kShotgunManiac, 6}, {kUziRebel, 5}, {kCommando, 2}, {kCivilian, 6}},
+     crates({{kUzi, 1}, {kAutoRifle, 1}, {kC4, 1}}, {{k9mm, 5}, {k12mm, 3}, {kShells, 3}, {kC4Charges, 2}}, 4)},
+    {"night club", 58, 50, 20, 1,
+     {{kPistolBoy, 6}, {kShotgunManiac, 7}, {kUziRebel, 8}, {kCommando, 4}, {kGrenadier, 2}, {kCivilian, 8}},
+     crates({{kLauncher, 1}, {kAutoShotgun, 1}}, {{k9mm, 6}, {k12mm, 4}, {kShells, 5}, {kMediumGrenade, 3}}, 5)},
+    {"parking deck", 66, 58, 16, 4,
+     {{kPistolBoy, 6}, {kShotgunManiac, 8}, {kUziRebel, 9}, {kCommando, 7}, {kGrenadier, 4}, {kCivilian, 4},
+      {kPunisher, 1}},
+     crates({{kAutoGrenadier, 1}, {kFlamer, 1}},
+            {{k9mm, 6}, {k12mm, 5}, {kShells, 5}, {kLightGrenade, 3}, {kMediumGrenade, 2}, {kGas, 2}}, 6)},
+    {"city hall", 76, 68, 30, 2,
+     {{kPistolBoy, 6}, {kShotgunManiac, 10}, {kUziRebel, 10}, {kCommando, 9}, {kGrenadier, 6}, {kCivilian, 6},
+      {kPunisher, 3}},
+     crates({{kHeavyLauncher, 1}, {kAutoShotgun, 1}},
+            {{k9mm, 6}, {k12mm, 5}, {kShells, 5}, {kLightGrenade, 3}, {kMediumGrenade, 3}, {kHeavyGrenade, 2},
+             {kC4Charges, 2}, {kGas, 2}},
+            7)},
+    {"the penthouse", 86, 78, 40, 2,
+     {{kPistolBoy, 8}, {kShotgunManiac, 12}, {kUziRebel, 12}, {kCommando, 12}, {kGrenadier, 8}, {kCivilian, 6},
+      {kPunisher, 5}},
+     crates({{kAutoRifle, 1}, {kFlamer, 1}},
+            {{k9mm, 8}, {k12mm, 6}, {kShells, 6}, {kLightGrenade, 4}, {kMediumGrenade, 3}, {kHeavyGrenade, 3},
+             {kC4Charges, 2}, {kGas, 2}},
+            8)},
+};
+
 struct Arena {
     const char* file;
     const char* title;
@@ -280,10 +335,14 @@ std::vector<EpisodePlan> level_plans() {
     EpisodePlan outpost{"outpost", {}};
     n = 0;
     for (const Campaign& c : kOutpost) outpost.levels.push_back(campaign_plan(n++, c, outpost_style));
+    EpisodePlan uptown{"uptown", {}};
+    n = 0;
+    for (const Campaign& c : kUptown) uptown.levels.push_back(campaign_plan(n++, c, uptown_style));
     EpisodePlan deathmatch{"", {}};
     for (const Arena& a : arenas()) deathmatch.levels.push_back(arena_plan(a));
     plans.push_back(harbour);
     plans.push_back(outpost);
+    plans.push_back(uptown);
     plans.push_back(deathmatch);
     return plans;
 }

@@ -1,4 +1,4 @@
-// The levels the game ships: two campaign episodes in levs/<episode>/level<n>.lev and the
+// The levels the game ships: three campaign episodes in levs/<episode>/level<n>.lev and the
 // deathmatch arenas directly in levs/.
 #pragma once
 

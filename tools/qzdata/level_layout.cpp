@@ -36,14 +36,12 @@ uint32_t cell_hash(uint32_t seed, int x, int y) {
 
 constexpr int kLightSizes = 10;
 
-constexpr int kAllowAll = -2;
-
 struct Grid {
     int w = 0, h = 0;
     std::vector<uint8_t> solid;  // 1 = wall
     std::vector<int> area;
-    std::vector<int> guard;  // walls round a landing pad: area + 1 of the pad, 0 = free to carve
-    int allow = -1;          // the pad whose own door is being carved; kAllowAll: any
+    std::vector<uint8_t> guard;  // 1 = a landing pad's wall, which corridors leave standing
+    bool force = false;          // carve through the pads' walls too
 
     Grid(int width, int height)
         : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1), guard(solid.size(), 0) {}
@@ -54,7 +52,7 @@ struct Grid {
     bool wall(int x, int y) const { return !in(x, y) || solid[at(x, y)] != 0; }
     void carve(int x, int y, int id) {
         if (!inner(x, y)) return;
-        if (guard[at(x, y)] != 0 && allow != kAllowAll && guard[at(x, y)] - 1 != allow) return;
+        if (guard[at(x, y)] && !force) return;
         solid[at(x, y)] = 0;
         if (area[at(x, y)] < 0) area[at(x, y)] = id;
     }
@@ -262,7 +260,7 @@ void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
                 int nx = x + dx[d], ny = y + dy[d];
                 if (!grid.inner(nx, ny)) continue;
                 size_t n = grid.at(nx, ny);
-                if (grid.guard[n] && grid.allow != kAllowAll) continue;
+                if (grid.guard[n] && !grid.force) continue;
                 if (parent[n] != -2) continue;
                 parent[n] = c;
                 if (label[n] >= 0 && label[n] != main) reached = static_cast<int>(n);
@@ -271,8 +269,8 @@ void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
         }
         if (reached < 0) {
             // Only through a pad's walls: take the way anyway rather than leave floor apart.
-            if (grid.allow == kAllowAll) return;
-            grid.allow = kAllowAll;
+            if (grid.force) return;
+            grid.force = true;
             continue;
         }
         for (int c = parent[reached]; c >= 0 && label[c] != main; c = parent[c]) {
@@ -674,7 +672,7 @@ Layout build_layout(const LayoutStyle& style) {
     int joinId = static_cast<int>(areas.size());
     areas.push_back(joins);
     join_components(grid, static_cast<int>(grid.at(sx0, sy0)), style.symmetric, joinId);
-    grid.allow = -1;
+    grid.force = false;
 
     // Tiles and shadows.
     std::vector<int> tiles(grid.solid.size(), 0);
