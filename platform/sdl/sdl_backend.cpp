@@ -435,6 +435,8 @@ private:
 
     void destroy_window() {
         if (!window_) return;
+        // Keys held in the window would otherwise stay down for the game.
+        platform_release_all_keys();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         surface_ = nullptr;

@@ -29,6 +29,7 @@ protected:
         ASSERT_TRUE(generate_fonts(art_dir));
         ASSERT_TRUE(generate_palette_tables(art_dir));
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(art_dir); }
 };
 
 std::vector<uint8_t> load_picture(const std::string& file, int width, int height) {
@@ -442,6 +443,7 @@ TEST_F(ArtTest, TwoRunsWriteTheSameBytes) {
         ++files;
     }
     EXPECT_EQ(24 + 4 + 1, files);
+    std::filesystem::remove_all(again);
 }
 
 TEST_F(ArtTest, PreviewsAreWrittenForEveryPicture) {
@@ -474,6 +476,7 @@ TEST(ArtWriteFailure, GeneratorsReportAnUnwritableDirectory) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("qzdata: cannot")) << err;
     EXPECT_EQ(3, std::count(err.begin(), err.end(), '\n')) << err;
+    std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
 }
 
 }  // namespace

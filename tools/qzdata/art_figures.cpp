@@ -525,9 +525,9 @@ Look enemy_look(int type) {
             l.gun = Gun::kShotgun;
             l.bulk = 1.08;
             break;
-        case 2:  // uzi rebel: green shirt, black beret
-            l.shirt = mat(gc::kGrass, 0.95);
-            l.sleeves = mat(gc::kGrass, 0.88);
+        case 2:  // uzi rebel: yellow shirt, black beret
+            l.shirt = mat(gc::kGold, 0.78);
+            l.sleeves = mat(gc::kGold, 0.7);
             l.forearms = mat(gc::kSkin, 0.9);
             l.trousers = mat(gc::kBrown, 0.55);
             l.hat = mat(gc::kSteel, 0.3, 0.1);

@@ -115,12 +115,13 @@ void paint_tread(TilePainter& t, int variant, double level, uint32_t seed) {
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
-    if (variant % 2 == 0)
-        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3 + variant % 3, [&](int x, int y, double s) {
-            if (s > 0.35 && art_random(vs, x, y) < 0.8) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.25 + 0.2 * s));
+    // Only a few variants carry marks, so a large floor does not repeat them block after block.
+    if (variant == 4)
+        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3, [&](int x, int y, double s) {
+            if (s > 0.45 && art_random(vs, x, y) < 0.6) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * s));
         });
-    else
-        for (int i = 0; i < 8; ++i) t.put(4 + i, 6 + variant + i / 3, steel(level + 0.25));
+    else if (variant % 3 == 1)
+        for (int i = 0; i < 6; ++i) t.put(5 + i, 5 + variant + i / 3, steel(level + 0.2));
 }
 
 void paint_panel(TilePainter& t, int variant, double level, uint32_t seed, bool rusty) {
@@ -140,7 +141,22 @@ void paint_panel(TilePainter& t, int variant, double level, uint32_t seed, bool 
             t.put(rx + 1, ry + 1, steel(level - 0.3));
             t.put(rx + 1, ry, steel(level));
         }
-    if (variant > 0) crack(t, art_hash(seed, variant), gc::kSteel + 4, gc::kSteel + 14);
+    // Variants carry small marks of use: a scratch, a dent, a scuffed patch.
+    uint32_t vs = art_hash(seed, variant);
+    int x0 = 6 + static_cast<int>(art_random(vs, 1) * 7), y0 = 6 + static_cast<int>(art_random(vs, 2) * 7);
+    if (variant % 3 == 1) {
+        int dir = art_random(vs, 3) < 0.5 ? 1 : -1;
+        for (int i = 0; i < 5; ++i) t.put(x0 + i, y0 + dir * (i / 2), steel(level + 0.28));
+    } else if (variant % 3 == 2) {
+        t.put(x0, y0, steel(level - 0.3));
+        t.put(x0 + 1, y0, steel(level - 0.2));
+        t.put(x0, y0 + 1, steel(level - 0.2));
+        t.put(x0 + 1, y0 + 1, steel(level + 0.25));
+    } else if (variant > 0) {
+        blob(vs, x0, y0, 3, [&](int x, int y, double strength) {
+            if (strength > 0.3 && art_random(vs, x, y) < 0.5) t.put(x, y, steel(level - 0.1));
+        });
+    }
 }
 
 void paint_hazard(TilePainter& t, int variant, uint32_t seed) {
@@ -219,16 +235,16 @@ void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
             t.put(x + 1, y, static_cast<uint8_t>(c + 3));
             t.put(x, y + 1, static_cast<uint8_t>(c + 4));
         }
-    } else if (variant % 3 == 0) {
-        blob(vs, 6 + art_random(vs, 1) * 8, 6 + art_random(vs, 2) * 8, 4, [&](int x, int y, double s) {
-            if (s > 0.25) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.35 + 0.15 * art_random(vs, x, y)));
+    } else if (variant == 3 || variant == 8) {
+        blob(vs, 6 + art_random(vs, 1) * 8, 6 + art_random(vs, 2) * 8, 3.5, [&](int x, int y, double s) {
+            if (s > 0.3 && art_random(vs, x, y) < 0.7) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * art_random(vs, x, y)));
         });
     } else {
         for (int i = 0; i < 4; ++i) {
             int x = 3 + static_cast<int>(art_random(vs, i) * 14), y = 4 + static_cast<int>(art_random(vs, i, 1) * 12);
-            t.put(x, y, ramp_colour(gc::kGrass, 16, 0.85));
-            t.put(x, y + 1, ramp_colour(gc::kGrass, 16, 0.6));
-            t.put(x - 1, y + 2, ramp_colour(gc::kGrass, 16, 0.25));
+            t.put(x, y, ramp_colour(gc::kGrass, 16, 0.75));
+            t.put(x, y + 1, ramp_colour(gc::kGrass, 16, 0.55));
+            t.put(x - 1, y + 2, ramp_colour(gc::kGrass, 16, 0.4));
         }
     }
 }

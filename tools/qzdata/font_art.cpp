@@ -262,11 +262,12 @@ std::vector<uint8_t> make_big_font(bool selected) {
                         if (ink_at(shape, col, row)) ink[y * w + x] = 1;
             }
         }
-        // Blood runs down from some of the lower edges.
+        // Blood runs down from some of the lower edges, the same in both fonts, so a letter keeps
+        // its shape when the selection moves.
         for (int x = 1; x < w - 1; ++x)
             for (int y = h - 4; y >= 1; --y) {
                 if (!ink[y * w + x] || ink[(y + 1) * w + x]) continue;
-                if (art_random(code, x, y, selected) > 0.38) break;
+                if (art_random(code, x, y) > 0.38) break;
                 int run = 1 + static_cast<int>(art_random(code, x, y, 7) * 3);
                 for (int k = 1; k <= run && y + k < h - 1; ++k) ink[(y + k) * w + x] = 2;
                 break;

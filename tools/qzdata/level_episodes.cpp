@@ -67,6 +67,7 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     s.corridorFloor = kConcrete;
     s.roomWall = wall_tiles::kBrick;
     s.yardWall = wall_tiles::kConcrete;
+    s.coverWall = wall_tiles::kMetalRusty;  // containers
     s.tallWalls = n >= 5;
     return s;
 }
@@ -91,6 +92,7 @@ LayoutStyle uptown_style(int n, const Campaign& c) {
     s.corridorFloor = kConcrete;
     s.roomWall = wall_tiles::kBrickDark;
     s.yardWall = wall_tiles::kBrick;
+    s.coverWall = wall_tiles::kMetal;  // parked cars
     s.tallWalls = true;
     return s;
 }
@@ -116,6 +118,7 @@ LayoutStyle outpost_style(int n, const Campaign& c) {
     s.roomWall = wall_tiles::kBunker;
     s.yardWall = wall_tiles::kLogs;
     s.cabinWall = wall_tiles::kWood;
+    s.coverWall = wall_tiles::kWood;  // supply crates
     s.tallWalls = true;
     return s;
 }

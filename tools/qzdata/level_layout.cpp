@@ -41,10 +41,12 @@ struct Grid {
     std::vector<uint8_t> solid;  // 1 = wall
     std::vector<int> area;
     std::vector<uint8_t> guard;  // 1 = a landing pad's wall, which corridors leave standing
+    std::vector<uint8_t> cover;  // 1 = cover standing in a yard
     bool force = false;          // carve through the pads' walls too
 
     Grid(int width, int height)
-        : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1), guard(solid.size(), 0) {}
+        : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1), guard(solid.size(), 0),
+          cover(solid.size(), 0) {}
     bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     bool inner(int x, int y) const { return x >= 1 && y >= 1 && x < w - 1 && y < h - 1; }
     size_t at(int x, int y) const { return static_cast<size_t>(y) * w + x; }
@@ -171,11 +173,12 @@ bool ring_free(const Grid& grid, int x0, int y0, int w, int h) {
     return true;
 }
 
-void fill_obstacle(Grid& grid, int x0, int y0, int w, int h) {
+void fill_obstacle(Grid& grid, int x0, int y0, int w, int h, bool yardCover) {
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
             grid.solid[grid.at(x, y)] = 1;
             grid.area[grid.at(x, y)] = -1;
+            grid.cover[grid.at(x, y)] = yardCover;
         }
 }
 
@@ -193,7 +196,7 @@ void add_cover(Grid& grid, const Area& a, Rng& rng, int percent) {
         }
         int x = rng.range(a.x0 + 2, std::max(a.x0 + 2, a.x1 - 2 - ow));
         int y = rng.range(a.y0 + 2, std::max(a.y0 + 2, a.y1 - 2 - oh));
-        if (ring_free(grid, x, y, ow, oh)) fill_obstacle(grid, x, y, ow, oh);
+        if (ring_free(grid, x, y, ow, oh)) fill_obstacle(grid, x, y, ow, oh, true);
     }
 }
 
@@ -203,7 +206,7 @@ void add_pillars(Grid& grid, const Area& a) {
     if (w < 8 || h < 8) return;
     for (int y = a.y0 + 2; y < a.y1 - 2; y += 4)
         for (int x = a.x0 + 2; x < a.x1 - 2; x += 4)
-            if (ring_free(grid, x, y, 1, 1)) fill_obstacle(grid, x, y, 1, 1);
+            if (ring_free(grid, x, y, 1, 1)) fill_obstacle(grid, x, y, 1, 1, false);
 }
 
 // Labels every floor block with its 4-connected component; returns the number of components.
@@ -402,27 +405,31 @@ constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked, int xLimit, int nearX,
              int nearY, FloorStyle wayFloor) {
     // Distance through the walls to the nearest usable floor, from every block.
-    std::vector<int> far(grid.solid.size(), -1);
-    std::deque<int> queue;
-    for (size_t i = 0; i < grid.solid.size(); ++i)
-        if (!grid.solid[i] && !blocked[i]) {
-            far[i] = 0;
-            queue.push_back(static_cast<int>(i));
+    std::vector<int> far;
+    auto distances = [&] {
+        far.assign(grid.solid.size(), -1);
+        std::deque<int> queue;
+        for (size_t i = 0; i < grid.solid.size(); ++i)
+            if (!grid.solid[i] && !blocked[i]) {
+                far[i] = 0;
+                queue.push_back(static_cast<int>(i));
+            }
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % grid.w, y = c / grid.w;
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + dx[d], ny = y + dy[d];
+                if (!grid.inner(nx, ny) || nx >= xLimit) continue;
+                size_t n = grid.at(nx, ny);
+                if (far[n] >= 0 || blocked[n]) continue;
+                far[n] = far[c] + 1;
+                queue.push_back(static_cast<int>(n));
+            }
         }
-    while (!queue.empty()) {
-        int c = queue.front();
-        queue.pop_front();
-        int x = c % grid.w, y = c / grid.w;
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int d = 0; d < 4; ++d) {
-            int nx = x + dx[d], ny = y + dy[d];
-            if (!grid.inner(nx, ny) || nx >= xLimit) continue;
-            size_t n = grid.at(nx, ny);
-            if (far[n] >= 0 || blocked[n]) continue;
-            far[n] = far[c] + 1;
-            queue.push_back(static_cast<int>(n));
-        }
-    }
+    };
+    distances();
     int bestX = 1, bestY = 1, bestScore = 1 << 30;
     for (int y = 1; y + 4 <= grid.h - 1; ++y)
         for (int x = 1; x + 4 <= std::min(grid.w - 1, xLimit - 1); ++x) {
@@ -456,32 +463,51 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
     pad.y1 = pad.y0 + 3;
     int id = static_cast<int>(areas.size());
     areas.push_back(pad);
+    // A ring block another pad already walls in can never be this pad's door.
+    std::vector<uint8_t> shared(grid.solid.size(), 0);
+    auto in_zone = [&](int i, int j) { return i >= bestX && i < bestX + 5 && j >= bestY && j < bestY + 5; };
+    auto door_block = [&](int i, int j) {
+        bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
+        bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
+        return in_zone(i, j) && ring && !corner && !shared[grid.at(i, j)];
+    };
     for (int j = bestY; j < bestY + 5; ++j)
         for (int i = bestX; i < bestX + 5; ++i) {
             size_t c = grid.at(i, j);
             bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
+            shared[c] = blocked[c] != 0;
+            grid.cover[c] = 0;
             grid.solid[c] = ring ? 1 : 0;
             grid.area[c] = ring ? -1 : id;
             blocked[c] = ring ? kPadRing : kPadInside;
         }
-    // The door way: down the distances from the ring block nearest to the floor.
+    // The door way: from the ring block next to the block nearest to the floor, then down the
+    // distances, which now run round the pad.
+    distances();
     Area way;
     way.kind = AreaKind::Corridor;
     way.floor = wayFloor;
     int wayId = static_cast<int>(areas.size());
-    int start = -1;
+    int door = -1, first = -1;
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
     for (int j = bestY; j < bestY + 5; ++j)
         for (int i = bestX; i < bestX + 5; ++i) {
-            size_t c = grid.at(i, j);
-            bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
-            bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
-            if (ring && !corner && far[c] >= 0 && (start < 0 || far[c] < far[start])) start = static_cast<int>(c);
+            if (!door_block(i, j)) continue;
+            for (int d = 0; d < 4; ++d) {
+                int nx = i + dx[d], ny = j + dy[d];
+                if (!grid.in(nx, ny) || in_zone(nx, ny)) continue;
+                size_t n = grid.at(nx, ny);
+                if (far[n] >= 0 && (first < 0 || far[n] < far[first])) {
+                    door = static_cast<int>(grid.at(i, j));
+                    first = static_cast<int>(n);
+                }
+            }
         }
     std::vector<int> path;
-    for (int c = start; c >= 0 && grid.solid[c];) {
+    if (door >= 0) path.push_back(door);
+    for (int c = first; c >= 0 && grid.solid[c];) {
         path.push_back(c);
         int x = c % grid.w, y = c / grid.w, next = -1;
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
         for (int d = 0; d < 4; ++d) {
             int nx = x + dx[d], ny = y + dy[d];
             if (!grid.in(nx, ny)) continue;
@@ -490,19 +516,23 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
         }
         c = next;
     }
-    // Two blocks wide where the walls allow: the second lane beside the first, off the pad's
-    // corners.
+    // Two blocks wide where the walls allow: a second lane beside the first, on either side, off
+    // the pad's corners.
     size_t lanes = path.size();
     for (size_t k = 0; k < lanes; ++k) {
         int c = path[k];
         int x = c % grid.w, y = c / grid.w;
-        int along = k + 1 < lanes ? path[k + 1] : (k > 0 ? path[k - 1] : c);
+        int along = k + 1 < lanes ? path[k + 1] : k > 0 ? path[k - 1] : first;
         bool vertical = along % grid.w == x;
-        int sx = vertical ? x + 1 : x, sy = vertical ? y : y + 1;
-        if (grid.inner(sx, sy)) {
+        for (int sign : {1, -1}) {
+            int sx = vertical ? x + sign : x, sy = vertical ? y : y + sign;
+            if (!grid.inner(sx, sy)) continue;
             size_t side = grid.at(sx, sy);
-            bool corner = (sx == bestX || sx == bestX + 4) && (sy == bestY || sy == bestY + 4);
-            if (!corner && blocked[side] != kPadInside && (blocked[side] != kPadRing || k == 0)) path.push_back(static_cast<int>(side));
+            bool ok = k == 0 ? door_block(sx, sy) : !blocked[side] && grid.solid[side];
+            if (ok) {
+                path.push_back(static_cast<int>(side));
+                break;
+            }
         }
     }
     if (!path.empty()) areas.push_back(way);
@@ -632,6 +662,7 @@ Layout build_layout(const LayoutStyle& style) {
                 if (!original) continue;
                 grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
                 grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
+                grid.cover[grid.at(mx, my)] = grid.cover[grid.at(x, y)];
             }
     }
 
@@ -641,7 +672,7 @@ Layout build_layout(const LayoutStyle& style) {
     file.width = w;
     file.height = h;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
-    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1, style.corridorFloor);
+    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1, floor_tiles::kMetalHazard);
     const Area a0 = areas[padA];
     int sx0 = a0.x0 + 1, sy0 = a0.y0 + 1, sx1, sy1;
     if (style.symmetric) {
@@ -651,7 +682,7 @@ Layout build_layout(const LayoutStyle& style) {
         sx1 = w - 1 - sx0;  // the middle of the mirrored pad
         sy1 = h - 1 - sy0;
     } else {
-        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0, style.corridorFloor);
+        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0, floor_tiles::kMetalHazard);
         sx1 = areas[padB].x0 + 1;
         sy1 = areas[padB].y0 + 1;
     }
@@ -697,7 +728,8 @@ Layout build_layout(const LayoutStyle& style) {
                         if (areas[id].kind == AreaKind::Yard) yard = true;
                         if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
                     }
-                if (yard) row = style.yardWall;
+                if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
+                else if (yard) row = style.yardWall;
                 else if (cabin && style.cabinWall >= 0) row = style.cabinWall;
                 tiles[i] = wall_tiles::tile(row, mask);
             } else {
@@ -765,7 +797,6 @@ Layout build_layout(const LayoutStyle& style) {
         b.tile = tiles[i];
         b.shadow = grid.solid[i] ? 0 : shadow_for(grid, x, y, style.tallWalls);
     }
-    out.areaOf = grid.area;
     return out;
 }
 

@@ -39,6 +39,7 @@ struct LayoutStyle {
     int roomWall = wall_tiles::kBrick;  // wall materials
     int yardWall = wall_tiles::kRock;
     int cabinWall = -1;       // rooms with wooden floors get these walls; -1: the room walls
+    int coverWall = -1;       // the cover in the yards (containers, crates, cars); -1: the yard walls
     bool tallWalls = false;   // long shadows
     bool industrial = true;   // rooms with concrete, metal or grating floors get vents
     bool symmetric = false;   // deathmatch arenas: the same seen from either start
@@ -47,7 +48,6 @@ struct LayoutStyle {
 struct Layout {
     LevelFile file;           // size, blocks, starts, lights and emitters filled in
     std::vector<Area> areas;  // rooms, yards, corridor legs and the landing pads (Area::pad)
-    std::vector<int> areaOf;  // per block: the area it belongs to, -1 for walls
 };
 
 Layout build_layout(const LayoutStyle& style);

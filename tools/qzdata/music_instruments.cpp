@@ -93,8 +93,8 @@ std::string dos_name(const char* name) {
 
 S3mSample to_sample(const char* name, Buffer b, uint32_t c2spd, bool looped, size_t loop_begin) {
     if (!looped) {
-        remove_dc(b, c2spd, 10.0);
         fade_out(b, std::min<size_t>(b.size() / 4, static_cast<size_t>(0.02 * c2spd)));
+        remove_dc(b, c2spd, 10.0);
     }
     normalize(b, kSamplePeak);
     S3mSample s;

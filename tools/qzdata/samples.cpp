@@ -37,9 +37,9 @@ double wander(Wander& w) {
 
 // Finishing shared by all effects: no DC, a few-sample onset, a clean tail, the common peak.
 Buffer finish(Buffer b, double rate, double tail_seconds, double peak = kEffectPeak) {
-    remove_dc(b, rate);
     fade_in(b, 4);
     fade_out(b, static_cast<size_t>(tail_seconds * rate));
+    remove_dc(b, rate);
     normalize(b, peak);
     return b;
 }
