@@ -92,8 +92,11 @@ public:
 
     void pump() override {
         if (terminal_is_raw()) read_terminal();
+        // One trip to the windowing system, then whatever it queued (SDL_PollEvent would go
+        // back to it for every event and once more for the empty queue).
+        SDL_PumpEvents();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
         drain_wake_pipe();
     }
 
@@ -186,7 +189,7 @@ public:
             draw_through_conversion(surface, video);
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (fullRedraw_ || !wide)
+        if (getenv("NO_UPDATE")) {} else if (fullRedraw_ || !wide)
             SDL_UpdateWindowSurface(window_);
         else
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
@@ -338,7 +341,7 @@ private:
             char byte = 1;
             [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
         }
-        if (!wakePending_.exchange(true)) {
+        if (!getenv("NO_PUSH") && !wakePending_.exchange(true)) {
             SDL_Event event{};
             event.type = wakeEvent_;
             SDL_PushEvent(&event);

@@ -218,6 +218,25 @@ TEST_F(ShippedLevels, PlayersStartOnWalledPadsWithOneDoor) {
     }
 }
 
+// A deathmatch arena looks the same from either start: walls and floor turned half round about
+// the centre, the second start on the first one's mirrored pad.
+TEST_F(ShippedLevels, DeathmatchArenasAreTheSameFromEitherStart) {
+    int arenas = 0;
+    for (const LevelEntry& e : *levels_) {
+        if (!e.episode.empty()) continue;
+        SCOPED_TRACE(e.path);
+        ++arenas;
+        ASSERT_TRUE(load_level(e.path.c_str()));
+        int w = level.map_width, h = level.map_height, differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += solid(x, y) != solid(w - 1 - x, h - 1 - y);
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(level.start_x[1], w - 1 - level.start_x[0]);
+        EXPECT_EQ(level.start_y[1], h - 1 - level.start_y[0]);
+    }
+    EXPECT_GE(arenas, 3);
+}
+
 TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
     for (const LevelEntry& e : *levels_) {
         SCOPED_TRACE(e.path);

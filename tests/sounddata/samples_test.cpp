@@ -85,6 +85,25 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
     }
 }
 
+TEST_F(Samples, AHeldFlameThrowerRoarsEvenly) {
+    // The game restarts the flame every tenth frame at 40 frames a second, at the file's own rate.
+    WavSound w;
+    ASSERT_TRUE(read_wav_file(path("flame.wav"), &w, nullptr));
+    const size_t every = static_cast<size_t>(0.25 * w.rate);
+    std::vector<double> mix(every * 8 + w.frames(), 0.0);
+    for (size_t k = 0; k < 8; ++k)
+        for (size_t n = 0; n < w.frames(); ++n) mix[k * every + n] += w.samples[n] / 32768.0;
+    const size_t window = static_cast<size_t>(0.02 * w.rate);
+    double lo = 1e9, hi = 0.0;
+    for (size_t at = 2 * every; at + window <= 6 * every; at += window) {
+        double p = 0.0;
+        for (size_t n = at; n < at + window; ++n) p += mix[n] * mix[n];
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+    EXPECT_LT(10.0 * std::log10(hi / lo), 7.0) << "the flame pulses instead of roaring";
+}
+
 TEST_F(Samples, SdlReadsTheSameFrames) {
     ASSERT_EQ(SDL_Init(0), 0);
     for (const SampleDesign& d : kSampleDesigns) {
