@@ -1,6 +1,7 @@
 // The backend players run: a window for mode 13h, the terminal for text mode, a timer thread and
 // the audio device, all through SDL2.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Change detection works on pieces of rows: 10 pieces of 32 pixels.
+constexpr int kPiece = 32;
+constexpr int kPieces = kScreenWidth / kPiece;
+constexpr uint16_t kAllPieces = (1u << kPieces) - 1;
 
 void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
@@ -93,8 +99,21 @@ public:
     void pump() override {
         if (terminal_is_raw()) read_terminal();
         // One trip to the windowing system, then whatever it queued (SDL_PollEvent would go
-        // back to it for every event and once more for the empty queue).
-        SDL_PumpEvents();
+        // back to it for every event and once more for the empty queue). On X11 the trip is made
+        // only when the server sent something, a frame went out (its reply may have brought
+        // events along) or a while has passed (SDL's housekeeping, a Ctrl+C turned into quit).
+        if (x11Display_) {
+            pollfd connection = {ConnectionNumber(x11Display_), POLLIN, 0};
+            int64_t now = now_us();
+            if (presented_ || QLength(x11Display_) > 0 || poll(&connection, 1, 0) > 0 ||
+                now - lastPumpUs_ > 50000) {
+                SDL_PumpEvents();
+                presented_ = false;
+                lastPumpUs_ = now;
+            }
+        } else {
+            SDL_PumpEvents();
+        }
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
         drain_wake_pipe();
@@ -106,16 +125,20 @@ public:
         int64_t left = deadline_us - now_us();
         if (left <= 0) return;
         int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
-        if (window_) {
+        if (window_ && !x11Display_) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, timeout)) handle(event);
-        } else {
-            pollfd fds[2];
-            int count = 0;
-            if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
-            if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
-            poll(fds, static_cast<nfds_t>(count), timeout);
+            return;
         }
+        // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
+        // terminal. SDL's own wait goes to the X server several times a turn.
+        if (x11Display_ && QLength(x11Display_) > 0) return;
+        pollfd fds[3];
+        int count = 0;
+        if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
+        if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
+        if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+        poll(fds, static_cast<nfds_t>(count), timeout);
     }
 
     void present() override {
@@ -140,59 +163,74 @@ public:
                                      static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
             fullRedraw_ = true;
         }
-        // Only the rows that changed, between the leftmost and rightmost changed column, are
-        // scaled and sent: a menu that waits, or animates a small icon, costs next to nothing.
-        bool changed[kScreenHeight];
-        int left = kScreenWidth, right = -1;
+        // Only the 32-pixel pieces of rows that changed are scaled and sent: a menu that waits,
+        // or animates a small icon, costs next to nothing; a full frame goes as a few rectangles.
+        uint16_t changed[kScreenHeight];
+        bool any = false;
         for (int y = 0; y < kScreenHeight; ++y) {
             const uint8_t* now = video + y * kScreenWidth;
-            const uint8_t* before = shown_ + y * kScreenWidth;
-            changed[y] = fullRedraw_ || std::memcmp(now, before, kScreenWidth) != 0;
-            if (!changed[y] || fullRedraw_) continue;
-            int first = 0, last = kScreenWidth - 1;
-            while (now[first] == before[first]) ++first;
-            while (now[last] == before[last]) --last;
-            left = std::min(left, first);
-            right = std::max(right, last);
+            uint8_t* before = shown_ + y * kScreenWidth;
+            uint16_t mask = 0;
+            if (fullRedraw_) {
+                mask = kAllPieces;
+            } else if (std::memcmp(now, before, kScreenWidth) != 0) {
+                for (int piece = 0; piece < kPieces; ++piece)
+                    if (std::memcmp(now + piece * kPiece, before + piece * kPiece, kPiece) != 0)
+                        mask = static_cast<uint16_t>(mask | 1u << piece);
+            }
+            if (mask) std::memcpy(before, now, kScreenWidth);
+            changed[y] = mask;
+            any = any || mask;
         }
-        if (fullRedraw_) {
-            left = 0;
-            right = kScreenWidth - 1;
-        }
-        if (right < 0) return;
-        std::memcpy(shown_, video, kScreenBytes);
+        if (!any) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         bool wide = surface->format->BytesPerPixel == 4;
         if (fullRedraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        // The span in window columns: every column whose source lies in [left, right].
-        int span_begin = (left * destW_ + kScreenWidth - 1) / kScreenWidth;
-        int span_end = ((right + 1) * destW_ + kScreenWidth - 1) / kScreenWidth;
         std::vector<SDL_Rect> rects;
+        // The rectangle still growing downwards for each run of pieces [first, last].
+        int open[kPieces][kPieces];
+        for (auto& row : open)
+            for (int& index : row) index = -1;
         if (wide) {
-            size_t span_bytes = static_cast<size_t>(span_end - span_begin) * 4;
+            uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
             for (int y = 0; y < kScreenHeight; ++y) {
-                if (!changed[y] || rowStart_[y] == rowStart_[y + 1]) continue;
-                uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
-                auto* first = reinterpret_cast<uint32_t*>(pixels + (destY_ + rowStart_[y]) * surface->pitch) + destX_;
+                uint16_t mask = changed[y];
+                if (!mask || rowStart_[y] == rowStart_[y + 1]) continue;
                 const uint8_t* source = video + y * kScreenWidth;
-                expand_row(source, first, span_begin, span_end, left, right);
-                for (int row = rowStart_[y] + 1; row < rowStart_[y + 1]; ++row)
-                    std::memcpy(pixels + (destY_ + row) * surface->pitch + (destX_ + span_begin) * 4,
-                                first + span_begin, span_bytes);
                 int top = destY_ + rowStart_[y], bottom = destY_ + rowStart_[y + 1];
-                if (!rects.empty() && rects.back().y + rects.back().h == top)
-                    rects.back().h = bottom - rects.back().y;
-                else
-                    rects.push_back({destX_ + span_begin, top, span_end - span_begin, bottom - top});
+                for (int piece = 0; piece < kPieces;) {
+                    if (!(mask & 1u << piece)) {
+                        ++piece;
+                        continue;
+                    }
+                    int last = piece;
+                    while (last + 1 < kPieces && (mask & 1u << (last + 1))) ++last;
+                    int from = (piece * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
+                    int to = ((last + 1) * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
+                    auto* first = reinterpret_cast<uint32_t*>(pixels + top * surface->pitch) + destX_;
+                    expand_row(source, first, from, to, piece * kPiece, (last + 1) * kPiece - 1);
+                    for (int row = top + 1; row < bottom; ++row)
+                        std::memcpy(pixels + row * surface->pitch + (destX_ + from) * 4, first + from,
+                                    static_cast<size_t>(to - from) * 4);
+                    int& index = open[piece][last];
+                    if (index >= 0 && rects[index].y + rects[index].h == top) {
+                        rects[index].h = bottom - rects[index].y;
+                    } else {
+                        index = static_cast<int>(rects.size());
+                        rects.push_back({destX_ + from, top, to - from, bottom - top});
+                    }
+                    piece = last + 1;
+                }
             }
         } else {
             draw_through_conversion(surface, video);
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (getenv("NO_UPDATE")) {} else if (fullRedraw_ || !wide)
+        if (fullRedraw_ || !wide)
             SDL_UpdateWindowSurface(window_);
         else
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        presented_ = true;
         fullRedraw_ = false;
     }
 
@@ -341,7 +379,7 @@ private:
             char byte = 1;
             [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
         }
-        if (!getenv("NO_PUSH") && !wakePending_.exchange(true)) {
+        if (!pipeWakesMain_ && !wakePending_.exchange(true)) {
             SDL_Event event{};
             event.type = wakeEvent_;
             SDL_PushEvent(&event);
@@ -428,6 +466,10 @@ private:
         window_ = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                                    240 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) x11Display_ = info.info.x11.display;
+        pipeWakesMain_ = x11Display_ != nullptr;
         SDL_SetWindowMinimumSize(window_, 320, 240);
         SDL_ShowCursor(SDL_DISABLE);
         // Keys, not text: no input method may take them.
@@ -440,6 +482,8 @@ private:
         if (!window_) return;
         // Keys held in the window would otherwise stay down for the game.
         platform_release_all_keys();
+        x11Display_ = nullptr;
+        pipeWakesMain_ = true;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         surface_ = nullptr;
@@ -514,6 +558,10 @@ private:
     std::atomic<bool> wakePending_{false};
     std::string terminalPending_;
     SDL_Window* window_ = nullptr;
+    Display* x11Display_ = nullptr;  // the window's X connection, when on X11
+    bool presented_ = false;         // a frame went out since the last event pump
+    std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
+    int64_t lastPumpUs_ = 0;
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
     int destX_ = 0, destY_ = 0, destW_ = 320, destH_ = 240;

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override { current_keyboard = nullptr; }
     // The bytes a key press queues.
-    std::vector<int> press(std::initializer_list<int> bytes) {
+    std::vector<int> press(const std::vector<int>& bytes) {
         keyboard.flush();
         for (int b : bytes) on_key_interrupt(static_cast<uint8_t>(b));
         std::vector<int> queued;
@@ -54,7 +54,7 @@ TEST_F(ShippedKeys, ExtendedListIsTheOneTheKeyNamesNeed) {
 TEST_F(ShippedKeys, KeysQueueWhatAUsKeyboardTypes) {
     struct Case {
         const char* what;
-        std::initializer_list<int> bytes;
+        std::vector<int> bytes;
         std::vector<int> queued;
     } cases[] = {
         {"a", {0x1E, 0x9E}, {'a'}},

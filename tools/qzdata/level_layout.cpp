@@ -64,7 +64,13 @@ bool overlaps(const Area& a, const Area& b, int gap) {
     return a.x0 < b.x1 + gap && b.x0 < a.x1 + gap && a.y0 < b.y1 + gap && b.y0 < a.y1 + gap;
 }
 
-constexpr int kVentTile = floor_tiles::kConcreteDrain;
+// The grille a smoking vent stands on: a drain in concrete and outdoors, a grating indoors.
+int vent_tile(FloorStyle f) {
+    using namespace floor_tiles;
+    for (FloorStyle s : {kConcrete, kConcreteCracked, kAsphalt, kDirt, kGravel, kGrass, kGrassFlowers, kSand, kRubble})
+        if (s.first == f.first) return kConcreteDrain;
+    return kGrating.first;
+}
 
 bool is_wooden(FloorStyle f) {
     return f.first == floor_tiles::kWood.first || f.first == floor_tiles::kParquet.first;
@@ -372,7 +378,7 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
     for (int attempt = 0; attempt < wanted * 30 && placed < wanted; ++attempt) {
         const Area& a = areas[hosts[rng.next() % hosts.size()]];
         int x = rng.range(a.x0, a.x1 - 1), y = rng.range(a.y0, a.y1 - 1);
-        if (grid.wall(x, y) || tiles[grid.at(x, y)] == kVentTile) continue;
+        if (grid.wall(x, y)) continue;
         // The wall behind the vent and the direction the smoke drifts (0 = down the screen).
         int angle;
         if (grid.wall(x, y - 1)) angle = 0;
@@ -386,7 +392,8 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
         for (const PuffEmitter& e : file.emitters)
             if (std::abs(e.x / 20 - x) < 4 && std::abs(e.y / 20 - y) < 4) crowded = true;
         if (crowded) continue;
-        tiles[grid.at(x, y)] = kVentTile;
+        int owner = grid.area[grid.at(x, y)];
+        tiles[grid.at(x, y)] = vent_tile(owner >= 0 ? areas[owner].floor : a.floor);
         file.emitters.push_back({x * 20 + 10, y * 20 + 10, (angle + rng.range(-20, 20) + 360) % 360, rng.range(0, 2)});
         ++placed;
         if (file.emitters.size() >= kMaxPuffEmitters) return;
@@ -784,7 +791,7 @@ Layout build_layout(const LayoutStyle& style) {
         for (size_t i = 0; i < half; ++i) {
             const PuffEmitter e = vents[i];
             vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
-            tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = kVentTile;
+            tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = tiles[grid.at(e.x / 20, e.y / 20)];
         }
         file.emitters = vents;
     }
