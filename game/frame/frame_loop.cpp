@@ -268,9 +268,9 @@ void play_level() {
                 frame_loop.spins_per_frame = sum / 5;
             }
             frames += 1;
-        } else {
-            idle();
         }
         if (g.game_over) break;
+        // Every turn, even when frames are slower than the clock: input and the window live in idle().
+        if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle();
     }
 }

@@ -133,6 +133,9 @@ public:
         // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
         // terminal. SDL's own wait goes to the X server several times a turn.
         if (x11Display_ && QLength(x11Display_) > 0) return;
+        // Events that a reply brought along wait in the library, not on the socket: the periodic
+        // pump must come round.
+        if (x11Display_) timeout = std::min(timeout, 50);
         pollfd fds[3];
         int count = 0;
         if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
@@ -452,6 +455,7 @@ private:
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         fullRedraw_ = true;
+        presented_ = true;  // its replies may have brought events along
     }
 
     void create_window() {
