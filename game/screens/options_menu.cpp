@@ -142,8 +142,8 @@ int deathmatch_list() {
 }
 
 void next_deathmatch_list() {
-    options.dm_list = deathmatch_list() + 1;
-    if (options.dm_list > catalogue.episode_count) options.dm_list = 0;
+    options.dm_list += 1;
+    if (options.dm_list > catalogue.episode_count || options.dm_list < 0) options.dm_list = 0;
     std::string first = lower(catalogue.level_names[options.dm_list][0]);
     std::memset(options.dm_level, 0, kDmLevelBytes);
     std::memcpy(options.dm_level, first.data(), first.size() < kDmLevelBytes ? first.size() : kDmLevelBytes - 1);

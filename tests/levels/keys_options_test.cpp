@@ -58,13 +58,12 @@ TEST_F(ShippedKeys, KeysQueueWhatAUsKeyboardTypes) {
         std::vector<int> queued;
     } cases[] = {
         {"a", {0x1E, 0x9E}, {'a'}},
-        // A modifier's own press queues one 0 byte, which text entry appends as nothing; the
-        // 0 + scan-code pair would type its second byte as a character.
-        {"shift a", {0x2A, 0x1E, 0x9E, 0xAA}, {0, 'A'}},
-        {"right shift 1", {0x36, 0x02, 0x82, 0xB6}, {0, '!'}},
-        {"ctrl c", {0x1D, 0x2E, 0xAE, 0x9D}, {0, 3}},
-        {"alt x gives the pair", {0x38, 0x2D, 0xAD, 0xB8}, {0, 0, 0x2D}},
-        {"slash and question mark", {0x35, 0xB5, 0x2A, 0x35, 0xB5, 0xAA}, {'/', 0, '?'}},
+        // Keys without a character, the modifiers too, queue 0 and their scan code.
+        {"shift a", {0x2A, 0x1E, 0x9E, 0xAA}, {0, 0x2A, 'A'}},
+        {"right shift 1", {0x36, 0x02, 0x82, 0xB6}, {0, 0x36, '!'}},
+        {"ctrl c", {0x1D, 0x2E, 0xAE, 0x9D}, {0, 0x1D, 3}},
+        {"alt x gives the pair", {0x38, 0x2D, 0xAD, 0xB8}, {0, 0x38, 0, 0x2D}},
+        {"slash and question mark", {0x35, 0xB5, 0x2A, 0x35, 0xB5, 0xAA}, {'/', 0, 0x2A, '?'}},
         {"space", {0x39, 0xB9}, {' '}},
         {"enter", {0x1C, 0x9C}, {13}},
         {"keypad enter", {0xE0, 0x1C, 0xE0, 0x9C}, {13}},
@@ -74,8 +73,9 @@ TEST_F(ShippedKeys, KeysQueueWhatAUsKeyboardTypes) {
         {"delete", {0xE0, 0x53, 0xE0, 0xD3}, {0, 0x53}},
         {"f1", {0x3B, 0xBB}, {0, 0x3B}},
         {"keypad 7", {0x47, 0xC7}, {'7'}},
-        {"left shift alone", {0x2A, 0xAA}, {0}},
-        {"alt gr alone", {0xE0, 0x38, 0xE0, 0xB8}, {0}},
+        {"left shift alone", {0x2A, 0xAA}, {0, 0x2A}},
+        {"alt gr alone", {0xE0, 0x38, 0xE0, 0xB8}, {0, 0x38}},
+        {"right ctrl alone", {0xE0, 0x1D, 0xE0, 0x9D}, {0, 0x1D}},
         {"home", {0xE0, 0x47, 0xE0, 0xC7}, {0, 0x47}},
     };
     for (const Case& c : cases) EXPECT_EQ(press(c.bytes), c.queued) << c.what;

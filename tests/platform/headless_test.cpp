@@ -112,6 +112,12 @@ TEST(Headless, TimeOfDayStartsWhereTheVariableSays) {
     TimeOfDay midnight = time_of_day();
     platform_shutdown();
     EXPECT_EQ(midnight.hours + midnight.minutes + midnight.seconds + midnight.hundredths, 0);
+
+    setenv("QZ_TIME_OF_DAY", "24:00:00.00", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform_init());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "QZ_TIME_OF_DAY must be HH:MM:SS.CC, not \"24:00:00.00\"\n");
+    unsetenv("QZ_TIME_OF_DAY");
 }
 
 TEST(Headless, ScriptErrorEndsWithStatusTwo) {

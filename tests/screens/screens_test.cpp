@@ -217,8 +217,11 @@ TEST(DeathmatchOptions, EpisodeEntryCyclesThroughTheLists) {
     options.dm_list = 7;
     EXPECT_EQ(deathmatch_options_entry(2), "episode: dm levels");
     EXPECT_EQ(deathmatch_level_path(), "levs\\level1.lev");
+    next_deathmatch_list();  // past the last episode: back to the loose levels
+    EXPECT_EQ(options.dm_list, 0);
+    EXPECT_STREQ(options.dm_level, "arena.lev");
     options.dm_list = 2;
-    EXPECT_EQ(deathmatch_level_path(), "levs\\EP2\\level1.lev");
+    EXPECT_EQ(deathmatch_level_path(), "levs\\EP2\\arena.lev");
     EXPECT_EQ(campaign_level_path(0, 2), "levs\\EP1\\level3.lev");
     catalogue.episode_count = 0;
     next_deathmatch_list();

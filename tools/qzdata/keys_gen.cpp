@@ -39,19 +39,6 @@ constexpr KeyChars kKeypad[] = {
     {0x50, '2', 0},   {0x51, '3', 0}, {0x52, '0', 0}, {0x53, '.', 0},
 };
 
-// Shift, Ctrl, Alt and the lock keys give nothing: their entry is 0 (a lone 0 byte that text
-// entry ignores) rather than the 0 + scan-code pair, whose second byte would type a character.
-bool is_modifier(int code) {
-    switch (code) {
-        case 0x1D: case 0x2A: case 0x36: case 0x38: case 0x3A: case 0x45: case 0x46:
-        case kFirstExtendedCode + 3:  // right Ctrl
-        case kFirstExtendedCode + 5:  // AltGr
-            return true;
-        default:
-            return false;
-    }
-}
-
 uint16_t pair(int scan) { return static_cast<uint16_t>((scan & 0xFF) << 8); }
 uint16_t chr(char c) { return static_cast<uint8_t>(c); }
 
@@ -68,7 +55,9 @@ KeyTableContents us_key_table() {
     KeyTableContents t{};
     t.extended.assign(std::begin(kExtendedScanCodes), std::end(kExtendedScanCodes));
     for (int code = 0; code < kKeyTableEntries; ++code) {
-        uint16_t none = is_modifier(code) || code == 0 ? 0 : pair(scan_of(code));
+        // A key without a character, the modifiers too, gives 0 and its scan code, as the BIOS
+        // gives extended keys; text entry drops such pairs whole.
+        uint16_t none = code == 0 ? 0 : pair(scan_of(code));
         t.plain[code] = t.shift[code] = t.ctrl[code] = t.alt[code] = none;
     }
     for (const KeyChars& k : kPrintable) {
