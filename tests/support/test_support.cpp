@@ -4,6 +4,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,18 +226,43 @@ bool read_png(const std::string& path, RgbImage* image) {
 }
 
 namespace {
+
 std::string generated_dir_cache;
+
+// The generator runs once per build for all test processes: the first one makes the directory
+// under the build tree (others wait on the lock), every process then works on a copy of its own.
+std::string shared_generated_dir() {
+    std::string shared = std::string(QZ_BINARY_DIR) + "/test-game-cache";
+    std::string stamp = shared + ".stamp";
+    std::string lock_path = shared + ".lock";
+    int lock = open(lock_path.c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + lock_path);
+    auto generator_time = fs::last_write_time(std::string(QZ_BINARY_DIR) + "/qzdata");
+    bool fresh = fs::exists(stamp) && fs::last_write_time(stamp) >= generator_time;
+    if (!fresh) {
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        RunResult made = run_built_program("qzdata", {shared}, "/", {}, 300);
+        if (made.status != 0) {
+            close(lock);
+            throw std::runtime_error("qzdata failed: " + made.err);
+        }
+        SoundConfig sound;
+        uint8_t config[kSoundConfigBytes];
+        encode_sound_config(sound, config);
+        write_bytes(shared + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+        write_bytes(stamp, {});
+    }
+    close(lock);
+    return shared;
 }
+
+}  // namespace
 
 std::string generated_game_dir() {
     if (!generated_dir_cache.empty()) return generated_dir_cache;
     std::string dir = make_temp_dir("game");
-    RunResult made = run_built_program("qzdata", {dir}, "/", {}, 300);
-    if (made.status != 0) throw std::runtime_error("qzdata failed: " + made.err);
-    SoundConfig sound;
-    uint8_t config[kSoundConfigBytes];
-    encode_sound_config(sound, config);
-    write_bytes(dir + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+    fs::copy(shared_generated_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     generated_dir_cache = dir;
     return dir;
 }
