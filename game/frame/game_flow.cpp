@@ -145,7 +145,8 @@ void copy_name(char* dest, const char* source) {
     std::strncpy(dest, source, kNameBytes - 1);
 }
 
-// Enemies, crates and the lists of the level just loaded, and the players at their starts.
+}  // namespace
+
 void prepare_level() {
     play_game_music();
     read_kvp_palette("kvps\\walls1.kvp", palette);
@@ -163,8 +164,6 @@ void prepare_level() {
     clear_items();
     place_items(game_state.deathmatch ? level.deathmatch_items : level.campaign_items);
 }
-
-}  // namespace
 
 std::string campaign_level_path(int episode, int level_index) {
     return std::string("levs\\") + catalogue.episode_names[episode] + "\\level" +

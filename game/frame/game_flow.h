@@ -17,6 +17,10 @@ void reset_players_for_game();
 void reset_players_for_level();
 // After a two-player campaign level: a dead player leaves and the survivor plays on alone.
 void drop_dead_player();
+// Everything between a loaded level and its first frame: the next in-game track, the game palette,
+// the players at their starts, no kills, the enemies (none in a deathmatch without them), empty
+// lists of body parts, effects, bullets and crates, then the level's crates.
+void prepare_level();
 // The closing picture of an episode, until Esc.
 void show_victory();
 

@@ -17,15 +17,6 @@ namespace {
 
 void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenSize); }
 
-void show_composed() {
-    if (game_state.fade_in_pending) {
-        wave_in(screen_buffer, palette);
-        game_state.fade_in_pending = 0;
-    } else {
-        present_screen();
-    }
-}
-
 void draw_centred(int y, const char* text, int font) {
     current_font = font;
     draw_text(160 - text_width(text) / 2, y, text, 1);
@@ -38,6 +29,15 @@ bool any_held(const int* codes, int count) {
 }
 
 }  // namespace
+
+void present_menu_screen() {
+    if (game_state.fade_in_pending) {
+        wave_in(screen_buffer, palette);
+        game_state.fade_in_pending = 0;
+    } else {
+        present_screen();
+    }
+}
 
 int menu_step(int sel, int key, int entry_count) {
     if (key == kKeyUp) return sel == 0 ? entry_count - 1 : sel - 1;
@@ -97,7 +97,7 @@ int run_list_menu(const ListMenu& menu) {
             draw_centred(menu_entry_y(menu.entry_count, i), text.c_str(),
                          i == sel ? kFontBloody : kFontBloodyDim);
         }
-        show_composed();
+        present_menu_screen();
 
         if (!(menu.esc_leaves && KeyState[kKeyEsc]))
             wait_menu_keys(keys, key_count, menu.cursor_left, menu.cursor_right,
@@ -184,7 +184,7 @@ void define_keys(KeyBindings* bindings) {
             draw_text(40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
             if (r < 7) draw_text(190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
         }
-        show_composed();
+        present_menu_screen();
 
         if (!KeyState[kKeyEsc]) wait_menu_keys(keys, 4, 20, -1, 48 + 15 * sel, &frame);
         play_click();

@@ -48,6 +48,10 @@ int run_list_menu(const ListMenu& menu);
 void wait_menu_keys(const int* codes, int count, int cursor_x1, int cursor_x2, int cursor_y,
                     int* frame);
 
+// Shows the composed ScreenBuffer: with the wave transition when fade_in_pending is set (and
+// clears it), else at once.
+void present_menu_screen();
+
 // The menu click on an automatic channel at the effect volume.
 void play_click(unsigned rate = 22500);
 

@@ -23,15 +23,6 @@ void open_pick_list() {
     game_state.fade_in_pending = 1;
 }
 
-void show_composed() {
-    if (game_state.fade_in_pending) {
-        wave_in(screen_buffer, palette);
-        game_state.fade_in_pending = 0;
-    } else {
-        present_screen();
-    }
-}
-
 void draw_title(const char* title) {
     current_font = kFontBloody;
     draw_text(160 - text_width(title) / 2, 20, title, 1);
@@ -88,7 +79,7 @@ int select_episode() {
             std::string levels = std::to_string(catalogue.level_counts[sel + 1]) + " levels";
             draw_text_gradient(70, 175, levels.c_str(), 113);
         }
-        show_composed();
+        present_menu_screen();
         wait_menu_keys(kPickKeys, 3, 65, 235, 48 + 16 * (sel - top), &frame);
         step_selection(&sel, count);
         top = pick_list_top(sel, count, 7, 3);
@@ -119,7 +110,7 @@ int select_level(char* dest, int list) {
             const char down_mark[2] = {25, 0};
             if (top > 0) draw_text_gradient(156, 42, up_mark, 113);
             if (length > 15 && top < length - 15) draw_text_gradient(156, 170, down_mark, 113);
-            show_composed();
+            present_menu_screen();
             wait_menu_keys(kPickKeys, 3, 65, 235, 46 + 8 * (sel - top), &frame);
             step_selection(&sel, length);
             top = pick_list_top(sel, length, 15, 8);

@@ -185,12 +185,7 @@ void shop(Player& p) {
             if (p.ammo[i] > 0) draw_count(9 + 18 * i, 159, p.ammo[i] / ammo_pack[i] > 1 ? p.ammo[i] / ammo_pack[i] : 1);
         if (p.shield > 0) draw_count(9, 177, p.shield);
         if (p.hasTargetSystem) draw_count(27, 177, 1);
-        if (game_state.fade_in_pending) {
-            wave_in(screen_buffer, palette);
-            game_state.fade_in_pending = 0;
-        } else {
-            present_screen();
-        }
+        present_menu_screen();
 
         const KeyBindings& k = p.keys;
         const int32_t six[6] = {k.forward, k.backward, k.turn_ccw, k.turn_cw, k.fire, k.change_weapon};

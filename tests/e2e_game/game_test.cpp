@@ -68,61 +68,44 @@ protected:
                 if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0) n++;
         return n;
     }
+    // A closed room of width x height blocks (walls all round), 100 s to play, the enemies given,
+    // the players starting at (x1, y1) and (x2, y2).
+    static LevelFile closed_room(int width, int height, const char* title, int enemy_type, int enemies,
+                                 int x1, int y1, int x2, int y2) {
+        LevelFile f;
+        f.version = 2;
+        f.width = width;
+        f.height = height;
+        for (int r = 0; r < height; r++)
+            for (int c = 0; c < width; c++) {
+                bool wall = r == 0 || c == 0 || r == height - 1 || c == width - 1;
+                f.blocks.push_back({wall ? 1 : 0, wall ? 16 : 0, 0});
+            }
+        f.start_x[0] = x1, f.start_y[0] = y1, f.start_x[1] = x2, f.start_y[1] = y2;
+        std::snprintf(f.info.title, sizeof f.info.title, "%s", title);
+        f.info.time_limit = 100;
+        f.info.enemies[enemy_type] = enemies;
+        return f;
+    }
     // An episode of our own, the only one: each level a short dead-end corridor with the player at
     // its top, facing down, and the enemies below him, so walking and punching finds them.
-    void write_fixture_episode(int levels, int enemy_type, int enemies, int width = 3, int height = 5) {
+    void write_fixture_episode(int levels, int enemy_type, int enemies) {
         fs::remove_all(dir + "/levs");
         fs::create_directories(dir + "/levs/test");
         for (int n = 1; n <= levels; n++) {
-            LevelFile f;
-            f.version = 2;
-            f.width = width;
-            f.height = height;
-            for (int r = 0; r < f.height; r++)
-                for (int c = 0; c < f.width; c++) {
-                    bool wall = r == 0 || c == 0 || r == f.height - 1 || c == f.width - 1;
-                    f.blocks.push_back({wall ? 1 : 0, wall ? 16 : 0, 0});
-                }
-            f.start_x[0] = 1, f.start_y[0] = 1, f.start_x[1] = width - 2, f.start_y[1] = 1;
-            std::snprintf(f.info.title, sizeof f.info.title, "room %d", n);
-            f.info.time_limit = 100;
-            f.info.enemies[enemy_type] = enemies;
-            std::vector<uint8_t> bytes = encode_level(f);
-            write_bytes(dir + "/levs/test/level" + std::to_string(n) + ".lev", bytes);
+            std::string title = "room " + std::to_string(n);
+            LevelFile f = closed_room(3, 5, title.c_str(), enemy_type, enemies, 1, 1, 1, 1);
+            write_bytes(dir + "/levs/test/level" + std::to_string(n) + ".lev", encode_level(f));
         }
     }
     // The first level for two: player 2 at the top of the corridor, player 1 below him, the
     // civilian further down.
     void write_two_player_level() {
-        LevelFile f;
-        f.width = 3;
-        f.height = 7;
-        for (int r = 0; r < f.height; r++)
-            for (int c = 0; c < f.width; c++) {
-                bool wall = r == 0 || c == 0 || r == f.height - 1 || c == f.width - 1;
-                f.blocks.push_back({wall ? 1 : 0, wall ? 16 : 0, 0});
-            }
-        f.start_x[0] = 1, f.start_y[0] = 3, f.start_x[1] = 1, f.start_y[1] = 1;
-        std::strcpy(f.info.title, "pair");
-        f.info.time_limit = 100;
-        f.info.enemies[5] = 1;
-        write_bytes(dir + "/levs/test/level1.lev", encode_level(f));
+        write_bytes(dir + "/levs/test/level1.lev", encode_level(closed_room(3, 7, "pair", 5, 1, 1, 3, 1, 1)));
     }
     // A closed room for a deathmatch, the players at its two top corners.
     void write_arena(int enemy_type, int enemies) {
-        LevelFile f;
-        f.width = 10;
-        f.height = 8;
-        for (int r = 0; r < f.height; r++)
-            for (int c = 0; c < f.width; c++) {
-                bool wall = r == 0 || c == 0 || r == f.height - 1 || c == f.width - 1;
-                f.blocks.push_back({wall ? 1 : 0, wall ? 16 : 0, 0});
-            }
-        f.start_x[0] = 1, f.start_y[0] = 1, f.start_x[1] = 8, f.start_y[1] = 1;
-        std::strcpy(f.info.title, "arena");
-        f.info.time_limit = 100;
-        f.info.enemies[enemy_type] = enemies;
-        write_bytes(dir + "/levs/arena.lev", encode_level(f));
+        write_bytes(dir + "/levs/arena.lev", encode_level(closed_room(10, 8, "arena", enemy_type, enemies, 1, 1, 8, 1)));
     }
     std::string dir;
 };

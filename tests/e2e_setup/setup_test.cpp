@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,24 +228,14 @@ TEST_F(Setup, CancelLeavesAnExistingFileUntouched) {
 }
 
 TEST_F(Setup, TheGameStartsWithTheSavedFile) {
-    const std::string qzdata = QZ_BINARY_DIR "/qzdata";
-    ASSERT_EQ(std::system((qzdata + " '" + dir.string() + "' > /dev/null 2>&1").c_str()), 0);
+    write_fixture_game_dir(dir.string());
+    fs::remove(dir / "SOUND.CFG");
+    const RunResult before = run_built_program("qz", {}, dir.string(), {});
+    EXPECT_NE(before.out.find("Sound configuration not found ! Run SETUP.exe \n"), std::string::npos);
     const SetupRun run = run_setup(dir, {kEnter});
     ASSERT_EQ(run.status, 0);
-    {
-        std::ofstream script(dir / "quit.txt");
-        script << "quit\n";
-    }
-    const std::string command = "cd '" + dir.string() +
-                                "' && QZ_PLATFORM=headless QZ_SCRIPT=quit.txt " QZ_BINARY_DIR "/qz";
-    FILE* game = popen(command.c_str(), "r");
-    ASSERT_NE(game, nullptr);
-    std::string out;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, game)) > 0) out.append(buffer, got);
-    pclose(game);
-    EXPECT_NE(out.find("Sound configuration loaded\nMIDAS initialized\nTimer synchronized\n"),
-              std::string::npos) << out;
-    EXPECT_EQ(out.find("Sound configuration not found"), std::string::npos);
+    write_bytes((dir / "quit.txt").string(), {'q', 'u', 'i', 't', '\n'});
+    const RunResult game = run_built_program("qz", {}, dir.string(), {{"QZ_SCRIPT", "quit.txt"}});
+    EXPECT_NE(game.out.find("Sound configuration loaded\nMIDAS initialized\nTimer synchronized\n"),
+              std::string::npos) << game.out;
 }
