@@ -7,16 +7,9 @@
 #include "game/frame/frame_loop.h"
 #include "game/frame/game_flow.h"
 #include "game/frame/game_state.h"
-#include "game/frame/music.h"
-#include "game/graphics/kvp.h"
 #include "game/graphics/screen.h"
 #include "game/graphics/video.h"
 #include "game/screens/options.h"
-#include "game/world/body_parts.h"
-#include "game/world/bullets.h"
-#include "game/world/effects.h"
-#include "game/world/enemies.h"
-#include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "platform/platform.h"
@@ -50,21 +43,7 @@ void play_test_level(const TestLevelRequest& request) {
     assign_keys();
     reset_players_for_game();
     if (options.darkness) allocate_visibility_maps();
-    play_game_music();
-    read_kvp_palette("kvps\\walls1.kvp", palette);
-    reset_players_for_level();
-    g.kill_count = 0;
-    if (g.deathmatch && options.dm_enemies == 0) {
-        enemy_count = 0;
-    } else {
-        reset_enemies();
-        place_enemies();
-    }
-    clear_body_parts();
-    clear_effects();
-    clear_bullets();
-    clear_items();
-    place_items(g.deathmatch ? level.deathmatch_items : level.campaign_items);
+    prepare_level();
     play_level();
     if (options.darkness) free_visibility_maps();
     wave_out(screen_buffer, palette);

@@ -37,8 +37,13 @@ void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, 
         blit_row(screen_buffer + (y + r) * kScreenW + x + c.col0, source + offset + r * stride + c.col0, n);
 }
 
-void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
-                         int viewport) {
+namespace {
+
+// The clipped block walk shared by the look-up primitives: every non-zero source pixel v turns the
+// screen pixel into pixel(v, screen pixel).
+template <typename PixelOp>
+void map_block(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport,
+               PixelOp pixel) {
     const ClipRect c = clip_block(x, y, w, h, viewport);
     if (clip_empty(c) || !source) return;
     const int n = c.col1 - c.col0;
@@ -47,41 +52,31 @@ void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int 
         uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
         for (int i = 0; i < n; ++i) {
             const uint8_t v = src[i];
-            if (v) dst[i] = blend_table[v * 256 + dst[i]];
+            if (v) dst[i] = pixel(v, dst[i]);
         }
     }
+}
+
+}  // namespace
+
+void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                         int viewport) {
+    map_block(x, y, w, h, source, stride, offset, viewport,
+              [](uint8_t f, uint8_t b) { return blend_table[f * 256 + b]; });
 }
 
 void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
                             int viewport, int colour_base) {
-    const ClipRect c = clip_block(x, y, w, h, viewport);
-    if (clip_empty(c) || !source) return;
     uint8_t map[256];
     for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);
     for (int v = 80; v <= 95; ++v) map[v] = static_cast<uint8_t>(colour_base + v - 80);
-    const int n = c.col1 - c.col0;
-    for (int r = c.row0; r < c.row1; ++r) {
-        const uint8_t* __restrict src = source + offset + r * stride + c.col0;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
-        for (int i = 0; i < n; ++i) {
-            const uint8_t v = src[i];
-            if (v) dst[i] = map[v];
-        }
-    }
+    map_block(x, y, w, h, source, stride, offset, viewport, [&map](uint8_t v, uint8_t) { return map[v]; });
 }
 
 void draw_shadow_tile(int x, int y, int shadow, int viewport) {
-    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
-    if (clip_empty(c) || !shadows_sheet || shadow < 0 || shadow >= 16) return;
-    const int n = c.col1 - c.col0;
-    for (int r = c.row0; r < c.row1; ++r) {
-        const uint8_t* __restrict src = shadows_sheet + shadow * kTileSize + r * kSheetStride + c.col0;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
-        for (int i = 0; i < n; ++i) {
-            const uint8_t v = src[i];
-            if (v) dst[i] = shade_table[dst[i] * 16 + (v & 15)];
-        }
-    }
+    if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
+    map_block(x, y, kTileSize, kTileSize, shadows_sheet, kSheetStride, shadow * kTileSize, viewport,
+              [](uint8_t v, uint8_t b) { return shade_table[b * 16 + (v & 15)]; });
 }
 
 namespace {

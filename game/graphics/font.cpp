@@ -113,58 +113,47 @@ bool write_font(const char* name, int width, int height, const uint8_t* glyphs) 
     return dos_write_file(name, bytes.data(), bytes.size());
 }
 
-void draw_text_gradient(int x, int y, const char* text, int colour) {
+namespace {
+
+// Lays out and draws the text in one of the two styles: the gradient style trims to ink >= 2, draws
+// one extra column each side for the outline and colours ink by row (`value` = the colour); the
+// plain style trims to any pixel and copies the glyph's colours (`value` = the visible flag).
+void draw_glyphs(int x, int y, const char* text, bool gradient, int value) {
     const Font& font = active_font();
     if (!font_usable(font) || !text) return;
     const int w = font.width;
     const int h = font.height;
     int pen = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const GlyphSpan span = trim_glyph(font, *p, 2);
+        const GlyphSpan span = trim_glyph(font, *p, gradient ? 2 : 1);
         const uint8_t* g = font.glyphs.data() + static_cast<size_t>(*p) * w * h;
-        const int c0 = span.left > 0 ? span.left - 1 : 0;
-        const int c1 = span.right + 1 < w ? span.right + 1 : w;
+        const int c0 = gradient && span.left > 0 ? span.left - 1 : span.left;
+        const int c1 = gradient ? (span.right + 1 < w ? span.right + 1 : w) : span.right;
         for (int r = 0; r < h; ++r) {
             const int sy = y + r;
             if (sy < 0 || sy >= kScreenH) continue;
-            const uint8_t ink = static_cast<uint8_t>(colour + r);
+            const uint8_t ink = static_cast<uint8_t>(value + r);
             uint8_t* row = screen_buffer + sy * kScreenW;
             for (int col = c0; col < c1; ++col) {
                 const uint8_t v = g[r * w + col];
                 if (v == 0) continue;
                 const int sx = x + pen + col - span.left;
                 if (sx < 0 || sx >= kScreenW) continue;
-                row[sx] = (colour != 0 && v != 1) ? ink : 0;
+                if (gradient)
+                    row[sx] = (value != 0 && v != 1) ? ink : 0;
+                else
+                    row[sx] = value ? v : 0;
             }
         }
         pen += span.right - span.left + 1;
     }
 }
 
-void draw_text(int x, int y, const char* text, int visible) {
-    const Font& font = active_font();
-    if (!font_usable(font) || !text) return;
-    const int w = font.width;
-    const int h = font.height;
-    int pen = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const GlyphSpan span = trim_glyph(font, *p, 1);
-        const uint8_t* g = font.glyphs.data() + static_cast<size_t>(*p) * w * h;
-        for (int r = 0; r < h; ++r) {
-            const int sy = y + r;
-            if (sy < 0 || sy >= kScreenH) continue;
-            uint8_t* row = screen_buffer + sy * kScreenW;
-            for (int col = span.left; col < span.right; ++col) {
-                const uint8_t v = g[r * w + col];
-                if (v == 0) continue;
-                const int sx = x + pen + col - span.left;
-                if (sx < 0 || sx >= kScreenW) continue;
-                row[sx] = visible ? v : 0;
-            }
-        }
-        pen += span.right - span.left + 1;
-    }
-}
+}  // namespace
+
+void draw_text_gradient(int x, int y, const char* text, int colour) { draw_glyphs(x, y, text, true, colour); }
+
+void draw_text(int x, int y, const char* text, int visible) { draw_glyphs(x, y, text, false, visible); }
 
 int text_width(const char* text) {
     const Font& font = active_font();
