@@ -200,7 +200,7 @@ void build_heavy(const std::string& level_path) {
         if (!floor_spot_in_view(p, 160, 4, &x, &y)) continue;
         b = Bullet{};
         b.active = 1;
-        b.type = (i % 3 == 0) ? kBulletMediumGrenade : kBullet9mm;
+        b.type = (i % 3 == 0) ? kBullet12mm : kBullet9mm;
         b.x = x;
         b.y = y;
         b.angle = random_in(0, 359);
