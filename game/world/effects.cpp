@@ -26,22 +26,18 @@ void clear_effects() {
 
 void spawn_effect(int light_table, int type, int x, int y, int angle, int speed) {
     if (type < 0 || type >= kEffectTypeCount) return;
+    // One pass finds the first free slot and, in case there is none, the first blood stain.
     int slot = -1;
+    int stain = -1;
     for (int k = 0; k < kMaxEffects; ++k) {
         if (effects[k].active == 0) {
             slot = k;
             effect_replace_index = 0;
             break;
         }
+        if (stain < 0 && effects[k].type == kEffectBloodStain) stain = k;
     }
-    if (slot < 0) {
-        for (int k = 0; k < kMaxEffects; ++k) {
-            if (effects[k].type == kEffectBloodStain) {
-                slot = k;
-                break;
-            }
-        }
-    }
+    if (slot < 0) slot = stain;
     if (slot < 0) {
         slot = effect_replace_index;
         effect_replace_index += 1;
