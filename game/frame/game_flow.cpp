@@ -142,7 +142,7 @@ void show_game_message(const std::string& message) {
 
 void copy_name(char* dest, const char* source) {
     std::memset(dest, 0, kPlayerNameBytes);
-    std::strncpy(dest, source, kNameBytes - 1);
+    std::memcpy(dest, source, strnlen(source, kNameBytes - 1));
 }
 
 }  // namespace

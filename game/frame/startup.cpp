@@ -29,7 +29,6 @@ namespace {
 // What has been set up so far, so that any end releases exactly that.
 struct StartupState {
     bool kit_started = false;
-    bool keyboard_installed = false;
     bool assets_allocated = false;
 };
 StartupState startup_state;
@@ -53,15 +52,14 @@ void say(const char* text) {
     end_program(1);
 }
 
-void release_kit_and_keyboard() {
-    if (startup_state.kit_started) {
-        MIDASclose();
-        startup_state.kit_started = false;
-    }
-    if (startup_state.keyboard_installed || current_keyboard == &keyboard) {
-        if (current_keyboard == &keyboard) keyboard.remove();
-        startup_state.keyboard_installed = false;
-    }
+void close_kit() {
+    if (!startup_state.kit_started) return;
+    MIDASclose();
+    startup_state.kit_started = false;
+}
+
+void remove_keyboard() {
+    if (current_keyboard == &keyboard) keyboard.remove();
 }
 
 // Closing the window or the end of a script: leave as "exit to dos" would.
@@ -126,7 +124,8 @@ int fade_palette(int level, int step, Done done) {
 }  // namespace
 
 [[noreturn]] void end_program(int status) {
-    release_kit_and_keyboard();
+    close_kit();
+    remove_keyboard();
     if (video_bios_mode() != 3) set_video_mode(3);
     platform_exit(status);
 }
@@ -150,7 +149,6 @@ void init_game() {
     load_sound_effects();
     say("Sound effects loaded\n");
     keyboard.install(0);
-    startup_state.keyboard_installed = true;
     say("Keyboard handler initialized\n");
     if (!allocate_assets()) fail("Cannot allocate memory ! \n", 0);
     startup_state.assets_allocated = true;
@@ -179,16 +177,12 @@ void init_game() {
 }
 
 void shutdown_game() {
-    if (startup_state.kit_started) {
-        MIDASclose();
-        startup_state.kit_started = false;
-    }
+    close_kit();
     if (startup_state.assets_allocated) {
         free_assets();
         startup_state.assets_allocated = false;
     }
-    if (current_keyboard == &keyboard) keyboard.remove();
-    startup_state.keyboard_installed = false;
+    remove_keyboard();
 }
 
 void show_logo() {

@@ -17,8 +17,9 @@ const int32_t crate_ammo[8] = {50, 50, 20, 15, 10, 5, 5, 500};
 namespace {
 
 void set_text(Item& it, const char* text) {
-    std::strncpy(it.text, text, kItemTextBytes - 1);
-    it.text[kItemTextBytes - 1] = 0;
+    size_t length = strnlen(text, kItemTextBytes - 1);
+    std::memcpy(it.text, text, length);
+    it.text[length] = 0;
 }
 
 const char* ammo_name(int slot) {

@@ -125,9 +125,10 @@ TEST_F(PlayTest, TwoPlayersSplitTheScreen) {
     ASSERT_EQ(walk.width, 320);
     // Black all the way down, but for the level clock, which is drawn across the middle at y = 10.
     for (int y = 0; y < 200; ++y)
-        if (y < 10 || y >= 18)
+        if (y < 10 || y >= 18) {
             ASSERT_TRUE(black(walk, 160, y)) << "divider row " << y << ": " << int(walk.at(160, y)[0]) << ","
                                          << int(walk.at(160, y)[1]) << "," << int(walk.at(160, y)[2]);
+        }
     EXPECT_TRUE(shows(walk, 3, 195, 239));
     EXPECT_TRUE(shows(walk, 163, 195, 239));
 }

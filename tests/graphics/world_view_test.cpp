@@ -277,7 +277,9 @@ TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
             const int visible = c.left < 0 ? size + c.left : (c.left < 320 ? 320 - c.left : 0);
             const int expected_cols = visible < size ? visible : size;
             EXPECT_EQ(lit, c.drawn ? expected_cols * size : 0) << "kind " << kind << " left " << c.left;
-            if (c.drawn && c.left >= 0) EXPECT_EQ(px(c.left, 10), 31 + kind);
+            if (c.drawn && c.left >= 0) {
+                EXPECT_EQ(px(c.left, 10), 31 + kind);
+            }
         }
     }
 }

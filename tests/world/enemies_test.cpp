@@ -28,7 +28,9 @@ TEST_F(EnemiesTest, TurnsTheShorterWayAndSnapsWithinSevenDegrees) {
         int frames = 0;
         while (e.angle != c.to && frames < 100) {
             update_enemy_turns();
-            if (frames == 0) EXPECT_EQ(e.angle, c.second);
+            if (frames == 0) {
+                EXPECT_EQ(e.angle, c.second);
+            }
             ++frames;
         }
         EXPECT_EQ(frames, c.frames);
