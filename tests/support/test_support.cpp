@@ -16,6 +16,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "game/graphics/font.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/palette_tables.h"
@@ -24,11 +26,29 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Temporary directories go when the test program ends without a failure (QZ_KEEP_TEST_DIRS keeps
+// them for a look at the snaps); a failed run keeps its files for the one who reads the failure.
+struct TemporaryDirectories : ::testing::Environment {
+    std::vector<std::string> made;
+    void TearDown() override {
+        if (::testing::UnitTest::GetInstance()->Failed() || std::getenv("QZ_KEEP_TEST_DIRS")) return;
+        std::error_code ignored;
+        for (const std::string& dir : made) fs::remove_all(dir, ignored);
+    }
+};
+TemporaryDirectories* const temporary_directories =
+    static_cast<TemporaryDirectories*>(::testing::AddGlobalTestEnvironment(new TemporaryDirectories));
+
+}  // namespace
+
 std::string make_temp_dir(const std::string& tag) {
     std::string pattern = (fs::temp_directory_path() / ("qz-" + tag + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+    temporary_directories->made.push_back(buffer.data());
     return buffer.data();
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed when the test program
+// ends without a failure (unless QZ_KEEP_TEST_DIRS is set).
 std::string make_temp_dir(const std::string& tag);
 
 // Writes bytes to a file (parents created).
