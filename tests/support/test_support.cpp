@@ -113,6 +113,14 @@ std::vector<uint8_t> us_key_table() {
     return encode_key_table(keys);
 }
 
+// A SOUND.CFG that lets the kit detect the device, as a fresh set-up would.
+void write_detecting_sound_config(const std::string& dir) {
+    SoundConfig sound;
+    uint8_t config[kSoundConfigBytes];
+    encode_sound_config(sound, config);
+    write_bytes(dir + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+}
+
 }  // namespace
 
 uint8_t fixture_logo_pixel(int x, int y) { return static_cast<uint8_t>((x + y) % 256); }
@@ -160,11 +168,7 @@ void write_fixture_game_dir(const std::string& dir) {
     write_bytes(dir + "/palette.tab", encode_palette_tables(blend.data(), shade.data(), light));
     write_bytes(dir + "/keys.tab", us_key_table());
 
-    SoundConfig sound;
-    sound.device = -1;
-    uint8_t config[kSoundConfigBytes];
-    encode_sound_config(sound, config);
-    write_bytes(dir + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+    write_detecting_sound_config(dir);
 }
 
 namespace {
@@ -267,10 +271,7 @@ std::string shared_generated_dir() {
             close(lock);
             throw std::runtime_error("qzdata failed: " + made.err);
         }
-        SoundConfig sound;
-        uint8_t config[kSoundConfigBytes];
-        encode_sound_config(sound, config);
-        write_bytes(shared + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+        write_detecting_sound_config(shared);
         write_bytes(stamp, {});
     }
     close(lock);
