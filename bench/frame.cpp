@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "game/frame/assets.h"
-#include "game/frame/command_line.h"
+#include "game/core/assets.h"
+#include "game/core/command_line.h"
 #include "game/frame/frame_loop.h"
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
 #include "game/frame/startup.h"
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
-#include "game/screens/options.h"
+#include "game/core/screen.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -225,12 +225,12 @@ void build_heavy(const std::string& level_path) {
 }
 
 double time_screen_copy() {
-    std::vector<uint8_t> dest(kScreenSize);
+    std::vector<uint8_t> dest(kScreenBytes);
     const int n = 200000;
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
-        screen_buffer[i % kScreenSize] = static_cast<uint8_t>(i);
-        std::memcpy(dest.data(), screen_buffer, kScreenSize);
+        screen_buffer[i % kScreenBytes] = static_cast<uint8_t>(i);
+        std::memcpy(dest.data(), screen_buffer, kScreenBytes);
         asm volatile("" : : "r"(dest.data()) : "memory");
     }
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "sound/midas.h"
+#include "sound/config/kit_config.h"
+#include "sound/kit/midas.h"
 
 int main() {
     // Text mode only: no display needed, so it runs on a console or over ssh too.

@@ -3,21 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 #include "game/frame/frame_clock.h"
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/figures.h"
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/image/screenshot.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
@@ -34,7 +34,10 @@
 
 FrameLoopState frame_loop;
 
-void reset_frame_loop() { frame_loop = FrameLoopState{}; }
+void reset_frame_loop() {
+    frame_loop = FrameLoopState{};
+    reset_frame_phases();
+}
 
 namespace {
 
@@ -47,7 +50,7 @@ void quit_prompt() {
     const int x0 = 160 - h;
     for (int y = 94; y <= 105; ++y)
         for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
-            if (x >= 0 && x < kScreenW) screen_buffer[y * kScreenW + x] = 0;
+            if (x >= 0 && x < kScreenWidth) screen_buffer[y * kScreenWidth + x] = 0;
     draw_text_gradient(x0, 96, kQuitPrompt, 1);
     present_screen();
     flush();
@@ -69,12 +72,7 @@ void stamp_muzzle(int mx, int my, int shoot_anim) {
         return;
     }
     stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewLeft);
-    stamp_light(light_tables[0], mx - players[1].camX + 160, my - players[1].camY, 3, offset, kViewRight);
-}
-
-int players_in_play() {
-    const int n = game_state.player_count;
-    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
+    stamp_light(light_tables[0], mx - players[1].camX + kHalfScreenWidth, my - players[1].camY, 3, offset, kViewRight);
 }
 
 int enemies_in_play() { return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies ? kMaxEnemies : enemy_count); }
@@ -83,7 +81,7 @@ int enemies_in_play() { return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies 
 
 void handle_frame_keys() {
     if (KeyState[kKeyEsc]) quit_prompt();
-    control_players();
+    run_frame_stage(FrameStage::Controls);
     if (KeyState[kKeySpace]) {
         frame_loop.show_map ^= 1;
         KeyState[kKeySpace] = 0;
@@ -145,23 +143,37 @@ void draw_weapon_hud() {
     }
 }
 
+namespace {
+
+// The mission-complete text spirals in to rest at (115, 100).
+void draw_mission_complete() {
+    const int k = game_state.mission_complete_frames;
+    if (k == 0) return;
+    const int i = (5 * k) % 360;
+    const int x = static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
+    const int y = static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
+    draw_text_gradient(x, y, "MISSION COMPLETED", 48);
+}
+
+void draw_level_clock() {
+    const GameState& g = game_state;
+    if (g.deathmatch) return;
+    const std::string time = format_time(g.elapsed_seconds);
+    const bool overdue = static_cast<float>(g.elapsed_seconds) > 1.1f * static_cast<float>(level.level_info.time_limit);
+    draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
+}
+
+}  // namespace
+
 void run_frame() {
     GameState& g = game_state;
-    const int np = players_in_play();
     // 1-14: keys and the world's steps
     handle_frame_keys();
-    knock_back_players();
-    update_burning();
-    update_bullets();
-    update_lesser_objects();
-    update_cameras();
-    if (options.darkness) update_visibility_maps();
-    update_enemies();
+    run_frame_stage(FrameStage::World);
     // 15
     draw_floor_pass();
     // 16-17
-    update_reload_counters();
-    update_animations();
+    run_frame_stage(FrameStage::AfterFloor);
     // 18: the world, in layers
     draw_players_pass(0);
     draw_effects_pass(0);
@@ -170,21 +182,21 @@ void run_frame() {
     draw_items_pass();
     draw_projectiles_pass();
     if (options.lights) add_muzzle_lights();
+    run_frame_stage(FrameStage::BeforeEnemies);
     draw_enemies_pass();
     draw_players_pass(1);
-    run_puff_emitters(frame_loop.effect_phase);
+    run_frame_stage(FrameStage::BeforeWalls);
     draw_wall_pass();
     if (options.shadows) draw_wall_shadow_pass();
     draw_effects_pass(1);
     if (options.lights) draw_level_lights();
+    run_frame_stage(FrameStage::BeforeAimLines);
     draw_aim_lines_pass();
     if (options.darkness) draw_darkness_pass();
-    // 19-20
-    for (int i = 0; i < np; ++i)
-        if (players[i].hurtFlash > 0) players[i].hurtFlash -= 1;
+    // 19-26: the hurt flash, the map and the texts
+    run_frame_stage(FrameStage::BeforeHeadUp);
     draw_hurt_flash();
     if (frame_loop.show_map) draw_level_map();
-    // 21-24: texts
     draw_item_labels();
     if (frame_loop.show_fps) {
         draw_number(151, 20, frame_loop.fps, 144);
@@ -198,38 +210,16 @@ void run_frame() {
     }
     draw_weapon_hud();
     draw_energy_bars();
-    // 25: the mission-complete text spirals in to rest at (115, 100)
-    if (g.mission_complete_frames != 0) {
-        const int k = ++g.mission_complete_frames;
-        const int i = (5 * k) % 360;
-        const int x = static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
-        const int y = static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
-        draw_text_gradient(x, y, "MISSION COMPLETED", 48);
-    }
-    // 26: the level clock, frozen once the mission is complete
-    if (!g.deathmatch) {
-        if (g.mission_complete_frames == 0) g.elapsed_seconds = static_cast<int>((get_ticks() - g.level_start_ticks) / 100u);
-        const std::string time = format_time(g.elapsed_seconds);
-        const bool overdue = static_cast<float>(g.elapsed_seconds) > 1.1f * static_cast<float>(level.level_info.time_limit);
-        draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
-    }
+    draw_mission_complete();
+    draw_level_clock();
     // 27
     if (g.fade_in_pending == 1) {
         wave_in(screen_buffer, palette);
         g.fade_in_pending = 0;
     }
     present_screen();
-    // 28: effects move after they were shown
-    update_effects();
-    // 29
-    if (!g.deathmatch) {
-        bool all_out = np > 0;
-        for (int i = 0; i < np; ++i)
-            if (players[i].deadCount <= 14) all_out = false;
-        g.game_over = all_out ? 1 : 0;
-        if (g.game_over)
-            g.elapsed_seconds = static_cast<int>(1.1f * static_cast<float>(level.level_info.time_limit) + 100.0f);
-    }
+    // 28-29
+    run_frame_stage(FrameStage::AfterPresent);
 }
 
 void play_level() {
@@ -241,8 +231,7 @@ void play_level() {
     g.level_start_ticks = get_ticks();
     g.fade_in_pending = 1;
     frame_loop.spins_per_frame = 0;
-    frame_loop.light_phase = 0;
-    frame_loop.effect_phase = 0;
+    start_frame_phases();
     g.mission_complete_frames = 0;
     frame_loop.ring_index = 0;
     if (g.game_over) return;
@@ -260,8 +249,6 @@ void play_level() {
             spins = 0;
             tick_count.store(0);
             run_frame();
-            frame_loop.effect_phase = (frame_loop.effect_phase + 1) % 360;
-            frame_loop.light_phase = (frame_loop.light_phase + 2) % 360;
             if (frame_loop.ring_index == 0) {
                 int sum = 0;
                 for (int s : frame_loop.spin_ring) sum += s;

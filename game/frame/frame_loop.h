@@ -9,16 +9,13 @@ struct FrameLoopState {
     int show_fps = 0;         // F toggles; kept between levels
     int fps = 0;              // frames per second, measured over windows of just over 2 s
     int spins_per_frame = 0;  // idle polls per frame, averaged over five frames
-    int light_phase = 0;      // 0..359, +2 per frame: flicker of the level's lights
-    int effect_phase = 0;     // 0..359, +1 per frame: paces the puff emitters
-    int aim_counter = 0;      // frames the aiming lines were drawn: makes their dots crawl
     int spin_ring[5] = {};
     int ring_index = 0;
 };
 
 extern FrameLoopState frame_loop;
 
-// Everything above back to its program-start value (tests).
+// Everything above and the frame phases back to their program-start values (tests).
 void reset_frame_loop();
 
 // Plays the prepared level until it is completed, every player is out, or the player quits.

@@ -3,20 +3,20 @@
 #include <cstring>
 #include <vector>
 
-#include "game/frame/assets.h"
-#include "game/frame/command_line.h"
+#include "game/core/assets.h"
+#include "game/core/command_line.h"
 #include "game/frame/frame_loop.h"
-#include "game/frame/game_state.h"
-#include "game/frame/music.h"
-#include "game/graphics/font.h"
+#include "game/core/game_state.h"
+#include "game/core/music.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/menus.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/screens/options_menu.h"
 #include "game/screens/selection.h"
 #include "game/screens/shop.h"
@@ -127,7 +127,7 @@ void show_game_message(const std::string& message) {
     int height = 12 * static_cast<int>(lines.size()) + 12;
     int top = 100 - height / 2 - 8;
     darken_panel(10, top, 310, top + height + 16, 10);
-    std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+    std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
     int y = top + 12;
     for (const std::string& line : lines) {
         draw_text_gradient(160 - text_width(line.c_str()) / 2, y, line.c_str(), 144);
@@ -241,7 +241,7 @@ void show_victory() {
     load_kvp_pixels("kvps\\sunset.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\sunset.kvp", palette);
     set_palette(palette, 0);
-    std::memcpy(video_memory(), picture_buffer, kScreenSize);
+    std::memcpy(video_memory(), picture_buffer, kScreenBytes);
     int brightness = 0;
     uint32_t seen = get_ticks();
     while (brightness < 255) {
@@ -309,9 +309,7 @@ void run_game() {
         play_music("music\\menu.s3m");
         if (g.deathmatch) continue;
 
-        g.game_over = 1;
-        for (int i = 0; i < g.player_count; i++)
-            if (players[i].deadCount <= 14) g.game_over = 0;
+        g.game_over = every_player_out() ? 1 : 0;
         if (g.game_over) {
             g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
             g.game_ended = 1;

@@ -4,25 +4,26 @@
 #include <cstring>
 #include <string>
 
-#include "game/frame/assets.h"
-#include "game/frame/command_line.h"
+#include "game/core/assets.h"
+#include "game/core/command_line.h"
+#include "game/core/fatal.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
-#include "game/frame/music.h"
-#include "game/frame/random.h"
-#include "game/frame/sound_effects.h"
+#include "game/core/music.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
 #include "game/frame/test_entry.h"
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/weapons.h"
 #include "platform/platform.h"
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 namespace {
 
@@ -39,17 +40,13 @@ void say(const char* text) {
 }
 
 // A start-up failure: its line on the console, then an orderly end.
-[[noreturn]] void fail(const char* message, int status) {
-    say(message);
-    platform_report_failure(message);
-    end_program(status);
-}
+[[noreturn]] void fail(const char* message, int status) { fatal_error(message, status); }
 
 // A failure whose loader has already printed its line.
 [[noreturn]] void fail_quietly(const char* file) {
     std::string message = std::string("Cannot load ") + file;
     platform_report_failure(message.c_str());
-    end_program(1);
+    fatal_exit(1);
 }
 
 void close_kit() {
@@ -60,6 +57,10 @@ void close_kit() {
 
 void remove_keyboard() {
     if (current_keyboard == &keyboard) keyboard.remove();
+}
+
+void restore_text_mode() {
+    if (video_bios_mode() != 3) set_video_mode(3);
 }
 
 // Closing the window or the end of a script: leave as "exit to dos" would.
@@ -123,14 +124,11 @@ int fade_palette(int level, int step, Done done) {
 
 }  // namespace
 
-[[noreturn]] void end_program(int status) {
-    close_kit();
-    remove_keyboard();
-    if (video_bios_mode() != 3) set_video_mode(3);
-    platform_exit(status);
-}
-
 void init_game() {
+    // What any end of the program must undo, in this order.
+    at_fatal_exit(close_kit);
+    at_fatal_exit(remove_keyboard);
+    at_fatal_exit(restore_text_mode);
     set_video_mode(3);
     say("\n                ================== Starting QZ ================= \n \n");
     if (!MIDASstartup()) fail("Error in MIDAS startup !!! \n", 0);
@@ -189,7 +187,7 @@ void show_logo() {
     load_kvp_pixels("kvps\\kvlogo.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\kvlogo.kvp", palette);
     set_palette(palette, 0);
-    std::memcpy(video_memory(), picture_buffer, kScreenSize);
+    std::memcpy(video_memory(), picture_buffer, kScreenBytes);
     int level = fade_palette(0, 10, [](int at) { return at >= 255; });
     // The key that cuts the hold short stays in the queue for the menu.
     uint32_t hold_start = get_ticks();

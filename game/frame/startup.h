@@ -14,8 +14,3 @@ void show_logo();
 void load_game_fonts();
 void load_game_pictures();
 void print_farewell();
-
-// Ends the program at once from anywhere (a failed load, the emergency exit): releases what the
-// sound kit and the keyboard handler have set up, so no timer or keyboard routine stays hooked,
-// goes back to text mode and exits with the status.
-[[noreturn]] void end_program(int status);

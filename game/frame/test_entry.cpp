@@ -6,10 +6,10 @@
 
 #include "game/frame/frame_loop.h"
 #include "game/frame/game_flow.h"
-#include "game/frame/game_state.h"
-#include "game/graphics/screen.h"
+#include "game/core/game_state.h"
+#include "game/core/screen.h"
 #include "game/graphics/video.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "platform/platform.h"

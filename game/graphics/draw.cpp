@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, 
     if (clip_empty(c) || !source) return;
     const int n = c.col1 - c.col0;
     for (int r = c.row0; r < c.row1; ++r)
-        blit_row(screen_buffer + (y + r) * kScreenW + x + c.col0, source + offset + r * stride + c.col0, n);
+        blit_row(screen_buffer + (y + r) * kScreenWidth + x + c.col0, source + offset + r * stride + c.col0, n);
 }
 
 namespace {
@@ -49,7 +49,7 @@ void map_block(int x, int y, int w, int h, const uint8_t* source, int stride, in
     const int n = c.col1 - c.col0;
     for (int r = c.row0; r < c.row1; ++r) {
         const uint8_t* __restrict src = source + offset + r * stride + c.col0;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x + c.col0;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x + c.col0;
         for (int i = 0; i < n; ++i) {
             const uint8_t v = src[i];
             if (v) dst[i] = pixel(v, dst[i]);
@@ -88,10 +88,10 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
     if (n == kTileSize) {  // the common, unclipped case: a fixed-size copy the compiler inlines
-        for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenW, src + r * kSheetStride, kTileSize);
+        for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
-    for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenW, src + r * kSheetStride, n);
+    for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
 }
 
 }  // namespace

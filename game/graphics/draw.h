@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/core/screen_geometry.h"
+
 // Viewports: 0 the whole screen, 1 the left half (columns 0..159), 2 the right half (161..319).
 // Column 160 belongs to none: in the split screen it is the black divider.
 constexpr int kViewWhole = 0;
@@ -29,10 +31,10 @@ inline ClipRect clip_block(int x, int y, int w, int h, int viewport) {
     if (c.row0 > h) c.row0 = h;
     c.row1 = y > 200 - h ? 200 - y : h;
     if (c.row1 < 0) c.row1 = 0;
-    if (viewport == kViewLeft && x > 160 - w) {
-        c.col1 = 160 - x;
+    if (viewport == kViewLeft && x > kHalfScreenWidth - w) {
+        c.col1 = kHalfScreenWidth - x;
         if (c.col1 < 0) c.col1 = 0;
-    } else if (viewport == kViewRight && x <= 160) {
+    } else if (viewport == kViewRight && x <= kHalfScreenWidth) {
         c.col0 = 161 - x;
         if (c.col0 > w) c.col0 = w;
     }

@@ -1,14 +1,14 @@
 #include "game/graphics/figures.h"
 
-#include "game/frame/assets.h"
-#include "game/frame/frame_loop.h"
-#include "game/frame/game_state.h"
+#include "game/core/assets.h"
+#include "game/world/world_frame.h"
+#include "game/core/game_state.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/views.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -89,8 +89,7 @@ void draw_enemies_pass() {
     View views[2];
     const int n = current_views(views);
     for (int i = 0; i < enemy_count && i < kMaxEnemies; ++i) {
-        Enemy& e = enemies[i];
-        e.dirIndex = static_cast<int>(static_cast<float>(e.angle) * 0.0888888888f);
+        const Enemy& e = enemies[i];
         if (e.dead) continue;
         const int type = clampi(e.type, 0, kEnemyTypeCount - 1);
         const int offset = figure_offset(clampi(e.dirIndex, 0, kFacingDirections - 1),
@@ -220,7 +219,7 @@ void draw_items_pass() {
 }
 
 void draw_aim_lines_pass() {
-    const int k = ++frame_loop.aim_counter;
+    const int k = frame_phases.aim_counter;
     View views[2];
     const int n = current_views(views);
     for (int v = 0; v < n; ++v) {
@@ -244,7 +243,7 @@ void draw_aim_lines_pass() {
                 break;
             if (block_type_at(px, py) != 0) break;
             if ((i - phase) % 6 == 0)
-                screen_buffer[static_cast<int>(dy) * kScreenW + static_cast<int>(dx) + view.ox] = kAimDotColour;
+                screen_buffer[static_cast<int>(dy) * kScreenWidth + static_cast<int>(dx) + view.ox] = kAimDotColour;
             px += sx;
             py += sy;
         }

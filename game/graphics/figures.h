@@ -17,7 +17,7 @@ constexpr int figure_offset(int column, int row) { return row * 26912 + column *
 void draw_player_sprite(int x, int y, int column, int row, int viewport, int colour_base);
 // which 0: bodies of dead players; 1: living players.
 void draw_players_pass(int which);
-// Living enemies; sets every enemy's dirIndex from its angle.
+// Living enemies, in the directions the frame set before this pass.
 void draw_enemies_pass();
 void draw_figure_shadows_pass();
 void draw_effects_pass(int layer);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/frame/startup.h"
+#include "game/core/fatal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,18 +17,10 @@ constexpr long kMaxFileBytes = 16L * 1024 * 1024;
 [[noreturn]] void missing_file(const char* name) {
     char message[512];
     std::snprintf(message, sizeof message, "\n Tiedosto %s puuttuu!", name);
-    std::fputs(message, stderr);
-    std::fflush(stderr);
-    platform_report_failure(message);
-    end_program(1);
+    fatal_error(message, 1, stderr);
 }
 
-[[noreturn]] void refuse(const char* message) {
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    platform_report_failure(message);
-    end_program(1);
-}
+[[noreturn]] void refuse(const char* message) { fatal_error(message, 1); }
 
 // The whole file, or a stop with the missing-file message.
 std::vector<uint8_t> read_file(const char* name) {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "game/frame/assets.h"
-#include "game/frame/frame_loop.h"
+#include "game/core/assets.h"
+#include "game/world/world_frame.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/views.h"
 #include "game/world/level.h"
 
@@ -21,10 +21,10 @@ void make_light_map(LightMap& dest, int size) {
     for (int i = -half; i < size - half; ++i)
         for (int j = -half; j < size - half; ++j) {
             const int d = static_cast<int>(std::sqrt(static_cast<float>(i * i + j * j)));
-            int level = static_cast<int>(16.0f - step * static_cast<float>(d));
-            if (level < 0) level = 0;
-            if (level > 15) level = 15;
-            dest.levels[static_cast<size_t>(i + half) * size + (j + half)] = static_cast<uint8_t>(level);
+            int light = static_cast<int>(16.0f - step * static_cast<float>(d));
+            if (light < 0) light = 0;
+            if (light > 15) light = 15;
+            dest.levels[static_cast<size_t>(i + half) * size + (j + half)] = static_cast<uint8_t>(light);
         }
     dest.litStart.assign(size, 0);
     dest.litEnd.assign(size, 0);
@@ -54,15 +54,15 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
     // Offset folded into the table: one look-up gives the row of the light table for a map level.
     uint16_t level_row[16];
     for (int m = 0; m < 16; ++m) {
-        int level = m + offset;
-        level = level < 0 ? 0 : (level > 15 ? 15 : level);
-        level_row[m] = static_cast<uint16_t>(level);
+        int lit = m + offset;
+        lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
+        level_row[m] = static_cast<uint16_t>(lit);
     }
     for (int r = c.row0; r < c.row1; ++r) {
         const int c0 = c.col0 > map.litStart[r] ? c.col0 : map.litStart[r];
         const int c1 = c.col1 < map.litEnd[r] ? c.col1 : map.litEnd[r];
         const uint8_t* __restrict src = map.levels.data() + r * s;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenW + x;
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
         for (int i = c0; i < c1; ++i) {
             const uint8_t m = src[i];
             if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
@@ -71,7 +71,7 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
 }
 
 void draw_level_lights() {
-    const int flicker = static_cast<int>(2.5f * sine_table[frame_loop.light_phase % 360] + 2.0f);
+    const int flicker = static_cast<int>(2.5f * sine_table[frame_phases.light_phase % 360] + 2.0f);
     View views[2];
     const int n = current_views(views);
     for (int l = 0; l < level.light_count && l < kMaxLevelLights; ++l) {

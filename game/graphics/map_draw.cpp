@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
 #include "game/graphics/draw.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/views.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 
@@ -67,16 +67,16 @@ void walk_views(Pass pass) {
 
 void draw_floor_pass() {
     // A level smaller than the view leaves part of it uncovered: black there, not the last screen.
-    const int view_w = game_state.two_players ? 160 : 320;
-    if (level.map_width * kTileSize < view_w || level.map_height * kTileSize < kScreenH)
-        std::memset(screen_buffer, 0, kScreenSize);
+    const int view_w = game_state.two_players ? kHalfScreenWidth : kScreenWidth;
+    if (level.map_width * kTileSize < view_w || level.map_height * kTileSize < kScreenHeight)
+        std::memset(screen_buffer, 0, kScreenBytes);
     walk_views(Pass::Floor);
 }
 
 void draw_wall_pass() {
     walk_views(Pass::Wall);
     if (game_state.two_players)
-        for (int y = 0; y < kScreenH; ++y) screen_buffer[y * kScreenW + 160] = 0;
+        for (int y = 0; y < kScreenHeight; ++y) screen_buffer[y * kScreenWidth + kHalfScreenWidth] = 0;
 }
 
 void draw_wall_shadow_pass() { walk_views(Pass::WallShadow); }

@@ -2,23 +2,23 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/command_line.h"
+#include "game/core/assets.h"
+#include "game/core/command_line.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/world/enemies.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
 #include "platform/platform.h"
 
 namespace {
 
-inline bool on_screen(int x, int y) { return x >= 0 && x < kScreenW && y >= 0 && y < kScreenH; }
+inline bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 inline void put(int x, int y, int colour) {
-    if (on_screen(x, y)) screen_buffer[y * kScreenW + x] = static_cast<uint8_t>(colour);
+    if (on_screen(x, y)) screen_buffer[y * kScreenWidth + x] = static_cast<uint8_t>(colour);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void darken_panel(int x1, int y1, int x2, int y2, int amount) {
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) {
             if (!on_screen(x, y)) continue;
-            uint8_t& p = picture_buffer[y * kScreenW + x];
+            uint8_t& p = picture_buffer[y * kScreenWidth + x];
             const bool border = y == y1 || y == y2 - 1 || x == x1 || x == x2 - 1;
             int v = border ? p + 1 : p - amount;
             p = static_cast<uint8_t>(v < 0 ? 0 : (v > 63 ? 63 : v));
@@ -53,8 +53,8 @@ void draw_shop_icon(int x, int y, int row, int column) {
             const int sx = column * 17 + c;
             const int sy = row * 17 + r;
             if (!on_screen(x + c, y + r) || !on_screen(sx, sy)) continue;
-            const uint8_t v = ware_sheet[sy * kScreenW + sx];
-            const int at = (y + r) * kScreenW + x + c;
+            const uint8_t v = ware_sheet[sy * kScreenWidth + sx];
+            const int at = (y + r) * kScreenWidth + x + c;
             screen_buffer[at] = v ? v : picture_buffer[at];
         }
 }
@@ -68,8 +68,8 @@ void animate_cursor_icon(int x, int y, int frame) {
     for (int r = 0; r < 20; ++r)
         for (int c = 0; c < 20; ++c) {
             if (!on_screen(x + c, y + r)) continue;
-            const int at = (y + r) * kScreenW + x + c;
-            const uint8_t v = ware_sheet[(fy + r) * kScreenW + fx + c];
+            const int at = (y + r) * kScreenWidth + x + c;
+            const uint8_t v = ware_sheet[(fy + r) * kScreenWidth + fx + c];
             screen_buffer[at] = v ? v : picture_buffer[at];
             if (video) video[at] = screen_buffer[at];
         }
@@ -113,11 +113,11 @@ void draw_level_map() {
     const int oy = game_state.two_players ? 100 - h / 2 : 0;
     for (int row = 0; row < h; ++row) {
         const int y = oy + row;
-        if (y < 0 || y >= kScreenH) continue;
+        if (y < 0 || y >= kScreenHeight) continue;
         for (int col = 0; col < w; ++col) {
             const int x = ox + col;
-            if (x < 0 || x >= kScreenW) continue;
-            uint8_t& p = screen_buffer[y * kScreenW + x];
+            if (x < 0 || x >= kScreenWidth) continue;
+            uint8_t& p = screen_buffer[y * kScreenWidth + x];
             if (level.blocks[static_cast<size_t>(row) * w + col].type == 1)
                 p = kMapWallColour;
             else

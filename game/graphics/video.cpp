@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/graphics/screen.h"
+#include "game/core/assets.h"
+#include "game/core/screen.h"
 #include "platform/platform.h"
 
 namespace {
@@ -108,26 +108,24 @@ void set_text_cursor(int, int) {
     // The console keeps its own cursor; nothing to move.
 }
 
-uint32_t get_ticks() { return clock_hundredths(); }
-
-void present_screen() { std::memcpy(video_memory(), screen_buffer, kScreenSize); }
+void present_screen() { std::memcpy(video_memory(), screen_buffer, kScreenBytes); }
 
 void wave_frame(int amount, const uint8_t* src, const uint8_t* colours) {
     uint8_t* video = video_memory();
     int amp = (amount * 30) >> 8;
-    int column_shift[kScreenW];
-    for (int k = 0; k < kScreenW; ++k) column_shift[k] = k + ((amp * wave_table[(amount + k) & 255]) >> 8);
-    for (int r = 0; r < kScreenH; ++r) {
-        uint8_t* row = video + r * kScreenW;
+    int column_shift[kScreenWidth];
+    for (int k = 0; k < kScreenWidth; ++k) column_shift[k] = k + ((amp * wave_table[(amount + k) & 255]) >> 8);
+    for (int r = 0; r < kScreenHeight; ++r) {
+        uint8_t* row = video + r * kScreenWidth;
         int s = r + ((amp * wave_table[(amount + r) & 255]) >> 8);
-        if (s < 0 || s >= kScreenH) {
-            std::memset(row, 0, kScreenW);
+        if (s < 0 || s >= kScreenHeight) {
+            std::memset(row, 0, kScreenWidth);
             continue;
         }
-        const uint8_t* source_row = src + s * kScreenW;
-        for (int k = 0; k < kScreenW; ++k) {
+        const uint8_t* source_row = src + s * kScreenWidth;
+        for (int k = 0; k < kScreenWidth; ++k) {
             int column = column_shift[k];
-            row[k] = (column <= 0 || column >= kScreenW) ? 0 : source_row[column];
+            row[k] = (column <= 0 || column >= kScreenWidth) ? 0 : source_row[column];
         }
     }
     set_palette(colours, std::max(256 - amount, 0));
@@ -155,11 +153,11 @@ void wave_in(const uint8_t* src, const uint8_t* colours) {
     set_palette(colours, 0);
     run_wave(src, colours, [](int elapsed) { return 256 - elapsed * 4; });
     set_palette(colours, 256);
-    std::memcpy(video_memory(), src, kScreenSize);
+    std::memcpy(video_memory(), src, kScreenBytes);
 }
 
 void wave_out(const uint8_t* src, const uint8_t* colours) {
     run_wave(src, colours, [](int elapsed) { return elapsed * 4; });
     set_palette(colours, 0);
-    std::memset(video_memory(), 0, kScreenSize);
+    std::memset(video_memory(), 0, kScreenBytes);
 }

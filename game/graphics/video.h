@@ -1,7 +1,9 @@
-// Video modes, the colour registers, presentation, the wave transition and the hundredths clock.
+// Video modes, the colour registers, presentation and the wave transition.
 #pragma once
 
 #include <cstdint>
+
+#include "game/core/level_clock.h"
 
 // Video BIOS mode setting (3 = text, 0x13 = 320x200x256). 1 on success, else 0.
 int set_video_mode(int mode);
@@ -16,8 +18,6 @@ void set_palette_entry(int index, int red, int green, int blue);
 int load_palette_file(const char* name);
 void wait_retrace();
 void set_text_cursor(int column, int row);
-// Hundredths of a second since program start.
-uint32_t get_ticks();
 
 // Copies the ScreenBuffer to video memory.
 void present_screen();

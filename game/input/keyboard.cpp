@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "game/frame/startup.h"
-#include "game/graphics/video.h"
+#include "game/core/fatal.h"
 #include "platform/platform.h"
 
 KeyboardHandler keyboard;
@@ -67,7 +66,7 @@ void handle_byte(KeyboardHandler& handler, uint8_t byte) {
     if (handler.key_state[kKeyEsc] && handler.key_state[kKeyLeftShift] &&
         handler.key_state[kKeyRightShift]) {
         handler.remove();
-        end_program(1);
+        fatal_exit(1);
     }
     if (handler.chain && handler.saved_routine) handler.saved_routine(byte);
 }
@@ -80,12 +79,7 @@ void on_key_interrupt(uint8_t scan_byte) {
 
 int KeyboardHandler::install(int chain_flag) {
     if (load_key_table(table, "keys.tab") != 0) {
-        set_video_mode(3);
-        const char* message = "Keyboard Handler Not Initialized! \"Keys.tab\" not found\n";
-        std::fputs(message, stdout);
-        std::fflush(stdout);
-        platform_report_failure(message);
-        end_program(1);
+        fatal_error("Keyboard Handler Not Initialized! \"Keys.tab\" not found\n", 1);
     }
     if (chain_flag != 0) chain = 1;
     write_index = read_index = 0;

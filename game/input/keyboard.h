@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/key_bindings.h"
 #include "game/input/key_table.h"
 
 // Key codes the program names.
@@ -31,17 +32,6 @@ constexpr int kKeyDown = 99;
 constexpr int kKeyPageDown = 100;
 constexpr int kKeyInsert = 101;
 constexpr int kKeyDelete = 102;
-
-// One player's seven controls, in slot order.
-struct KeyBindings {
-    int32_t turn_ccw;
-    int32_t turn_cw;
-    int32_t forward;
-    int32_t backward;
-    int32_t fire;
-    int32_t change_weapon;
-    int32_t strafe;
-};
 
 struct KeyboardHandler {
     KeyboardHandler* next = nullptr;

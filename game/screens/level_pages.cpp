@@ -2,36 +2,27 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/game_state.h"
-#include "game/graphics/font.h"
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/screens/menus.h"
 #include "game/world/enemies.h"
+#include "game/core/level_clock.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 
 namespace {
 
-// The double nearest 1.1, multiplied without intermediate rounding (x87 80-bit on the original).
-constexpr long double kTimeFactor = 1.1;
-
-// A time limit from a damaged level file can push the products past what an int holds.
-int to_int(long double value) {
-    if (value >= 2147483647.0L) return 2147483647;
-    if (value <= -2147483648.0L) return -2147483647 - 1;
-    return static_cast<int>(value);
-}
-
 void open_page(const int (*boxes)[4], int box_count) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
     for (int i = 0; i < box_count; i++) darken_panel(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], 10);
-    std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+    std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
 }
 
 // Shows the page, waits for a key and offers to quit on Esc when `may_quit`.
@@ -49,20 +40,11 @@ void gradient(int x, int y, const std::string& text, int colour) {
 
 }  // namespace
 
-int allowed_time(int time_limit) { return to_int(time_limit * kTimeFactor); }
-
-int time_bonus(int time_limit, int elapsed_seconds) {
-    long double bonus = (time_limit * kTimeFactor - elapsed_seconds) * 5;
-    if (bonus < -500) return -500;
-    return to_int(bonus);
-}
-
 int accuracy_percent(int shots_fired, int shots_hit) {
     if (shots_fired <= 0) return 0;
-    return to_int(static_cast<long double>(shots_hit) / shots_fired * 100);
+    return clamp_to_int(static_cast<long double>(shots_hit) / shots_fired * 100);
 }
 
-int game_over_seconds(int time_limit) { return to_int(time_limit * kTimeFactor + 100); }
 
 std::string kill_line(int count, int enemy_type) {
     std::string line = std::to_string(count) + " " + enemy_types[enemy_type].name;
@@ -119,14 +101,14 @@ void level_results() {
         for (int type = 0; type < kEnemyTypes; type++) {
             int k = p.levelKills[type];
             if (k <= 0) continue;
-            int reward = to_int(static_cast<long double>(enemy_types[type].reward) * k);
+            int reward = clamp_to_int(static_cast<long double>(enemy_types[type].reward) * k);
             gradient(x, y, kill_line(k, type), 144);
             gradient(x + 87, y, "+" + std::to_string(reward), 64);
-            p.cash = to_int(static_cast<long double>(p.cash) + reward);
-            p.totalKills = to_int(static_cast<long double>(p.totalKills) + k);
+            p.cash = clamp_to_int(static_cast<long double>(p.cash) + reward);
+            p.totalKills = clamp_to_int(static_cast<long double>(p.totalKills) + k);
             y += 8;
         }
-        p.cash = to_int(static_cast<long double>(p.cash) + bonus);
+        p.cash = clamp_to_int(static_cast<long double>(p.cash) + bonus);
         if (p.cash < 0) p.cash = 0;
         gradient(x, 130, "Total kills:", 64);
         gradient(x + 60, 130, std::to_string(p.totalKills), 144);

@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/game_state.h"
-#include "game/frame/sound_effects.h"
-#include "game/graphics/font.h"
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/core/sound_effects.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "platform/platform.h"
 
 namespace {
 
-void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenSize); }
+void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenBytes); }
 
 void draw_centred(int y, const char* text, int font) {
     current_font = font;
@@ -159,8 +159,8 @@ constexpr KeyRow kKeyRows[7] = {
 // Copies a rectangle of the background straight to the screen.
 void restore_cell(int x, int y, int width, int height) {
     uint8_t* video = video_memory();
-    for (int r = y; r < y + height && r < kScreenH; r++)
-        std::memcpy(video + r * kScreenW + x, picture_buffer + r * kScreenW + x,
+    for (int r = y; r < y + height && r < kScreenHeight; r++)
+        std::memcpy(video + r * kScreenWidth + x, picture_buffer + r * kScreenWidth + x,
                     static_cast<size_t>(width));
 }
 

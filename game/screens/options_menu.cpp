@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/music.h"
-#include "game/graphics/screen.h"
+#include "game/core/assets.h"
+#include "game/core/music.h"
+#include "game/core/screen.h"
 #include "game/graphics/video.h"
 #include "game/screens/menus.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/screens/selection.h"
 
 namespace {

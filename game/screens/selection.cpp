@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "game/frame/assets.h"
-#include "game/frame/game_state.h"
-#include "game/graphics/font.h"
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
@@ -65,7 +65,7 @@ int select_episode() {
     int top = 0;
     int frame = 0;
     while (!KeyState[kKeyEsc] && !KeyState[kKeyEnter]) {
-        std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+        std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
         draw_title("select episode");
         int shown = count < 7 ? count : 7;
         for (int j = 0; j < shown; j++) {
@@ -96,7 +96,7 @@ int select_level(char* dest, int list) {
     int frame = 0;
     if (!KeyState[kKeyEsc]) {
         while (!KeyState[kKeyEnter]) {
-            std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+            std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
             draw_title("select level:");
             current_font = kFontSmall;
             int shown = length < 15 ? length : 15;

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "game/frame/assets.h"
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
-#include "game/graphics/font.h"
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/status.h"
 #include "game/graphics/video.h"
 #include "game/screens/menus.h"
@@ -168,7 +168,7 @@ void shop(Player& p) {
     int column = 0;
     bool done = false;
     while (!done) {
-        std::memcpy(screen_buffer, picture_buffer, kScreenSize);
+        std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
         current_font = kFontBloody;
         draw_text(title_x, 10, "the shop", 1);
         current_font = kFontSmall;

@@ -1,7 +1,7 @@
 // Whole-degree trigonometry from the start-up tables.
 #pragma once
 
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 
 // Any int angle into 0..359.
 inline int wrap_angle(int a) {

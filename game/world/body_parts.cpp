@@ -1,7 +1,7 @@
 #include "game/world/body_parts.h"
 
-#include "game/frame/random.h"
-#include "game/frame/sound_effects.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"

@@ -1,8 +1,8 @@
 #include "game/world/damage.h"
 
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
-#include "game/frame/sound_effects.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
 #include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/effects.h"

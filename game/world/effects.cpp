@@ -1,6 +1,6 @@
 #include "game/world/effects.h"
 
-#include "game/frame/random.h"
+#include "game/core/random.h"
 #include "game/world/angles.h"
 #include "game/world/level.h"
 

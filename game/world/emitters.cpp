@@ -1,6 +1,6 @@
 #include "game/world/emitters.h"
 
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"
 #include "game/world/player.h"

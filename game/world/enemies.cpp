@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"
@@ -25,11 +25,6 @@ Enemy enemies[kMaxEnemies];
 int enemy_count = 0;
 
 namespace {
-
-int players_in_play() {
-    const int n = game_state.player_count;
-    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
-}
 
 bool in_field_of_view(int facing, int direction) {
     int diff = (direction - facing) % 360;
@@ -221,7 +216,9 @@ void update_enemy_animation(Enemy& e) {
 }
 
 void update_enemy_directions() {
-    for (int k = 0; k < enemy_count; ++k) enemies[k].dirIndex = wrap_angle(enemies[k].angle) * 4 / 45;
+    // angle x 4 / 45 in single precision, as the sprite pass has always formed it.
+    for (int k = 0; k < enemy_count && k < kMaxEnemies; ++k)
+        enemies[k].dirIndex = static_cast<int>(static_cast<float>(enemies[k].angle) * 0.0888888888f);
 }
 
 void update_enemy_vision() {

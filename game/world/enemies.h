@@ -55,8 +55,7 @@ void enemy_shoot(Enemy& e);
 void move_enemy(Enemy& e, int a, float s);
 void update_enemy_animation(Enemy& e);
 
-// dirIndex from angle for every enemy: what the enemy drawing pass does before it draws; a frame
-// without drawing (tests, benchmarks) calls this in its place.
+// dirIndex from angle for every enemy, dead or alive, just before the enemies are drawn.
 void update_enemy_directions();
 // enemy_vision and enemy_shoot for every living enemy, in slot order.
 void update_enemy_vision();

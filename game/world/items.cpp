@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/frame/game_state.h"
-#include "game/frame/sound_effects.h"
-#include "game/graphics/font.h"
+#include "game/core/game_state.h"
+#include "game/core/sound_effects.h"
+#include "game/core/fonts.h"
+#include "game/core/screen_geometry.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/weapons.h"
@@ -58,7 +59,7 @@ void start_label_flight(Item& it, const Player& p, int index) {
     int tx = 10;
     const int ty = 180;
     if (index == 1 && game_state.two_players == 1) {
-        it.textX += 160;
+        it.textX += kHalfScreenWidth;
         tx = 170;
     }
     const int sx = trunc_int(it.textX);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/player.h"

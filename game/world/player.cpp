@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/core/screen_geometry.h"
 #include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/effects.h"
@@ -177,7 +178,7 @@ void update_camera(Player& p) {
     const int cx = split ? 80 : 160;
     const int ahead_x = split ? 35 : 25;
     const int snap_x = split ? 100 : 160;
-    const int view_w = split ? 160 : 320;
+    const int view_w = split ? kHalfScreenWidth : kScreenWidth;
     auto follow = [](int32_t& cam, float pos, int centre, int ahead, int snap, float facing,
                      int limit) {
         int off = trunc_int(cam + centre - (pos + 14));
@@ -332,4 +333,18 @@ void refresh_visibility(Player& p) {
     }
     std::fill(p.visibility, p.visibility + cells, 0);
     update_visibility(p);
+}
+
+int players_in_play() {
+    const int n = game_state.player_count;
+    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
+}
+
+bool every_player_out() {
+    // The fall of a dying player takes 14 frames; only a player lying dead is out.
+    constexpr int kFallFrames = 14;
+    const int n = players_in_play();
+    for (int i = 0; i < n; ++i)
+        if (players[i].deadCount <= kFallFrames) return false;
+    return n > 0;
 }

@@ -63,6 +63,11 @@ void set_player_angle(Player& p, int angle);
 // energy limit with the bought shield
 int max_energy(const Player& p);
 inline bool player_alive(const Player& p) { return p.deadCount == 0; }
+// game_state.player_count held to 0..2: the records the frame's steps run over.
+int players_in_play();
+// Every player in play has lain dead for more than the fall (deadCount > 14): the campaign's game
+// over. False with no players in play.
+bool every_player_out();
 
 void player_controls(Player& p, int index);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/random.h"
-#include "game/frame/sound_effects.h"
+#include "game/core/assets.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
 #include "game/world/angles.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"

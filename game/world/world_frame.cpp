@@ -1,6 +1,8 @@
 #include "game/world/world_frame.h"
 
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
+#include "game/core/level_clock.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/damage.h"
@@ -8,17 +10,81 @@
 #include "game/world/emitters.h"
 #include "game/world/enemies.h"
 #include "game/world/items.h"
+#include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "platform/platform.h"
+
+FramePhases frame_phases;
 
 namespace {
 
-int players_in_play() {
-    const int n = game_state.player_count;
-    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
+void run_world_stage() {
+    knock_back_players();
+    update_burning();
+    update_bullets();
+    update_lesser_objects();
+    update_cameras();
+    if (options.darkness) update_visibility_maps();
+    update_enemies();
+}
+
+void count_down_hurt_flashes() {
+    for (int i = 0; i < players_in_play(); ++i)
+        if (players[i].hurtFlash > 0) players[i].hurtFlash -= 1;
+}
+
+void run_head_up_stage() {
+    GameState& g = game_state;
+    count_down_hurt_flashes();
+    if (g.mission_complete_frames != 0) g.mission_complete_frames += 1;
+    // The level clock stops once the mission is complete.
+    if (!g.deathmatch && g.mission_complete_frames == 0)
+        g.elapsed_seconds = static_cast<int>((get_ticks() - g.level_start_ticks) / 100u);
+}
+
+void test_game_over() {
+    GameState& g = game_state;
+    if (g.deathmatch) return;
+    g.game_over = every_player_out() ? 1 : 0;
+    if (g.game_over) g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
+}
+
+void run_after_present_stage() {
+    update_effects();
+    test_game_over();
+    frame_phases.effect_phase = (frame_phases.effect_phase + 1) % 360;
+    frame_phases.light_phase = (frame_phases.light_phase + 2) % 360;
 }
 
 }  // namespace
+
+void run_frame_stage(FrameStage stage) {
+    switch (stage) {
+        case FrameStage::Controls: control_players(); break;
+        case FrameStage::World: run_world_stage(); break;
+        case FrameStage::AfterFloor:
+            update_reload_counters();
+            update_animations();
+            break;
+        case FrameStage::BeforeEnemies: update_enemy_directions(); break;
+        case FrameStage::BeforeWalls: run_puff_emitters(frame_phases.effect_phase); break;
+        case FrameStage::BeforeAimLines: frame_phases.aim_counter += 1; break;
+        case FrameStage::BeforeHeadUp: run_head_up_stage(); break;
+        case FrameStage::AfterPresent: run_after_present_stage(); break;
+    }
+}
+
+void simulate_frame() {
+    for (FrameStage stage : kFrameStages) run_frame_stage(stage);
+}
+
+void start_frame_phases() {
+    frame_phases.light_phase = 0;
+    frame_phases.effect_phase = 0;
+}
+
+void reset_frame_phases() { frame_phases = FramePhases{}; }
 
 void control_players() {
     for (int i = 0; i < players_in_play(); ++i)
@@ -68,29 +134,4 @@ void update_reload_counters() {
 void update_animations() {
     update_enemy_animations();
     for (int i = 0; i < players_in_play(); ++i) update_player_animation(players[i]);
-}
-
-void simulate_frame(bool darkness, int effect_phase) {
-    control_players();
-    knock_back_players();
-    update_burning();
-    update_bullets();
-    update_lesser_objects();
-    update_cameras();
-    if (darkness) update_visibility_maps();
-    update_enemies();
-    update_reload_counters();
-    update_animations();
-    update_enemy_directions();
-    run_puff_emitters(effect_phase);
-    for (int i = 0; i < players_in_play(); ++i)
-        if (players[i].hurtFlash > 0) players[i].hurtFlash -= 1;
-    if (game_state.mission_complete_frames != 0) game_state.mission_complete_frames += 1;
-    update_effects();
-    if (!game_state.deathmatch) {
-        bool all_out = players_in_play() > 0;
-        for (int i = 0; i < players_in_play(); ++i)
-            if (players[i].deadCount <= 14) all_out = false;
-        game_state.game_over = all_out ? 1 : 0;
-    }
 }

@@ -1,15 +1,50 @@
-// The simulation steps of a game frame, each callable on its own in the frame loop's order, and a
-// whole frame without drawing for tests and benchmarks.
+// The simulation steps of a game frame: the one list of them, in the frame loop's order. The frame
+// loop runs the stages between its drawing passes; tests and benchmarks run the same stages with
+// nothing drawn (simulate_frame).
 #pragma once
 
-// player_controls for each living player in play, in index order (part of the frame keys).
+// Counters that pace the world's animation frame by frame.
+struct FramePhases {
+    int light_phase = 0;   // 0..359, +2 per frame: flicker of the level's lights
+    int effect_phase = 0;  // 0..359, +1 per frame: paces the puff emitters
+    int aim_counter = 0;   // frames the aiming lines were drawn: makes their dots crawl
+};
+extern FramePhases frame_phases;
+
+// The stages of a frame, in order. Each runs just before the drawing pass its name gives (or
+// after the picture went out), so what a pass reads is what the frame has made of the world.
+enum class FrameStage {
+    Controls,          // the players' controls (part of the frame keys)
+    World,             // knock-back, burning, projectiles, lesser objects, cameras, sight, enemies
+    AfterFloor,        // reload counters, animations
+    BeforeEnemies,     // every enemy's sprite direction from its angle
+    BeforeWalls,       // the puff emitters
+    BeforeAimLines,    // the aiming lines' crawl
+    BeforeHeadUp,      // the hurt flash, the mission-complete count, the level clock
+    AfterPresent,      // the effects move, the game-over test, the phases advance
+};
+constexpr FrameStage kFrameStages[] = {
+    FrameStage::Controls,      FrameStage::World,          FrameStage::AfterFloor,
+    FrameStage::BeforeEnemies, FrameStage::BeforeWalls,    FrameStage::BeforeAimLines,
+    FrameStage::BeforeHeadUp,  FrameStage::AfterPresent,
+};
+
+void run_frame_stage(FrameStage stage);
+// Every stage in order, with nothing drawn.
+void simulate_frame();
+// Back to the start of a level: the light and effect phases (the aim counter runs on).
+void start_frame_phases();
+// Every phase back to its program-start value (tests).
+void reset_frame_phases();
+
+// player_controls for each living player in play, in index order.
 void control_players();
 // Knock-back of every player in play, living or not.
 void knock_back_players();
 // After the projectiles: body parts, crate names and, in deathmatch, crate return.
 void update_lesser_objects();
 void update_cameras();
-// Clears and retraces the visibility map of every player in play (darkness on).
+// Clears and retraces the visibility map of every player in play.
 void update_visibility_maps();
 // update_enemy_turns, update_enemy_aim, enemy_vision, update_enemy_walks, enemy_shoot.
 void update_enemies();
@@ -17,8 +52,3 @@ void update_enemies();
 void update_reload_counters();
 // update_enemy_animation for every enemy, then update_player_animation for each player in play.
 void update_animations();
-
-// Every simulation step of one frame in the frame loop's order, with nothing drawn: what the
-// drawing passes would have done to the world (enemy directions, puff emitters, the hurt flash,
-// the mission-complete count) included; then the effects and the game-over test.
-void simulate_frame(bool darkness, int effect_phase);

@@ -1,8 +1,8 @@
 #include "game/world/world_sound.h"
 
-#include "game/frame/game_state.h"
-#include "game/frame/sound_effects.h"
-#include "game/screens/options.h"
+#include "game/core/game_state.h"
+#include "game/core/sound_effects.h"
+#include "game/core/options.h"
 #include "game/world/player.h"
 
 void play_world_sound(int effect, unsigned rate, int panning) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/palette_tables.h"
 #include "tests/support/test_support.h"

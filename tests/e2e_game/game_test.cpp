@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/graphics/font.h"
-#include "game/graphics/screen.h"
+#include "game/graphics/text.h"
+#include "game/core/screen.h"
 #include "game/screens/level_pages.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/level.h"
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -150,7 +150,7 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
     current_font = slot;
     if (x == kCentred) x = 160 - text_width(text.c_str()) / 2;
     if (x == kRightAligned) x = 320 - text_width(text.c_str());
-    std::vector<uint8_t> a(kScreenSize, 0x11), b(kScreenSize, 0x22);
+    std::vector<uint8_t> a(kScreenBytes, 0x11), b(kScreenBytes, 0x22);
     uint8_t* saved = screen_buffer;
     for (std::vector<uint8_t>* buffer : {&a, &b}) {
         screen_buffer = buffer->data();
@@ -163,12 +163,12 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
     std::vector<uint8_t> kvp = read_bytes(game_dir + "/kvps/" + palette_kvp);
     const uint8_t* pal = kvp.data() + kvp.size() - 768;
     int written = 0;
-    for (int i = 0; i < kScreenSize; i++) {
+    for (int i = 0; i < kScreenBytes; i++) {
         if (a[i] != b[i]) continue;
-        int px = i % kScreenW;
+        int px = i % kScreenWidth;
         if ((px >= cursor_left && px < cursor_left + 20) || (px >= cursor_right && px < cursor_right + 20)) continue;
         written++;
-        const uint8_t* rgb = img.at(i % kScreenW, i / kScreenW);
+        const uint8_t* rgb = img.at(i % kScreenWidth, i / kScreenWidth);
         for (int c = 0; c < 3; c++)
             if (rgb[c] != (pal[a[i] * 3 + c] & 63) * 255 / 63) return false;
     }

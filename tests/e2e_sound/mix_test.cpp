@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/level.h"
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/frame/command_line.h"
+#include "game/core/command_line.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/frame/assets.h"
-#include "game/frame/random.h"
-#include "game/graphics/screen.h"
+#include "game/core/assets.h"
+#include "game/core/random.h"
+#include "game/core/screen.h"
 #include "game/graphics/video.h"
 #include "platform/platform.h"
 
@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform_init());
         build_trig_tables();
-        buffer.assign(kScreenSize, 0);
+        buffer.assign(kScreenBytes, 0);
         screen_buffer = buffer.data();
     }
     void TearDown() override {
@@ -43,15 +43,15 @@ TEST_F(VideoTest, PaletteLevelsSaturate) {
 }
 
 TEST_F(VideoTest, WaveFrameAtRestAndAtFullAmplitude) {
-    std::vector<uint8_t> picture(kScreenSize);
-    for (int i = 0; i < kScreenSize; ++i) picture[i] = static_cast<uint8_t>(1 + i % 200);
+    std::vector<uint8_t> picture(kScreenBytes);
+    for (int i = 0; i < kScreenBytes; ++i) picture[i] = static_cast<uint8_t>(1 + i % 200);
     uint8_t colours[768];
     std::memset(colours, 50, sizeof colours);
     wave_frame(0, picture.data(), colours);
     const uint8_t* video = video_memory();
-    for (int y = 0; y < kScreenH; ++y) {
-        ASSERT_EQ(video[y * kScreenW], 0) << "column 0 is never shown";
-        ASSERT_EQ(std::memcmp(video + y * kScreenW + 1, picture.data() + y * kScreenW + 1, kScreenW - 1), 0);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        ASSERT_EQ(video[y * kScreenWidth], 0) << "column 0 is never shown";
+        ASSERT_EQ(std::memcmp(video + y * kScreenWidth + 1, picture.data() + y * kScreenWidth + 1, kScreenWidth - 1), 0);
     }
     EXPECT_EQ(vga_dac_registers()[0], 50);
     wave_frame(256, picture.data(), colours);
@@ -59,13 +59,13 @@ TEST_F(VideoTest, WaveFrameAtRestAndAtFullAmplitude) {
 }
 
 TEST_F(VideoTest, WaveInEndsOnTheUndistortedPicture) {
-    std::vector<uint8_t> picture(kScreenSize, 9);
+    std::vector<uint8_t> picture(kScreenBytes, 9);
     uint8_t colours[768];
     std::memset(colours, 33, sizeof colours);
     uint32_t start = get_ticks();
     wave_in(picture.data(), colours);
     EXPECT_GE(get_ticks() - start, 64u);
-    EXPECT_EQ(std::memcmp(video_memory(), picture.data(), kScreenSize), 0);
+    EXPECT_EQ(std::memcmp(video_memory(), picture.data(), kScreenBytes), 0);
     EXPECT_EQ(vga_dac_registers()[5], 33);
     wave_out(picture.data(), colours);
     EXPECT_EQ(vga_dac_registers()[5], 0);

@@ -5,17 +5,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/frame_loop.h"
-#include "game/frame/game_state.h"
-#include "game/graphics/font.h"
+#include "game/world/world_frame.h"
+#include "game/core/game_state.h"
+#include "game/graphics/text.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -93,7 +94,7 @@ protected:
         if (!old_dir.empty()) fs::current_path(old_dir);
     }
     // The aiming-line pass runs once in every frame: its counter counts the frames.
-    static int frames_run() { return frame_loop.aim_counter; }
+    static int frames_run() { return frame_phases.aim_counter; }
 
     std::string dir;
     fs::path old_dir;
@@ -198,7 +199,7 @@ TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     // A muzzle flash: player 1 firing a gun facing down lights around (x + 14 + ox, y + 13 + oy).
     for (int b = 0; b < 256; ++b)
         for (int l = 0; l < 16; ++l) light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 200 + l : b);
-    std::memset(screen_buffer, 7, kScreenSize);
+    std::memset(screen_buffer, 7, kScreenBytes);
     Player& p = players[0];
     p.weapon = kWeaponPistol;
     p.shootAnim = 1;
@@ -211,7 +212,7 @@ TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     // a = 0, b = 270: ox = trunc(6 sin 270 + 10 sin 0) = -6, oy = trunc(6 cos 270 + 10 cos 0) = 10.
     EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 215);
     p.weapon = kWeaponFist;  // no light flag: no flash
-    std::memset(screen_buffer, 7, kScreenSize);
+    std::memset(screen_buffer, 7, kScreenBytes);
     add_muzzle_lights();
     EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 7);
 }
@@ -223,7 +224,7 @@ TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
         "wait 10\ntap backspace\ntap enter\n"
         "wait 10\ntype abc\ntap esc\n"
         "wait 100000\n");
-    std::memset(screen_buffer, 0, kScreenSize);
+    std::memset(screen_buffer, 0, kScreenBytes);
     current_font = 1;
     uint8_t* video = video_memory();
     char text[10] = "";

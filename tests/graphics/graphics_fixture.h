@@ -6,15 +6,16 @@
 
 #include <cstring>
 
-#include "game/frame/assets.h"
-#include "game/frame/command_line.h"
+#include "game/core/assets.h"
+#include "game/core/command_line.h"
 #include "game/frame/frame_loop.h"
-#include "game/frame/game_state.h"
-#include "game/graphics/font.h"
+#include "game/world/world_frame.h"
+#include "game/core/game_state.h"
+#include "game/graphics/text.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/graphics/screen.h"
-#include "game/screens/options.h"
+#include "game/core/screen.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -43,12 +44,12 @@ protected:
         clear_items();
         init_bullet_types();
         command_line = CommandLine{};
-        std::memset(screen_buffer, 0, kScreenSize);
+        std::memset(screen_buffer, 0, kScreenBytes);
     }
     void TearDown() override { free_assets(); }
 
-    static uint8_t px(int x, int y) { return screen_buffer[y * kScreenW + x]; }
-    static void fill_screen(uint8_t v) { std::memset(screen_buffer, v, kScreenSize); }
+    static uint8_t px(int x, int y) { return screen_buffer[y * kScreenWidth + x]; }
+    static void fill_screen(uint8_t v) { std::memset(screen_buffer, v, kScreenBytes); }
 
     // A w x h level of floor (tile 1) with a wall border (tile 2).
     static void make_level(int w, int h) {

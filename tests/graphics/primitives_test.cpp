@@ -118,7 +118,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
     // Flicker L = trunc(2.5 sin(phase) + 2): phase 90 gives 4, phase 270 gives trunc(-0.5) = 0.
     const std::pair<int, int> phases[] = {{0, 2}, {90, 4}, {270, 0}};
     for (const auto& [phase, flicker] : phases) {
-        frame_loop.light_phase = phase;
+        frame_phases.light_phase = phase;
         fill_screen(5);
         draw_level_lights();
         EXPECT_EQ(px(100, 100), 115) << phase;
@@ -130,7 +130,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
     players[0].camX = 100;
     players[1].camX = 0;
     players[1].camY = 0;
-    frame_loop.light_phase = 270;
+    frame_phases.light_phase = 270;
     fill_screen(5);
     draw_level_lights();
     EXPECT_EQ(px(100, 100), 115);                   // left view: 200 - 100
@@ -164,7 +164,7 @@ TEST_F(Primitives, EnemyFacingColumns) {
         enemies[i].angle = angles[i];
         enemies[i].dead = 1;
     }
-    draw_enemies_pass();
+    run_frame_stage(FrameStage::BeforeEnemies);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(enemies[i].dirIndex, columns[i]) << angles[i];
 }
 

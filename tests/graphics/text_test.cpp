@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "platform/platform.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/test_support.h"

@@ -124,6 +124,7 @@ TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
     players[0].camX = 0;
     players[0].camY = 0;
     fill_screen(1);
+    run_frame_stage(FrameStage::BeforeAimLines);
     draw_aim_lines_pass();  // counter 1: phase 0, dots at i = 0, 6, 12 ...
     const int y = 114;
     EXPECT_EQ(px(124, y), kAimDotColour);  // p starts at 100 + 14 + 10
@@ -137,10 +138,11 @@ TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
     block(8, 5).type = 0;
     fill_screen(1);
     players[0].x = 250;
-    draw_aim_lines_pass();
+    run_frame_stage(FrameStage::BeforeAimLines);
+    run_frame_stage(FrameStage::BeforeAimLines);
     draw_aim_lines_pass();  // counter 3: phase 1, dots at i = 1, 7, ...
     bool mark = false;
-    for (int i = 0; i < kScreenSize; ++i) mark |= screen_buffer[i] == 77;
+    for (int i = 0; i < kScreenBytes; ++i) mark |= screen_buffer[i] == 77;
     EXPECT_FALSE(mark);
     EXPECT_EQ(px(275, y), kAimDotColour);
     EXPECT_EQ(px(317, y), kAimDotColour);  // 274 + 43: the last dot inside the view
@@ -213,7 +215,7 @@ TEST_F(WorldView, EnergyBarsHurtFlashAndMap) {
 }
 
 TEST_F(WorldView, DarkenPanelAndFrames) {
-    std::memset(picture_buffer, 3, kScreenSize);
+    std::memset(picture_buffer, 3, kScreenBytes);
     picture_buffer[10 * 320 + 10] = 63;
     darken_panel(10, 10, 20, 20, 5);
     EXPECT_EQ(picture_buffer[10 * 320 + 10], 63);  // border, limited
@@ -272,7 +274,7 @@ TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
                 draw_enemies_pass();
             }
             int lit = 0;
-            for (int i = 0; i < kScreenSize; ++i) lit += screen_buffer[i] != 0;
+            for (int i = 0; i < kScreenBytes; ++i) lit += screen_buffer[i] != 0;
             const int size = kind == 0 ? 14 : (kind == 1 ? 20 : 28);
             const int visible = c.left < 0 ? size + c.left : (c.left < 320 ? 320 - c.left : 0);
             const int expected_cols = visible < size ? visible : size;

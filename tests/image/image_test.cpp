@@ -8,7 +8,7 @@
 
 #include "game/graphics/image/screenshot.h"
 #include "game/graphics/kvp.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 

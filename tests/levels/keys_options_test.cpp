@@ -9,7 +9,7 @@
 #include <set>
 
 #include "game/input/keyboard.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/keys_gen.h"

@@ -9,20 +9,20 @@
 #include <iterator>
 #include <vector>
 
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 #include "game/frame/game_flow.h"
-#include "game/frame/game_state.h"
-#include "game/frame/music.h"
-#include "game/frame/random.h"
+#include "game/core/game_state.h"
+#include "game/core/music.h"
+#include "game/core/random.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/menus.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/screens/options_menu.h"
 #include "game/screens/selection.h"
 #include "game/screens/shop.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
-#include "sound/kit_log.h"
+#include "sound/kit/kit_log.h"
 
 namespace {
 

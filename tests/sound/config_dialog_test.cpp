@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "sound/config_dialog.h"
+#include "sound/config/config_dialog.h"
 
 TEST(ConfigDialog, QualityOfARateAndModeNames) {
     struct Case {

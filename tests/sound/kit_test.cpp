@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/kit_log.h"
-#include "sound/midas.h"
-#include "sound/sound_config.h"
-#include "sound/sound_devices.h"
-#include "sound/wav.h"
+#include "sound/kit/kit_log.h"
+#include "sound/kit/midas.h"
+#include "sound/kit/sound_config.h"
+#include "sound/kit/sound_devices.h"
+#include "sound/kit/wav.h"
 #include "tests/sound/sound_test_dir.h"
 #include "tests/sound/tiny_module.h"
 

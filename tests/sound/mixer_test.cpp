@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/midas.h"
-#include "sound/mixer.h"
+#include "sound/kit/midas.h"
+#include "sound/kit/mixer.h"
 
 namespace {
 

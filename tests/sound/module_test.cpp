@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/module_player.h"
+#include "sound/kit/module_player.h"
 #include "tests/sound/tiny_module.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "sound/midas.h"
-#include "sound/sound_config.h"
+#include "sound/kit/midas.h"
+#include "sound/kit/sound_config.h"
 #include "tests/sound/sound_test_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 #include "tests/sound/sound_test_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sound/module_player.h"
+#include "sound/kit/module_player.h"
 #include "tests/sounddata/render.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"

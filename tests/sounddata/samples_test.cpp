@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"
 

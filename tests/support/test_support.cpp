@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/palette_tables.h"
 #include "game/input/key_table.h"
-#include "sound/sound_config.h"
+#include "sound/kit/sound_config.h"
 
 namespace fs = std::filesystem;
 

@@ -122,19 +122,17 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
     ASSERT_EQ(enemy_count, 10);
 
     Controller controller;
-    int effect_phase = 0;
     int frames = 0;
     for (; frames < 20000 && game_state.mission_complete_frames == 0 && !game_state.game_over;
          ++frames) {
         controller.steer(p);
-        simulate_frame(true, effect_phase);
+        simulate_frame();
         if (getenv("QZ_TRACE") && frames % 20 == 0) {
             std::printf("f%d p(%.0f,%.0f) a%d e%.0f w%d |", frames, p.x, p.y, p.dirAngle, p.energy, p.weapon);
             for (const Item& it : items) if (it.active) std::printf(" i(%d,%d)", it.x, it.y);
             for (int n = 0; n < enemy_count; ++n) std::printf(" e%d(%.0f,%.0f)%s", enemies[n].type, enemies[n].x, enemies[n].y, enemies[n].dead ? "x" : "");
             std::printf("\n");
         }
-        effect_phase = (effect_phase + 1) % 360;
     }
     EXPECT_EQ(game_state.game_over, 0);
     EXPECT_EQ(game_state.kill_count, enemy_count);
@@ -149,7 +147,7 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
     EXPECT_LE(p.shotsHit, p.shotsFired);
     EXPECT_GT(frames, 500);
     // The counter runs on while play goes on; the frame loop ends the level at 300.
-    for (int k = 0; k < 298; ++k) simulate_frame(true, 0);
+    for (int k = 0; k < 298; ++k) simulate_frame();
     EXPECT_EQ(game_state.mission_complete_frames, 300);
     std::printf("level cleared in %d frames, %d of %d shots hit, energy %.1f\n", frames, p.shotsHit,
                 p.shotsFired, p.energy);
@@ -193,7 +191,7 @@ TEST_F(PlayTest, DeathmatchDuelRespawnsPlayersAndReturnsCrates) {
         const bool dead_before[2] = {players[0].deadCount != 0, players[1].deadCount != 0};
         int lying_before = 0;
         for (const Item& it : items) lying_before += it.active && !it.flyDistance;
-        simulate_frame(true, frame % 360);
+        simulate_frame();
         for (int i = 0; i < 2; ++i) {
             ASSERT_LE(players[i].deadCount, 15);  // back in the frame the count would pass 15
             respawns += dead_before[i] && players[i].deadCount == 0;

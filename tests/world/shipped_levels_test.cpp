@@ -50,7 +50,7 @@ TEST_F(ShippedLevelsTest, LoadPopulateAndRun) {
         for (const Item& it : items) crates += it.active;
         EXPECT_GT(crates, 0);
         EXPECT_GT(level.level_info.time_limit, 0);
-        for (int frame = 0; frame < 200; ++frame) simulate_frame(true, frame % 360);
+        for (int frame = 0; frame < 200; ++frame) simulate_frame();
     }
     EXPECT_GE(version1, 1);
 }

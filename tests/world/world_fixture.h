@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/frame/assets.h"
-#include "game/frame/game_state.h"
-#include "game/frame/random.h"
-#include "game/frame/sound_effects.h"
-#include "game/graphics/font.h"
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
+#include "game/graphics/text.h"
 #include "game/input/keyboard.h"
-#include "game/screens/options.h"
+#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -24,8 +24,9 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 #include "game/world/world_sound.h"
-#include "sound/kit_log.h"
+#include "sound/kit/kit_log.h"
 #include "tests/support/test_support.h"
 
 inline LevelFile level_from_rows(const std::vector<std::string>& rows, int version = 2) {
@@ -63,6 +64,7 @@ protected:
         init_bullet_types();
         reset_game_state();
         reset_options();
+        reset_frame_phases();
         reset_level();
         reset_players();
         clear_enemies();

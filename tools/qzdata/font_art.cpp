@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "tools/qzdata/art_canvas.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/palettes.h"

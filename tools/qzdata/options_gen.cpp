@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/input/keyboard.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_files.h"
 

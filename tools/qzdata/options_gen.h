@@ -1,7 +1,7 @@
 // The options.cfg the game ships with: playable key sets, everything else at its initial value.
 #pragma once
 
-#include "game/screens/options.h"
+#include "game/core/options.h"
 
 // The deathmatch level the shipped options name (a file directly in levs/).
 constexpr char kDefaultDeathmatchLevel[] = "arena.lev";

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "game/graphics/font.h"
+#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "tools/qzdata/art_pictures.h"
 #include "tools/qzdata/art_tiles.h"

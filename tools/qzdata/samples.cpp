@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/synth.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/graphics/image/image.h"
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "platform/platform.h"
 
 void take_screenshot() {

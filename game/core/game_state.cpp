@@ -1,4 +1,4 @@
-#include "game/frame/game_state.h"
+#include "game/core/game_state.h"
 
 GameState game_state;
 

@@ -1,4 +1,4 @@
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 #include <atomic>
 #include <memory>
@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/config_dialog.h"
-#include "sound/kit_log.h"
-#include "sound/mixer.h"
-#include "sound/module_player.h"
-#include "sound/sound_config.h"
-#include "sound/sound_devices.h"
-#include "sound/wav.h"
+#include "sound/kit/kit_log.h"
+#include "sound/kit/mixer.h"
+#include "sound/kit/module_player.h"
+#include "sound/kit/sound_config.h"
+#include "sound/kit/sound_devices.h"
+#include "sound/kit/wav.h"
 
 namespace {
 
@@ -149,6 +148,8 @@ int MIDASstartup() {
 
 SoundConfig& midas_config() { return kit.config; }
 
+bool midas_started() { return kit.started; }
+
 const char* midas_last_error() { return kit.lastError.c_str(); }
 
 int midas_device_in_use() { return kit.deviceInUse; }
@@ -170,18 +171,6 @@ int MIDASloadConfig(const char* file_name) {
 int MIDASsaveConfig(const char* file_name) {
     if (!file_name || !write_sound_config(file_name, kit.config))
         return set_error(std::string(file_name ? file_name : "") + ": cannot write");
-    return 1;
-}
-
-int MIDASconfig() {
-    if (!kit.started) return set_error("kit not started");
-    SoundConfig c = kit.config;
-    if (c.device < 0 || c.device >= sound_device_count()) {
-        c.device = detect_sound_device();
-        c.cardType = -1;
-    }
-    if (!config_dialog_run(&c)) return 0;
-    kit.config = c;
     return 1;
 }
 

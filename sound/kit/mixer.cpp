@@ -1,9 +1,9 @@
-#include "sound/mixer.h"
+#include "sound/kit/mixer.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 namespace {
 

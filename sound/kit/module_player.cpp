@@ -1,4 +1,4 @@
-#include "sound/module_player.h"
+#include "sound/kit/module_player.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "sound/sound_devices.h"
+#include "sound/kit/sound_devices.h"
 
 #include <optional>
 
 #include "platform/platform.h"
-#include "sound/sound_config.h"
+#include "sound/kit/sound_config.h"
 
 namespace {
 

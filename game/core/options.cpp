@@ -1,4 +1,4 @@
-#include "game/screens/options.h"
+#include "game/core/options.h"
 
 #include <cstdio>
 #include <cstring>

@@ -18,8 +18,6 @@ int MIDASstartup();
 // 0 if it is missing or shorter than 28 bytes.
 int MIDASloadConfig(const char* file_name);
 int MIDASsaveConfig(const char* file_name);
-// The interactive configuration on the terminal; 0 if the user cancels or no device is found.
-int MIDASconfig();
 // Starts the configured device (device -1: the first working one of the kit's list).
 int MIDASinit();
 // rate in millihertz; the callbacks run in the timer's context. pre_vr is called at the rate.
@@ -47,6 +45,8 @@ struct AudioFormat;
 
 // The configuration MIDASinit will use (MIDASstartup's defaults, MIDASloadConfig, MIDASconfig).
 SoundConfig& midas_config();
+// After MIDASstartup and before MIDASclose.
+bool midas_started();
 // Why the last call that failed did ("wavs\pistol.wav: no data chunk"); empty if none did.
 const char* midas_last_error();
 // After MIDASinit: the device in use (index into the kit's list; "No Sound" when nothing could be

@@ -1,4 +1,4 @@
-// The game's bitmap fonts (.fnt): a 512-byte header whose first two bytes are the glyph width and
+// The game's bitmap fonts (.fnt), their slots and the measuring of text: a 512-byte header whose first two bytes are the glyph width and
 // height, then 256 glyphs of width x height bytes, rows top to bottom. Pixel 0 is transparent, 1 an
 // outline, 2..255 ink. Text is set proportionally: each glyph is trimmed to its inked columns.
 #pragma once
@@ -41,16 +41,15 @@ std::vector<uint8_t> encode_font(int width, int height, const uint8_t* glyphs);
 // Writes the font file whole or not at all. False on failure.
 bool write_font(const char* name, int width, int height, const uint8_t* glyphs);
 
-// Gradient style, clipped to the screen: ink of glyph row r in colour + r, value-1 pixels (and with
-// colour 0 everything) black.
-void draw_text_gradient(int x, int y, const char* text, int colour);
-// Plain style: the glyphs' own colours when visible != 0, else black. Pixels off the screen are
-// dropped.
-void draw_text(int x, int y, const char* text, int visible);
+// Inked columns [left, right) of a glyph; a glyph without ink spans half the cell.
+struct GlyphSpan {
+    int left;
+    int right;
+};
+// min_ink 2 ignores outline pixels (gradient style and measuring), 1 counts them (plain style).
+GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink);
+bool font_usable(const Font& font);
+// The font of the current slot; an empty one when the index names no slot.
+const Font& active_font();
 // Width as draw_text_gradient lays the text out.
 int text_width(const char* text);
-// Edits buffer (capacity bytes including the terminating zero) at (x, y) until Enter or Esc (Esc
-// empties it), showing each state on target (the picture on display, normally video memory).
-void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target);
-// "m:ss".
-std::string format_time(int seconds);

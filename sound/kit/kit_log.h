@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 struct SamplePlayRecord {
     MIDASsample sample;

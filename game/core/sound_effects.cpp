@@ -1,4 +1,4 @@
-#include "game/frame/sound_effects.h"
+#include "game/core/sound_effects.h"
 
 MIDASsample sound_effects[kSoundEffectCount];
 

@@ -1,6 +1,6 @@
-#include "game/frame/music.h"
+#include "game/core/music.h"
 
-#include "game/screens/options.h"
+#include "game/core/options.h"
 
 MusicState music;
 

@@ -2,7 +2,7 @@
 // tracks.
 #pragma once
 
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 struct MusicState {
     MIDASmodule module = 0;                // the loaded module, 0 = none

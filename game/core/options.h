@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/input/keyboard.h"
+#include "game/core/key_bindings.h"
 
 constexpr int kOptionsFileBytes = 121;
 constexpr int kNameBytes = 10;     // nine characters and the terminator

@@ -1,4 +1,4 @@
-#include "sound/sound_config.h"
+#include "sound/kit/sound_config.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "game/frame/random.h"
+#include "game/core/random.h"
 
 namespace {
 unsigned long random_state = 1;

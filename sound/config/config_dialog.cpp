@@ -1,4 +1,4 @@
-#include "sound/config_dialog.h"
+#include "sound/config/config_dialog.h"
 
 #include <ncurses.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "sound/sound_devices.h"
+#include "sound/kit/sound_devices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound/wav.h"
+#include "sound/kit/wav.h"
 
 #include <cmath>
 #include <cstdio>

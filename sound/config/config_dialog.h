@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_config.h"
+#include "sound/kit/sound_config.h"
 
 // Runs the dialog on the terminal starting from *config (its device already detected) and
 // returns true with *config updated when the user accepts; false on Esc at the main menu (or

@@ -1,4 +1,4 @@
-#include "sound/kit_log.h"
+#include "sound/kit/kit_log.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/frame/assets.h"
+#include "game/core/assets.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 #include "platform/platform.h"
 
 uint8_t* floor_sheet = nullptr;
@@ -37,7 +37,7 @@ struct AssetBuffer {
 
 // In allocation order; freed in the same order at shutdown.
 const AssetBuffer kAssetBuffers[] = {
-    {&screen_buffer, kScreenSize},
+    {&screen_buffer, kScreenBytes},
     {&floor_sheet, kFloorSheetBytes},
     {&dark_floor, kFloorSheetBytes},
     {&wall_sheet, kWallSheetBytes},

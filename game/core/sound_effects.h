@@ -1,7 +1,7 @@
 // The nine sample handles loaded at start-up, in their loading order.
 #pragma once
 
-#include "sound/midas.h"
+#include "sound/kit/midas.h"
 
 enum SoundEffect {
     kSoundPistol,

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-constexpr int kScreenW = 320;
-constexpr int kScreenH = 200;
-constexpr int kScreenSize = kScreenW * kScreenH;
+#include "game/core/screen_geometry.h"
+
 constexpr int kPaletteBytes = 768;
 
 // 320x200 palette indices, row-major: pixel (x, y) is screen_buffer[y * 320 + x].

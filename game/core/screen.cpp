@@ -1,4 +1,4 @@
-#include "game/graphics/screen.h"
+#include "game/core/screen.h"
 
 uint8_t* screen_buffer = nullptr;
 uint8_t* palette = nullptr;

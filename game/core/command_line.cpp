@@ -1,4 +1,4 @@
-#include "game/frame/command_line.h"
+#include "game/core/command_line.h"
 
 #include <cctype>
 #include <cstdlib>

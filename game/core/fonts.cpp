@@ -1,0 +1,116 @@
+#include "game/core/fonts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+Font fonts[kFontSlots];
+int current_font = 0;
+
+namespace {
+
+const Font font_none;
+
+}  // namespace
+
+GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink) {
+    const int w = font.width;
+    const int h = font.height;
+    const uint8_t* g = font.glyphs.data() + static_cast<size_t>(code) * w * h;
+    int left = w;
+    for (int col = 0; col < w && left == w; ++col)
+        for (int r = 0; r < h; ++r)
+            if (g[r * w + col] >= min_ink) {
+                left = col;
+                break;
+            }
+    int right = 0;
+    for (int col = w - 1; col >= 0 && right == 0; --col)
+        for (int r = 0; r < h; ++r)
+            if (g[r * w + col] >= min_ink) {
+                right = col + 1;
+                break;
+            }
+    if (right < left) return {0, w / 2};
+    return {left, right};
+}
+
+bool font_usable(const Font& font) { return font.width > 0 && font.height > 0 && !font.glyphs.empty(); }
+
+const Font& active_font() {
+    static_assert(kFontSlots > 0);
+    return current_font >= 0 && current_font < kFontSlots ? fonts[current_font] : font_none;
+}
+
+void reset_fonts() {
+    for (Font& f : fonts) f = Font{};
+    current_font = 0;
+}
+
+bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out) {
+    if (bytes.size() < 2) {
+        std::fprintf(stderr, "Font %s is too short (%zu bytes)\n", name, bytes.size());
+        return false;
+    }
+    const int w = bytes[0];
+    const int h = bytes[1];
+    const size_t expected = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * w * h;
+    if (w == 0 || h == 0 || bytes.size() != expected) {
+        std::fprintf(stderr, "Font %s: %zu bytes do not match its %dx%d glyphs (%zu expected)\n", name,
+                     bytes.size(), w, h, expected);
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.glyphs.assign(bytes.begin() + kFontHeaderBytes, bytes.end());
+    return true;
+}
+
+bool load_font(const char* name) {
+    FILE* f = dos_fopen(name, "rb");
+    if (!f) {
+        std::fprintf(stderr, "\n Tiedosto %s puuttuu!\n", name);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[8192];
+    size_t n;
+    // The biggest possible font is 512 + 256 x 255 x 255 bytes; stop reading well past that.
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < 17000000)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (current_font < 0 || current_font >= kFontSlots) {
+        std::fprintf(stderr, "Font %s: no font slot %d\n", name, current_font);
+        return false;
+    }
+    Font loaded;
+    if (!decode_font(bytes, name, loaded)) return false;
+    fonts[current_font] = std::move(loaded);
+    return true;
+}
+
+std::vector<uint8_t> encode_font(int width, int height, const uint8_t* glyphs) {
+    const size_t glyph_bytes = static_cast<size_t>(kFontGlyphCount) * width * height;
+    std::vector<uint8_t> out(kFontHeaderBytes + glyph_bytes, 0);
+    out[0] = static_cast<uint8_t>(width);
+    out[1] = static_cast<uint8_t>(height);
+    if (glyph_bytes) std::memcpy(out.data() + kFontHeaderBytes, glyphs, glyph_bytes);
+    return out;
+}
+
+bool write_font(const char* name, int width, int height, const uint8_t* glyphs) {
+    const std::vector<uint8_t> bytes = encode_font(width, height, glyphs);
+    return dos_write_file(name, bytes.data(), bytes.size());
+}
+
+int text_width(const char* text) {
+    const Font& font = active_font();
+    if (!font_usable(font) || !text) return 0;
+    int width = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        const GlyphSpan span = trim_glyph(font, *p, 2);
+        width += span.right - span.left + 1;
+    }
+    return width;
+}
