@@ -1,6 +1,7 @@
 #include "game/screens/menus.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
@@ -156,6 +157,29 @@ constexpr KeyRow kKeyRows[7] = {
     {"strafe", &KeyBindings::strafe},
 };
 
+constexpr int kClashColour = 144;  // the menu palette's accent ramp
+
+// Keys the frame loop itself reads during play, with what they do there.
+struct FrameKey {
+    int code;
+    const char* role;
+};
+constexpr FrameKey kFrameKeys[] = {
+    {kKeySpace, "the map"}, {kKeyF, "the frame counter"}, {kKeyF12, "the screenshot"}, {kKeyEsc, "quit"},
+};
+
+// One line for a binding that another control already uses: the other key set (two players on
+// one keyboard) or a key of the frame loop (Fire on Space would toggle the map with every shot).
+// Empty when the key is free. The binding stays allowed either way.
+std::string key_clash(int code, const KeyBindings& other, int other_set) {
+    const std::string name = key_name(code);
+    for (const FrameKey& key : kFrameKeys)
+        if (key.code == code) return name + " is also " + key.role + " key";
+    for (const KeyRow& row : kKeyRows)
+        if (other.*row.slot == code) return name + " is also in key set " + std::to_string(other_set);
+    return "";
+}
+
 // Copies a rectangle of the background straight to the screen.
 void restore_cell(int x, int y, int width, int height) {
     uint8_t* video = video_memory();
@@ -173,6 +197,9 @@ void define_keys(KeyBindings* bindings) {
     darken_panel(10, 10, 310, 32, 10);
     darken_panel(10, 40, 310, 190, 10);
     const int keys[] = {kKeyEsc, kKeyUp, kKeyDown, kKeyEnter};
+    const bool first_set = bindings == &options.keys1;
+    const KeyBindings& other = first_set ? options.keys2 : options.keys1;
+    std::string clash;
     int sel = 0;
     int frame = 0;
     for (;;) {
@@ -184,7 +211,12 @@ void define_keys(KeyBindings* bindings) {
             draw_text(40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
             if (r < 7) draw_text(190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
         }
+        if (!clash.empty()) {
+            current_font = kFontSmall;
+            draw_text_gradient(160 - text_width(clash.c_str()) / 2, 174, clash.c_str(), kClashColour);
+        }
         present_menu_screen();
+        clash.clear();
 
         if (!KeyState[kKeyEsc]) wait_menu_keys(keys, 4, 20, -1, 48 + 15 * sel, &frame);
         play_click();
@@ -204,7 +236,9 @@ void define_keys(KeyBindings* bindings) {
             int y0 = 50 + 15 * sel;
             restore_cell(20, y0, 20, 20);
             restore_cell(190, y0, 130, 15);
-            bindings->*kKeyRows[sel].slot = wait_key_press(185, 48 + 15 * sel);
+            const int code = wait_key_press(185, 48 + 15 * sel);
+            bindings->*kKeyRows[sel].slot = code;
+            clash = key_clash(code, other, first_set ? 2 : 1);
         }
         if (KeyState[kKeyEsc]) {
             KeyState[kKeyEsc] = 0;

@@ -213,6 +213,30 @@ TEST_F(GameTest, MainMenuWrapsAndClicks) {
     EXPECT_TRUE(shows_text(image("episodes.png"), dir, "ware.kvp", 0, kCentred, 20, "select episode", 0, false));
 }
 
+TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
+    // options, player options, define keys 1: walk forward on w (key set 2 walks with it), then
+    // fire (row 4) on Space (the map key).
+    const std::string to_define_keys = std::string(kToMainMenu) +
+        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
+        "tap enter\nwait 200\n";
+    RunResult r = run(to_define_keys + "tap enter\nwait 30\ntap w\nwait 30\nsnap w.png\n"
+                      "tap arrow_down\nwait 20\nsnap moved.png\n"
+                      "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\n"
+                      "tap enter\nwait 30\ntap space\nwait 30\nsnap space.png\n"
+                      "tap esc\nwait 200\ntap esc\nwait 200\ntap esc\nwait 200\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(snapped("w.png") && snapped("moved.png") && snapped("space.png"));
+    EXPECT_TRUE(shows_text(image("w.png"), dir, "ware.kvp", 1, kCentred, 174, "w is also in key set 2", 144));
+    // The line goes with the next key.
+    EXPECT_FALSE(shows_text(image("moved.png"), dir, "ware.kvp", 1, kCentred, 174, "w is also in key set 2", 144));
+    EXPECT_TRUE(shows_text(image("space.png"), dir, "ware.kvp", 1, kCentred, 174, "space is also the map key", 144));
+    GameOptions got;
+    std::vector<uint8_t> saved = read_bytes(dir + "/options.cfg");
+    decode_options(saved.data(), saved.size(), &got);
+    EXPECT_EQ(got.keys1.forward, 17);
+    EXPECT_EQ(got.keys1.fire, 57);
+}
+
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     std::string script = std::string(kToMainMenu) +
         // options, player options: name of player 1, then "walk forward" of key set 1 becomes "w"
