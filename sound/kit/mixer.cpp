@@ -1,5 +1,6 @@
 #include "sound/kit/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,15 +8,81 @@
 
 namespace {
 
-constexpr float kLimitKnee = 0.8f;
+// The gain ramps down over the look-ahead (short enough not to blur the attack of a shot), holds
+// for about a cycle of the lowest boom so the waveform of a blast is not bent within the cycle,
+// then recovers over a fraction of a second.
+constexpr double kLookaheadSeconds = 0.003;
+constexpr double kHoldSeconds = 0.03;
+constexpr double kReleaseSeconds = 0.15;
 
 bool channel_busy(const EffectChannel& c) { return c.sample != nullptr; }
 
+// The gain the frame needs to stay under the ceiling.
+float needed_gain(float left, float right) {
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    return peak > kMixCeiling ? kMixCeiling / peak : 1.0f;
+}
+
+// The smallest needed gain of the last hold + 1 frames: a ring of rising gains, the oldest (and
+// smallest) first.
+float hold_minimum(Limiter& l, float gain) {
+    const size_t size = l.minimum.size();
+    // One frame leaves the window per frame; then the new gain replaces every larger one.
+    if (l.minimumCount > 0 && l.minimum[l.minimumFirst].frame + static_cast<uint64_t>(l.hold) < l.frame) {
+        l.minimumFirst = (l.minimumFirst + 1) % size;
+        --l.minimumCount;
+    }
+    while (l.minimumCount > 0 && l.minimum[(l.minimumFirst + l.minimumCount - 1) % size].gain >= gain)
+        --l.minimumCount;
+    l.minimum[(l.minimumFirst + l.minimumCount) % size] = {l.frame, gain};
+    ++l.minimumCount;
+    return l.minimum[l.minimumFirst].gain;
+}
+
 }  // namespace
+
+void limiter_reset(Limiter& limiter, int rate) {
+    limiter = Limiter{};
+    limiter.lookahead = std::max(1, static_cast<int>(kLookaheadSeconds * rate));
+    limiter.hold = std::max(limiter.lookahead, static_cast<int>(kHoldSeconds * rate));
+    limiter.release = static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * rate)));
+    const size_t span = static_cast<size_t>(limiter.lookahead) + 1;
+    limiter.delayed.assign(2 * span, 0.0f);
+    limiter.ramp.assign(span, 1.0f);
+    limiter.rampSum = static_cast<double>(span);
+    limiter.minimum.assign(static_cast<size_t>(limiter.hold) + 1, LimiterMinimum{});
+}
+
+// Why the output never passes the ceiling: the gain applied to a frame is the mean of the
+// envelope over the look-ahead that follows it, and every one of those envelope values is at most
+// the minimum over a hold window that contains the frame.
+void limiter_run(Limiter& l, float* stereo, size_t frames) {
+    const size_t span = l.ramp.size();
+    for (size_t i = 0; i < frames; ++i) {
+        float* frame = stereo + 2 * i;
+        const float held = hold_minimum(l, needed_gain(frame[0], frame[1]));
+        l.envelope = held < l.envelope ? held : l.envelope + (held - l.envelope) * l.release;
+        // Back at unity for good once within a hair of it, so a quiet mix passes untouched.
+        if (held == 1.0f && l.envelope > 0.99999f) l.envelope = 1.0f;
+        l.rampSum += static_cast<double>(l.envelope) - l.ramp[l.ring];
+        l.ramp[l.ring] = l.envelope;
+        const float gain = l.rampSum >= static_cast<double>(span) - 1e-9
+                               ? 1.0f
+                               : static_cast<float>(l.rampSum / static_cast<double>(span));
+        l.delayed[2 * l.ring] = frame[0];
+        l.delayed[2 * l.ring + 1] = frame[1];
+        const size_t oldest = (l.ring + 1) % span;
+        frame[0] = l.delayed[2 * oldest] * gain;
+        frame[1] = l.delayed[2 * oldest + 1] * gain;
+        l.ring = oldest;
+        ++l.frame;
+    }
+}
 
 void mixer_reset(Mixer& mixer, int rate) {
     mixer = Mixer{};
     mixer.rate = rate > 0 ? rate : 44100;
+    limiter_reset(mixer.limiter, mixer.rate);
 }
 
 bool mixer_open_channels(Mixer& mixer, int channels) {
@@ -87,10 +154,12 @@ int mixer_active_channels(const Mixer& mixer) {
     return n;
 }
 
-void mixer_add(Mixer& mixer, float* stereo, size_t frames) {
+void mixer_add_channels(Mixer& mixer, float* stereo, size_t frames, float bus_gain) {
     constexpr float kScale = 1.0f / 32768.0f;
     for (EffectChannel& c : mixer.channels) {
         if (!channel_busy(c)) continue;
+        const float left = c.leftGain * bus_gain;
+        const float right = c.rightGain * bus_gain;
         const int16_t* data = c.sample->data.data();
         const uint64_t length = c.sample->data.size();
         const uint64_t end = length << 32;
@@ -108,31 +177,28 @@ void mixer_add(Mixer& mixer, float* stereo, size_t frames) {
             const float a = data[index];
             const float b = index + 1 < length ? data[index + 1] : (c.sample->loop ? data[0] : 0.0f);
             const float s = (a + (b - a) * frac) * kScale;
-            out[0] += s * c.leftGain;
-            out[1] += s * c.rightGain;
+            out[0] += s * left;
+            out[1] += s * right;
             out += 2;
             c.position += c.step;
         }
     }
 }
 
-float soft_limit(float x) {
-    const float m = std::fabs(x);
-    if (m <= kLimitKnee) return x;
-    const float y = kLimitKnee + (1.0f - kLimitKnee) * std::tanh((m - kLimitKnee) / (1.0f - kLimitKnee));
-    // tanh rounds to 1.0 in float for large inputs; stay a hair inside full scale.
-    const float limited = y < 0.99995f ? y : 0.99995f;
-    return x < 0 ? -limited : limited;
+void mixer_add(Mixer& mixer, float* stereo, size_t frames) {
+    for (size_t i = 0; i < 2 * frames; ++i) stereo[i] *= kMusicBusGain;
+    mixer_add_channels(mixer, stereo, frames, kEffectBusGain);
+    limiter_run(mixer.limiter, stereo, frames);
 }
 
 void mix_to_output(const float* stereo, size_t frames, int channels, int bits, uint8_t* out) {
     for (size_t i = 0; i < frames; ++i) {
         float v[2];
         if (channels == 1) {
-            v[0] = soft_limit(0.5f * (stereo[2 * i] + stereo[2 * i + 1]));
+            v[0] = std::clamp(0.5f * (stereo[2 * i] + stereo[2 * i + 1]), -1.0f, 1.0f);
         } else {
-            v[0] = soft_limit(stereo[2 * i]);
-            v[1] = soft_limit(stereo[2 * i + 1]);
+            v[0] = std::clamp(stereo[2 * i], -1.0f, 1.0f);
+            v[1] = std::clamp(stereo[2 * i + 1], -1.0f, 1.0f);
         }
         for (int k = 0; k < channels; ++k) {
             if (bits == 8) {

@@ -31,6 +31,21 @@ double max_step(const std::vector<float>& v, size_t begin, size_t end) {
     return m;
 }
 
+// The first order whose pattern has a note on every channel.
+size_t first_full_order(const S3mModule& m) {
+    for (size_t o = 0; o < m.orders.size(); ++o) {
+        const S3mPattern& p = m.patterns[m.orders[o]];
+        bool all = true;
+        for (int ch = 0; ch < m.channels && all; ++ch) {
+            bool any = false;
+            for (int row = 0; row < kS3mRows && !any; ++row) any = p.at(row, ch).note != kS3mNoNote;
+            all = any;
+        }
+        if (all) return o;
+    }
+    return 0;
+}
+
 class Music : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
@@ -70,16 +85,43 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
     const double seam = std::max(max_step(r.left, loop - w, loop + w), max_step(r.right, loop - w, loop + w));
     const double body = std::max(max_step(r.left, 0, loop), max_step(r.right, 0, loop));
     EXPECT_LE(seam, body);
-    // And it really starts over: once the last notes' tails have died, the second pass repeats
-    // the first (no note left hanging from the end of the song).
+    // The intro plays once: the loop lands on the first section in which every part plays, and
+    // once the last notes' tails have died the second pass repeats the first from there (no note
+    // left hanging from the end of the song).
+    const S3mModule module = make_music_module(index);
+    const size_t body_order = first_full_order(module);
+    ASSERT_GT(body_order, 0u) << "the song has no intro";
+    const double body_seconds = order_start_seconds(bytes, module.orders[body_order]);
+    ASSERT_GT(body_seconds, 0.0);
+    // libopenmpt's reckoning of where an order begins and its rendering differ by a few ms: find
+    // the section in the first pass near there, then compare seconds of it.
     const size_t from = static_cast<size_t>(2.5 * kRate), to = static_cast<size_t>(6.0 * kRate);
-    double diff = 0.0, ref = 0.0;
-    for (size_t i = from; i < to; ++i) {
-        const double d = r.left[loop + i] - r.left[i];
-        diff += d * d;
-        ref += static_cast<double>(r.left[i]) * r.left[i];
+    const size_t predicted = static_cast<size_t>(std::lround(body_seconds * kRate));
+    const auto mismatch = [&](size_t section, size_t length) {
+        double diff = 0.0, ref = 0.0;
+        for (size_t i = from; i < from + length; ++i) {
+            const double d = r.left[loop + i] - r.left[section + i];
+            diff += d * d;
+            ref += static_cast<double>(r.left[section + i]) * r.left[section + i];
+        }
+        return std::sqrt(diff / ref);
+    };
+    size_t section = predicted;
+    double best = mismatch(section, kRate / 10);
+    for (size_t at = predicted - kRate / 10; at <= predicted + kRate / 10; ++at) {
+        const double m = mismatch(at, kRate / 10);
+        if (m < best) {
+            best = m;
+            section = at;
+        }
     }
-    EXPECT_LT(std::sqrt(diff / ref), 0.02);
+    EXPECT_LT(mismatch(section, to - from), 0.02);
+    // So the level does not drop at the loop: the six seconds after it against the six before.
+    const size_t six = static_cast<size_t>(6.0 * kRate);
+    const double before = rms(r.left, loop - six, loop), after = rms(r.left, loop, loop + six);
+    std::printf("%-11s loops to order %zu at %.2f s; level %.1f dB before the loop, %.1f dB after\n", kMusicFiles[index],
+                body_order, body_seconds, 20.0 * std::log10(before), 20.0 * std::log10(after));
+    EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 1.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Music, ::testing::Values(0, 1, 2),

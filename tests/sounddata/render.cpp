@@ -5,6 +5,15 @@
 #include <sstream>
 #include <vector>
 
+double order_start_seconds(const std::vector<uint8_t>& bytes, int order) {
+    try {
+        openmpt::module mod(bytes);
+        return mod.set_position_order_row(order, 0);
+    } catch (const openmpt::exception&) {
+        return -1.0;
+    }
+}
+
 Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int rate) {
     Rendered out;
     std::ostringstream log;

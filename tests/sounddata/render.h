@@ -15,5 +15,8 @@ struct Rendered {
     std::vector<float> right;
 };
 
+// Where order `order` begins, in seconds from the start of the song (libopenmpt's reckoning).
+double order_start_seconds(const std::vector<uint8_t>& bytes, int order);
+
 // Loads the module and renders `seconds` of it at `rate` Hz, stereo float, looping forever.
 Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int rate = 44100);

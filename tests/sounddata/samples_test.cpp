@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
@@ -20,12 +24,70 @@ struct Expect {
 };
 
 // Lengths as the game needs them: the click is a tick, the flame outlasts its quarter-second
-// retrigger, an explosion rolls on.
+// retrigger, an explosion rolls on, the shotgun booms longer than the pistol cracks, and the death
+// cry, heard with nearly every kill, is short.
 constexpr Expect kExpected[] = {
-    {"pistol.wav", 0.15, 0.5}, {"rifle.wav", 0.3, 0.8},  {"explo.wav", 0.8, 2.5},
-    {"death.wav", 0.4, 1.2},   {"klik.wav", 0.02, 0.1},  {"hit.wav", 0.1, 0.4},
-    {"sinko.wav", 0.2, 0.7},   {"woosh.wav", 0.5, 1.5},  {"flame.wav", 0.26, 0.6},
+    {"pistol.wav", 0.12, 0.35}, {"rifle.wav", 0.4, 0.8},  {"explo.wav", 0.8, 2.5},
+    {"death.wav", 0.25, 0.5},   {"klik.wav", 0.02, 0.1},  {"hit.wav", 0.1, 0.4},
+    {"sinko.wav", 0.2, 0.7},    {"woosh.wav", 0.5, 1.5},  {"flame.wav", 0.26, 0.6},
 };
+
+// Loudness as the ear takes a short effect: the RMS of its loudest 50 ms, in dBFS.
+double loudness_db(const WavSound& w) {
+    const size_t window = std::min(w.frames(), static_cast<size_t>(w.rate / 20));
+    double best = 0.0;
+    for (size_t at = 0; at + window <= w.frames(); at += std::max<size_t>(1, window / 8)) {
+        double p = 0.0;
+        for (size_t n = at; n < at + window; ++n) p += (w.samples[n] / 32768.0) * (w.samples[n] / 32768.0);
+        best = std::max(best, p / static_cast<double>(window));
+    }
+    return 10.0 * std::log10(best);
+}
+
+// Spectrum of the first `seconds` (Hann window, plain DFT): the centre of its power in Hz and the
+// share of the power below 200 Hz.
+struct Spectrum {
+    double centroid = 0.0;
+    double low_share = 0.0;
+};
+Spectrum spectrum_of(const WavSound& w, double seconds) {
+    const size_t n = std::min(w.frames(), static_cast<size_t>(seconds * w.rate));
+    Spectrum s;
+    double total = 0.0, weighted = 0.0, low = 0.0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            const double phase = 2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n);
+            re += window * w.samples[i] * std::cos(phase);
+            im -= window * w.samples[i] * std::sin(phase);
+        }
+        const double hz = static_cast<double>(k) * w.rate / static_cast<double>(n);
+        const double power = re * re + im * im;
+        total += power;
+        weighted += hz * power;
+        if (hz < 200.0) low += power;
+    }
+    s.centroid = weighted / total;
+    s.low_share = low / total;
+    return s;
+}
+
+// Seconds from the start until the last 10 ms that are within 30 dB of the loudest.
+double sounding_seconds(const WavSound& w) {
+    const size_t window = static_cast<size_t>(w.rate / 100);
+    std::vector<double> level;
+    for (size_t at = 0; at + window <= w.frames(); at += window) {
+        double p = 0.0;
+        for (size_t n = at; n < at + window; ++n) p += static_cast<double>(w.samples[n]) * w.samples[n];
+        level.push_back(p);
+    }
+    const double loudest = *std::max_element(level.begin(), level.end());
+    size_t last = 0;
+    for (size_t i = 0; i < level.size(); ++i)
+        if (level[i] >= loudest * 1e-3) last = i;
+    return static_cast<double>((last + 1) * window) / w.rate;
+}
 
 class Samples : public ::testing::Test {
 protected:
@@ -71,8 +133,8 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
         const double rms = std::sqrt(power / static_cast<double>(w.frames()));
         std::printf("%-11s %5d Hz  %.3f s  peak %.3f (%.1f dBFS)  RMS %.3f  DC %+.5f\n", d.file, w.rate, seconds,
                     peak, 20.0 * std::log10(peak), rms, mean);
-        EXPECT_LT(peak, 0.99);  // never clips, even resampled
-        EXPECT_GT(peak, 0.5);   // and is not lost under the music
+        EXPECT_LT(peak, 0.9);                  // never clips, even resampled
+        EXPECT_GT(loudness_db(w), -18.0);      // and is not lost under the music
         EXPECT_LT(std::fabs(mean), 0.005);
         // Fast attack: a quarter of the peak within 50 ms.
         EXPECT_LT(static_cast<double>(first_loud) / w.rate, 0.05);
@@ -83,6 +145,59 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
         for (size_t n = w.frames() - w.frames() / 20; n < w.frames(); ++n) tail = std::max(tail, std::fabs(w.samples[n] / 32768.0));
         EXPECT_LT(tail, 0.2 * peak) << "the last 5% should have died away";
     }
+}
+
+TEST_F(Samples, LevelsFollowTheRoles) {
+    std::map<std::string, double> loud;
+    std::map<std::string, double> rms;
+    for (const SampleDesign& d : kSampleDesigns) {
+        WavSound w;
+        ASSERT_TRUE(read_wav_file(path(d.file), &w, nullptr));
+        loud[d.file] = loudness_db(w);
+        double p = 0.0;
+        for (int16_t v : w.samples) p += (v / 32768.0) * (v / 32768.0);
+        rms[d.file] = 10.0 * std::log10(p / static_cast<double>(w.frames()));
+        std::printf("%-11s loudness %6.1f dBFS  RMS %6.1f dBFS\n", d.file, loud[d.file], rms[d.file]);
+    }
+    // The explosion and the shotgun on top, together.
+    const double top = std::max(loud["explo.wav"], loud["rifle.wav"]);
+    EXPECT_NEAR(loud["explo.wav"], loud["rifle.wav"], 1.5);
+    EXPECT_GT(top, -7.0);
+    // The shots and the launch in the middle: clearly under the top, clearly over the small sounds.
+    for (const char* shot : {"pistol.wav", "sinko.wav"}) {
+        SCOPED_TRACE(shot);
+        EXPECT_LT(loud[shot], top - 3.0);
+        EXPECT_GT(loud[shot], top - 8.0);
+    }
+    // The death cry 4-6 dB under the explosion.
+    EXPECT_GE(loud["explo.wav"] - loud["death.wav"], 4.0);
+    EXPECT_LE(loud["explo.wav"] - loud["death.wav"], 6.0);
+    EXPECT_LT(rms["death.wav"], rms["explo.wav"]) << "louder than an explosion over its length";
+    // Impacts, fire, clicks: under the shots, still clear of the music bed (about -20 dBFS).
+    for (const char* small : {"hit.wav", "woosh.wav", "flame.wav", "klik.wav"}) {
+        SCOPED_TRACE(small);
+        EXPECT_LT(loud[small], loud["pistol.wav"]);
+        EXPECT_GT(loud[small], -18.0);
+    }
+    EXPECT_LT(loud["klik.wav"], top - 10.0);
+}
+
+TEST_F(Samples, PistolCracksAndShotgunBooms) {
+    WavSound pistol, shotgun;
+    ASSERT_TRUE(read_wav_file(path("pistol.wav"), &pistol, nullptr));
+    ASSERT_TRUE(read_wav_file(path("rifle.wav"), &shotgun, nullptr));
+    const Spectrum p = spectrum_of(pistol, 0.1), s = spectrum_of(shotgun, 0.1);
+    const double p_len = sounding_seconds(pistol), s_len = sounding_seconds(shotgun);
+    std::printf("pistol: centre %.0f Hz, %.0f%% below 200 Hz, %.2f s; shotgun: centre %.0f Hz, %.0f%% below 200 Hz, "
+                "%.2f s\n",
+                p.centroid, 100 * p.low_share, p_len, s.centroid, 100 * s.low_share, s_len);
+    // The pistol is bright, with little low end; the shotgun's weight is in the boom.
+    EXPECT_GT(p.centroid, 1000.0);
+    EXPECT_LT(p.low_share, 0.1);
+    EXPECT_LT(s.centroid, 0.4 * p.centroid);
+    EXPECT_GT(s.low_share, 0.35);
+    // And the boom rolls on well after the crack is over.
+    EXPECT_GT(s_len, 2.0 * p_len);
 }
 
 TEST_F(Samples, AHeldFlameThrowerRoarsEvenly) {

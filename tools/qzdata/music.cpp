@@ -354,30 +354,33 @@ int bar(int pattern, int b = 0) {
     return pattern * kS3mRows + b * kBar;
 }
 
-// Closes the song: a jump back to the first order on the last row, so it loops without a gap, and
-// on the first row a release of every channel that does not start a note there, so that nothing
-// from the end of the song hangs on into the start.
+// The section every song loops back to: the first in which all its parts play, so the intro and
+// the lead-in are heard once and the loop lands at full strength.
+constexpr int kLoopPattern = 2;
+
+// Closes the song: a jump back to the first full section on the last row, so it loops without a
+// gap. On that section's first row every channel that does not start a note there is released and
+// every note there is struck afresh instead of gliding, so that nothing from the end of the song
+// hangs on into it and both passes through the section sound the same.
 void finish(Song& s) {
+    const int target = bar(kLoopPattern);
     for (int ch = 0; ch < s.module.channels; ++ch) {
-        const S3mCell& c = s.cell(0, ch);
-        if (c.note == kS3mNoNote && c.command == 0) release(s, ch, 0);
+        S3mCell& c = s.cell(target, ch);
+        if (c.note != kS3mNoNote && c.command == s3m_command('G')) {
+            c.command = 0;
+            c.info = 0;
+        }
+        if (c.note == kS3mNoNote && c.command == 0) release(s, ch, target);
     }
     const int patterns = static_cast<int>(s.module.patterns.size());
     s.module.orders.clear();
     for (int p = 0; p < patterns; ++p) s.module.orders.push_back(static_cast<uint8_t>(p));
     const int last = patterns * kS3mRows - 1;
-    for (int ch = 0; ch < s.module.channels; ++ch) {
-        S3mCell& c = s.cell(last, ch);
-        if (c.command == 0) {
-            c.command = s3m_command('B');
-            c.info = 0;
-            return;
-        }
-    }
-    // Every channel busy: the jump wins over the last row's effect on channel 0.
-    S3mCell& c = s.cell(last, 0);
-    c.command = s3m_command('B');
-    c.info = 0;
+    S3mCell* jump = &s.cell(last, 0);  // every channel busy: the jump wins over channel 0's effect
+    for (int ch = s.module.channels - 1; ch >= 0; --ch)
+        if (s.cell(last, ch).command == 0) jump = &s.cell(last, ch);
+    jump->command = s3m_command('B');
+    jump->info = static_cast<uint8_t>(kLoopPattern);
 }
 
 // `preamp` sets the module's loudness: each song is brought to about the same peak, with room left
@@ -430,9 +433,6 @@ S3mModule make_menu() {
     melody(s, chLead, bar(0), "A5:32 | F5:24 G#5:8", kBell, 26, 0, false);
     bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 38);
     drums(s, chHat, bar(0, 2), "z...z...z...z.z.z...z...z...z.zz", kit);
-    // Where the closing fill lands when the song comes round again.
-    drums(s, chDrum, bar(0), "K", kit);
-    drums(s, chHat, bar(0), "c", kit);
 
     // 1: the groove.
     const char* verse = "Am Fmaj7 C G";
@@ -450,7 +450,8 @@ S3mModule make_menu() {
     bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 38);
     for (int b = 0; b < 4; ++b) {
         drums(s, chDrum, bar(2, b), b == 3 ? "K...r...k.k.r.rr" : "K...r...k.k.r...", kit);
-        drums(s, chHat, bar(2, b), "h.h.H.h.h.h.H.hh", kit);
+        // The crash is where the closing fill lands when the song comes round again.
+        drums(s, chHat, bar(2, b), b == 0 ? "c.h.H.h.h.h.H.hh" : "h.h.H.h.h.h.H.hh", kit);
     }
     melody(s, chLead, bar(2),
            "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4", kFlute, lead_vol);
@@ -488,7 +489,7 @@ S3mModule make_menu() {
     drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz", kit);
     melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
 
-    // 6: turnaround to the dominant, a fill, and back to the start.
+    // 6: turnaround to the dominant, a fill, and back to the theme.
     const char* turn = "Dm7 F Esus4:8 E:8 E";
     chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
@@ -625,7 +626,7 @@ S3mModule make_back() {
     melody(s, chLead, bar(8), theme_b, kLead, lead_vol + 2);
     echo(s, chLead, chArp, bar(8), bar(9), 3, 45);
 
-    // 9: turnaround on the dominant, a tom fill, back to the intro.
+    // 9: turnaround on the dominant, a tom fill, back to the theme.
     for (int b = 0; b < 4; ++b) {
         const bool fill = b == 3;
         drums(s, chKick, bar(9, b), fill ? "K...K...tt.tmm.m" : four, kit);
@@ -739,7 +740,7 @@ S3mModule make_mielip2() {
         drums(s, chHat, bar(6, b), b == 0 ? "c...hhHhhhHhhhHh" : ticks, kit);
     }
 
-    // 7: turnaround on the dominant; the toms lead back into the dark.
+    // 7: turnaround on the dominant; the toms lead back into the theme.
     const char* prog_turn = "Gm Eb A A";
     chords(s, chPad, 2, bar(7), prog_turn, kPad, pad_vol, pad_lo, pad_hi);
     bass(s, chBass, bar(7), prog_turn, pedal, kBass, bass_vol, 38);

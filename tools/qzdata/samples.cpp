@@ -13,8 +13,17 @@ using namespace synth;
 
 namespace {
 
-// Peak level of every effect: loud, with a little headroom for the kit's resampler.
+// Levels by role, as loudness (the loudest 50 ms): the blasts and the shotgun on top, the shots a
+// step under them, the death cry well under the blast it often comes with, pick-ups and clicks
+// quiet but clear. No effect peaks above -1 dBFS, which leaves room for the kit's resampler.
 constexpr double kEffectPeak = 0.89;
+constexpr double kTopLevel = -5.0;      // explosions, shotgun
+constexpr double kShotLevel = -10.0;    // pistol, Uzi, auto rifle
+constexpr double kLaunchLevel = -9.5;   // grenade launchers
+constexpr double kDeathLevel = -10.0;   // 5 dB under the explosion
+constexpr double kBurnLevel = -11.5;    // flame thrower, burning to death
+constexpr double kImpactLevel = -12.0;  // punches, kicked body parts
+constexpr double kClickLevel = -15.0;   // menu clicks, pick-ups
 
 // Noise smoothed to a slowly wandering value in about -1..1 (jitter, flicker).
 struct Wander {
@@ -35,53 +44,57 @@ double wander(Wander& w) {
     return lowpass(w.smooth, noise_white(w.noise), w.coeff) * 3.0;
 }
 
-// Finishing shared by all effects: no DC, a few-sample onset, a clean tail, the common peak.
-Buffer finish(Buffer b, double rate, double tail_seconds, double peak = kEffectPeak) {
+// Finishing shared by all effects: no DC, a few-sample onset, a clean tail, the level of its role.
+Buffer finish(Buffer b, double rate, double tail_seconds, double level) {
     fade_in(b, 4);
     fade_out(b, static_cast<size_t>(tail_seconds * rate));
     remove_dc(b, rate);
-    normalize(b, peak);
+    normalize_loudness(b, rate, level, kEffectPeak);
     return b;
 }
 
+// Pistol, Uzi and auto rifle: a bright, dry crack that is over in a fifth of a second.
 Buffer make_pistol(double rate) {
-    Buffer b = make_buffer(0.30, rate);
+    Buffer b = make_buffer(0.22, rate);
     Noise n = make_noise(101);
-    Svf crack_f, body_f, room_f;
-    Osc thump;
+    Svf crack_f, snap_f, room_f;
+    Osc snap;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         const double w = noise_white(n);
-        const double crack = svf(crack_f, w, 2500.0, 0.7, rate).high * env_exp(t, 0.004);
-        const double cutoff = 600.0 + 4400.0 * env_exp(t, 0.035);
-        const double body = svf(body_f, w, cutoff, 0.9, rate).low * env_attack_decay(t, 0.0008, 0.04);
-        const double room = svf(room_f, w, 900.0, 1.2, rate).band * env_attack_decay(t, 0.01, 0.07);
-        const double f = 70.0 + 170.0 * env_exp(t, 0.025);
-        const double low = osc_sine(thump, f, rate) * env_attack_decay(t, 0.001, 0.05);
-        b[i] = 1.1 * crack + 1.3 * body + 0.5 * room + 0.8 * low;
+        const double crack = svf(crack_f, w, 2400.0, 0.7, rate).high * env_exp(t, 0.003);
+        // The report: a mid-band bark with a short falling ring in it.
+        const double bark = svf(snap_f, w, 1500.0 - 500.0 * smoothstep(0.0, 0.03, t), 1.4, rate).band *
+                            env_attack_decay(t, 0.0004, 0.014);
+        const double ring = osc_sine(snap, 700.0 + 500.0 * env_exp(t, 0.01), rate) * env_exp(t, 0.012);
+        const double room = svf(room_f, w, 1800.0, 1.0, rate).band * env_attack_decay(t, 0.006, 0.035);
+        b[i] = 2.0 * crack + 1.6 * bark + 0.45 * ring + 0.35 * room;
     }
-    soft_clip(b, 1.6);
-    return finish(std::move(b), rate, 0.08);
+    soft_clip(b, 1.8);
+    return finish(std::move(b), rate, 0.06, kShotLevel);
 }
 
+// Shotgun and auto shotgun: a low boom with a wide blast of air and a rolling tail.
 Buffer make_rifle(double rate) {
-    Buffer b = make_buffer(0.55, rate);
+    Buffer b = make_buffer(0.6, rate);
     Noise n = make_noise(202);
     Svf crack_f, blast_f, tail_f;
     Osc boom;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         const double w = noise_white(n);
-        const double crack = svf(crack_f, w, 1800.0, 0.7, rate).high * env_exp(t, 0.006);
-        const double cutoff = 280.0 + 4200.0 * env_exp(t, 0.06);
-        const double blast = svf(blast_f, w, cutoff, 1.0, rate).low * env_attack_decay(t, 0.001, 0.09);
-        const double tail = svf(tail_f, w, 380.0, 1.5, rate).band * env_attack_decay(t, 0.02, 0.16);
-        const double f = 48.0 + 120.0 * env_exp(t, 0.045);
-        const double low = osc_sine(boom, f, rate) * env_attack_decay(t, 0.0015, 0.11);
-        b[i] = 1.0 * crack + 1.5 * blast + 0.7 * tail + 1.0 * low;
+        const double crack = svf(crack_f, w, 1400.0, 0.7, rate).high * env_exp(t, 0.004);
+        // The blast of air: wide at first, closing down to a roar.
+        const double cutoff = 300.0 + 2600.0 * env_exp(t, 0.05);
+        const double blast = svf(blast_f, w, cutoff, 0.9, rate).low * env_attack_decay(t, 0.001, 0.08);
+        const double tail = svf(tail_f, w, 380.0, 1.1, rate).low * env_attack_decay(t, 0.015, 0.16);
+        // The boom sits where small speakers still carry it, falling from about 170 to 60 Hz.
+        const double f = 60.0 + 110.0 * env_exp(t, 0.05);
+        const double low = osc_sine(boom, f, rate) * env_attack_decay(t, 0.002, 0.12);
+        b[i] = 0.6 * crack + 2.0 * blast + 1.1 * tail + 1.3 * low;
     }
-    soft_clip(b, 2.0);
-    return finish(std::move(b), rate, 0.15);
+    soft_clip(b, 2.2);
+    return finish(std::move(b), rate, 0.18, kTopLevel);
 }
 
 Buffer make_explosion(double rate) {
@@ -111,36 +124,37 @@ Buffer make_explosion(double rate) {
         b[i] = 0.9 * crack + 1.6 * body + 1.2 * rumble + 1.1 * low + 0.6 * debris;
     }
     soft_clip(b, 2.2);
-    return finish(std::move(b), rate, 0.35);
+    return finish(std::move(b), rate, 0.35, kTopLevel);
 }
 
+// A short cry, cut off: it comes with nearly every kill, so it says its piece and gets out of the
+// way instead of gliding down for most of a second.
 Buffer make_death(double rate) {
-    Buffer b = make_buffer(0.72, rate);
+    Buffer b = make_buffer(0.42, rate);
     Noise breath = make_noise(404);
     Wander jitter = make_wander(405, 25.0, rate);
     Osc voice, vibrato;
     Svf f1, f2, f3, n1, n2;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        // A cry that breaks upward, then sinks into a groan.
-        const double contour = t < 0.07 ? 250.0 + 90.0 * (t / 0.07) : 150.0 + 190.0 * env_exp(t - 0.07, 0.28);
-        const double f0 = contour * (1.0 + 0.035 * wander(jitter) + 0.02 * osc_sine(vibrato, 6.5, rate));
+        // A cry that breaks upward, then drops a little as the breath gives out.
+        const double contour = t < 0.05 ? 240.0 + 90.0 * (t / 0.05) : 230.0 + 100.0 * env_exp(t - 0.05, 0.12);
+        const double f0 = contour * (1.0 + 0.04 * wander(jitter) + 0.02 * osc_sine(vibrato, 7.0, rate));
         const double src = osc_saw(voice, f0, rate);
-        // "aah" closing toward "oh".
-        const double m = smoothstep(0.12, 0.6, t);
-        const double F1 = 780.0 - 300.0 * m;
-        const double F2 = 1220.0 - 380.0 * m;
-        const double F3 = 2550.0 - 200.0 * m;
+        // "aah" closing toward "uh".
+        const double m = smoothstep(0.08, 0.3, t);
+        const double F1 = 760.0 - 220.0 * m;
+        const double F2 = 1200.0 - 250.0 * m;
+        const double F3 = 2500.0 - 150.0 * m;
         const double asp = noise_white(breath);
         double s = 1.0 * svf(f1, src, F1, 7.0, rate).band + 0.55 * svf(f2, src, F2, 9.0, rate).band +
                    0.3 * svf(f3, src, F3, 10.0, rate).band;
-        s += 0.25 * svf(n1, asp, F1, 3.0, rate).band + 0.18 * svf(n2, asp, F2, 4.0, rate).band;
-        const double amp = smoothstep(0.0, 0.018, t) * (t < 0.3 ? 1.0 : env_exp(t - 0.3, 0.16));
+        s += 0.3 * svf(n1, asp, F1, 3.0, rate).band + 0.2 * svf(n2, asp, F2, 4.0, rate).band;
+        const double amp = smoothstep(0.0, 0.015, t) * (t < 0.16 ? 1.0 : env_exp(t - 0.16, 0.07));
         b[i] = s * amp;
     }
     soft_clip(b, 1.3);
-    // Dense and frequent (every kill): a little below the guns so it does not tire the ear.
-    return finish(std::move(b), rate, 0.12, 0.75);
+    return finish(std::move(b), rate, 0.08, kDeathLevel);
 }
 
 Buffer make_click(double rate) {
@@ -151,11 +165,11 @@ Buffer make_click(double rate) {
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         const double tick = svf(tick_f, noise_white(n), 3500.0, 1.5, rate).band * env_exp(t, 0.0015);
-        const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.007) +
+        const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.01) +
                             0.35 * osc_sine(ring2, 3700.0, rate) * env_exp(t, 0.004);
         b[i] = 1.2 * tick + tone;
     }
-    return finish(std::move(b), rate, 0.01);
+    return finish(std::move(b), rate, 0.01, kClickLevel);
 }
 
 Buffer make_hit(double rate) {
@@ -173,7 +187,7 @@ Buffer make_hit(double rate) {
         b[i] = 0.8 * slap + 1.4 * thwack + 1.2 * low;
     }
     soft_clip(b, 1.5);
-    return finish(std::move(b), rate, 0.06);
+    return finish(std::move(b), rate, 0.06, kImpactLevel);
 }
 
 Buffer make_launcher(double rate) {
@@ -194,7 +208,7 @@ Buffer make_launcher(double rate) {
         b[i] = 1.0 * pop + 1.3 * thunk + 0.35 * hiss + 0.25 * metal;
     }
     soft_clip(b, 1.4);
-    return finish(std::move(b), rate, 0.12);
+    return finish(std::move(b), rate, 0.12, kLaunchLevel);
 }
 
 Buffer make_woosh(double rate) {
@@ -218,7 +232,7 @@ Buffer make_woosh(double rate) {
         const double amp = smoothstep(0.0, 0.035, t) * (t < 0.2 ? 1.0 : env_exp(t - 0.2, 0.24));
         b[i] = amp * ((1.4 * sweep + 1.2 * roar) * (1.0 + 0.25 * wander(flicker)) + 0.5 * crackle);
     }
-    return finish(std::move(b), rate, 0.2);
+    return finish(std::move(b), rate, 0.2, kBurnLevel);
 }
 
 Buffer make_flame(double rate) {
@@ -242,7 +256,7 @@ Buffer make_flame(double rate) {
         const double amp = smoothstep(0.0, 0.02, t) * (t < 0.22 ? 1.0 : env_exp(t - 0.22, 0.09));
         b[i] = amp * (1.5 * roar * (1.0 + 0.3 * fl) + 0.45 * hiss + 0.5 * crackle);
     }
-    return finish(std::move(b), rate, 0.1);
+    return finish(std::move(b), rate, 0.1, kBurnLevel);
 }
 
 }  // namespace

@@ -195,6 +195,26 @@ void normalize(Buffer& b, double peak) {
     for (double& v : b) v *= g;
 }
 
+double buffer_loudness_db(const Buffer& b, double rate) {
+    const size_t window = std::min(b.size(), static_cast<size_t>(0.05 * rate));
+    if (window == 0) return -200.0;
+    double power = 0.0;
+    for (size_t i = 0; i < window; ++i) power += b[i] * b[i];
+    double loudest = power;
+    for (size_t i = window; i < b.size(); ++i) {
+        power += b[i] * b[i] - b[i - window] * b[i - window];
+        loudest = std::max(loudest, power);
+    }
+    return 10.0 * std::log10(std::max(loudest / static_cast<double>(window), 1e-20));
+}
+
+void normalize_loudness(Buffer& b, double rate, double loudness_db, double peak) {
+    const double p = buffer_peak(b);
+    if (p <= 0.0) return;
+    const double g = std::min(std::pow(10.0, (loudness_db - buffer_loudness_db(b, rate)) / 20.0), peak / p);
+    for (double& v : b) v *= g;
+}
+
 void soft_clip(Buffer& b, double drive) {
     if (drive <= 0.0) return;
     for (double& v : b) v = std::tanh(v * drive) / drive;

@@ -68,6 +68,11 @@ void fade_out(Buffer& b, size_t frames);
 // window so the ends stay at zero.
 void remove_dc(Buffer& b, double rate, double cutoff = 20.0);
 void normalize(Buffer& b, double peak);
+// Loudness as the ear takes a short effect: the RMS of its loudest 50 ms (or of the whole buffer
+// if shorter), in dBFS.
+double buffer_loudness_db(const Buffer& b, double rate);
+// Scales to `loudness_db`, or less if the peak would go above `peak`.
+void normalize_loudness(Buffer& b, double rate, double loudness_db, double peak);
 void soft_clip(Buffer& b, double drive);  // tanh saturation, normalised to keep small signals
 // Rounded to signed 16-bit; values are clamped, though callers normalise below full scale first.
 std::vector<int16_t> to_pcm16(const Buffer& b);
