@@ -6,6 +6,7 @@
 
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_files.h"
+#include "tools/qzdata/level_safety.h"
 
 namespace {
 
@@ -128,6 +129,9 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
     p.file = "level" + std::to_string(n + 1) + ".lev";
     p.title = c.title;
     p.style = style(n, c);
+    // The starts move round the map from level to level.
+    const int quarters[8] = {0, 3, 1, 2, 3, 0, 2, 1};
+    p.style.startQuarter = quarters[(n + p.style.seed / 1000) % 8];
     for (Count f : c.foes) p.enemies[f.kind] = f.n;
     p.campaign = c.items;
     p.deathmatch = deathmatch_crates(1 + c.width / 40);
@@ -316,6 +320,7 @@ std::vector<Arena> arenas() {
     };
 }
 
+constexpr int kMaxSightedStartCells = 1;
 constexpr int kFightSeconds[7] = {3, 4, 4, 5, 5, 2, 8};
 
 bool write_level(const std::string& path, const LevelPlan& plan) {
@@ -360,9 +365,10 @@ int level_time_limit(const LevelFile& file) {
 
 bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
     std::string reason;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
         LayoutStyle style = plan.style;
-        style.seed = plan.style.seed + 7919u * attempt;
+        style.seed = plan.style.seed + 7919u * (attempt / 2);
+        if (!style.symmetric) style.startMirror = attempt % 2;
         LevelFile file = build_layout(style).file;
         file.version = plan.version;
         std::memset(file.info.title, 0, sizeof file.info.title);
@@ -379,6 +385,10 @@ bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
         }
         file.info.time_limit = level_time_limit(file);
         reason = check_playable(file);
+        // No more than the first steps of the way out in sight of the start (the symmetric
+        // arenas keep their old pads).
+        if (reason.empty() && !plan.style.symmetric && sighted_start_cells(file) > kMaxSightedStartCells)
+            reason = "the start is in sight from " + std::to_string(sighted_start_cells(file)) + " blocks";
         if (reason.empty()) {
             *out = std::move(file);
             return true;

@@ -402,6 +402,91 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
 
 }  // namespace
 
+// The start pocket of a campaign level: both players' pads of 3 x 3 blocks (what place_enemies
+// keeps clear) side by side, each left by its top corner, two blocks along and then round a
+// corner into a shared corridor, so that from no block beyond the first steps of the way an
+// enemy's sight ray reaches a start. Row 0 holds the mouth; '1' and '2' are the starts.
+constexpr int kPocketWidth = 13, kPocketHeight = 7;
+const char* const kStartPocket[kPocketHeight] = {
+    "########.####",
+    "#####.......#",
+    "#####.#####.#",
+    "#.....#.....#",
+    "#.1.###.2.###",
+    "#...###...###",
+    "#############",
+};
+
+struct PocketPlace {
+    int x0, y0;       // top-left on the map
+    bool flipX, flipY;
+};
+
+// Map block of template cell (i, j).
+void pocket_cell(const PocketPlace& at, int i, int j, int* x, int* y) {
+    *x = at.x0 + (at.flipX ? kPocketWidth - 1 - i : i);
+    *y = at.y0 + (at.flipY ? kPocketHeight - 1 - j : j);
+}
+
+// Stamps the pocket into the map over whatever stands there; its walls are guarded, so the
+// joins reach it only through its mouth. Returns the id of pad 1; pad 2 follows it.
+int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& at, int starts[4]) {
+    int padId = static_cast<int>(areas.size());
+    for (int s = 0; s < 2; ++s) {
+        Area pad;
+        pad.kind = AreaKind::Room;
+        pad.pad = true;
+        pad.floor = floor_tiles::kMetalPanel;
+        areas.push_back(pad);
+    }
+    Area way;
+    way.kind = AreaKind::Corridor;
+    way.floor = floor_tiles::kMetalHazard;
+    int wayId = static_cast<int>(areas.size());
+    areas.push_back(way);
+    for (int j = 0; j < kPocketHeight; ++j)
+        for (int i = 0; i < kPocketWidth; ++i) {
+            int x, y;
+            pocket_cell(at, i, j, &x, &y);
+            size_t c = grid.at(x, y);
+            char t = kStartPocket[j][i];
+            grid.cover[c] = 0;
+            grid.solid[c] = t == '#';
+            grid.guard[c] = t == '#';
+            // The pads are the 3 x 3 blocks round the starts; the rest is the way out.
+            int pad = i >= 1 && i <= 3 && j >= 3 ? 0 : i >= 7 && i <= 9 && j >= 3 ? 1 : -1;
+            grid.area[c] = t == '#' ? -1 : pad >= 0 ? padId + pad : wayId;
+            if (t == '1' || t == '2') {
+                starts[2 * (t - '1')] = x;
+                starts[2 * (t - '1') + 1] = y;
+            }
+        }
+    for (int s = 0; s < 2; ++s) {
+        Area& pad = areas[padId + s];
+        pad.x0 = starts[2 * s] - 1;
+        pad.y0 = starts[2 * s + 1] - 1;
+        pad.x1 = pad.x0 + 3;
+        pad.y1 = pad.y0 + 3;
+    }
+    return padId;
+}
+
+// Near the corner of the given quarter (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right).
+PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
+    PocketPlace at;
+    bool right = quarter & 1, bottom = quarter & 2;
+    int slackX = std::max(0, grid.w / 2 - kPocketWidth - 2), slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
+    int dx = rng.range(0, std::min(slackX, 8)), dy = rng.range(0, std::min(slackY, 4));
+    at.x0 = right ? grid.w - 1 - kPocketWidth - dx : 1 + dx;
+    // The mouth always faces up: the way out leaves by the corner the sight rays cannot round
+    // (the start box sits low in its pad). Near the top a row is left above it for the way.
+    at.y0 = bottom ? grid.h - 1 - kPocketHeight - dy : 3 + dy;
+    at.flipY = false;
+    at.flipX = rng.chance(50);
+    if (mirror >= 0) at.flipX = mirror == 1;
+    return at;
+}
+
 // Marks of make_pad: a pad's interior and walls, and the ring of its door way.
 constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 
@@ -679,19 +764,21 @@ Layout build_layout(const LayoutStyle& style) {
     file.width = w;
     file.height = h;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
-    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1, floor_tiles::kMetalHazard);
-    const Area a0 = areas[padA];
-    int sx0 = a0.x0 + 1, sy0 = a0.y0 + 1, sx1, sy1;
+    int sx0, sy0, sx1, sy1;
     if (style.symmetric) {
+        int padA = make_pad(grid, areas, rng, blocked, w / 2, -1, -1, floor_tiles::kMetalHazard);
+        sx0 = areas[padA].x0 + 1;
+        sy0 = areas[padA].y0 + 1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w / 2; ++x)
                 if (!grid.solid[grid.at(x, y)]) grid.carve(w - 1 - x, h - 1 - y, grid.area[grid.at(x, y)]);
         sx1 = w - 1 - sx0;  // the middle of the mirrored pad
         sy1 = h - 1 - sy0;
     } else {
-        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0, floor_tiles::kMetalHazard);
-        sx1 = areas[padB].x0 + 1;
-        sy1 = areas[padB].y0 + 1;
+        int starts[4];
+        stamp_start_pocket(grid, areas, pocket_place(grid, rng, style.startQuarter, style.startMirror), starts);
+        sx0 = starts[0]; sy0 = starts[1];
+        sx1 = starts[2]; sy1 = starts[3];
     }
     file.start_x[0] = sx0; file.start_y[0] = sy0;
     file.start_x[1] = sx1; file.start_y[1] = sy1;

@@ -43,6 +43,8 @@ struct LayoutStyle {
     bool tallWalls = false;   // long shadows
     bool industrial = true;   // rooms with concrete, metal or grating floors get vents
     bool symmetric = false;   // deathmatch arenas: the same seen from either start
+    int startMirror = -1;     // 1: the start pocket mirrored left to right; -1: by the seed
+    int startQuarter = 0;     // where the start pocket goes: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
 };
 
 struct Layout {
