@@ -66,9 +66,10 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     s.roomFloors = {kConcrete, kMetalTread, kWood, kTiles, kIndustrial, kConcreteCracked};
     s.yardFloors = {kAsphalt, kConcrete, kGravel};
     s.corridorFloor = kConcrete;
-    s.roomWall = wall_tiles::kBrick;
+    s.roomWall = wall_tiles::kConcrete;  // warehouses
     s.yardWall = wall_tiles::kConcrete;
     s.coverWall = wall_tiles::kMetalRusty;  // containers
+    s.theme = Theme::Harbour;
     s.tallWalls = n >= 5;
     return s;
 }
@@ -93,7 +94,8 @@ LayoutStyle uptown_style(int n, const Campaign& c) {
     s.corridorFloor = kConcrete;
     s.roomWall = wall_tiles::kBrickDark;
     s.yardWall = wall_tiles::kBrick;
-    s.coverWall = wall_tiles::kMetal;  // parked cars
+    s.coverWall = wall_tiles::kMetal;  // parked cars, cubicle partitions
+    s.theme = Theme::Uptown;
     s.tallWalls = true;
     return s;
 }
@@ -117,9 +119,11 @@ LayoutStyle outpost_style(int n, const Campaign& c) {
     s.yardFloors = {kGrass, kDirt, kGrassFlowers, kSand};
     s.corridorFloor = kMetalTread;
     s.roomWall = wall_tiles::kBunker;
-    s.yardWall = wall_tiles::kLogs;
-    s.cabinWall = wall_tiles::kWood;
-    s.coverWall = wall_tiles::kWood;  // supply crates
+    s.yardWall = wall_tiles::kBunker;
+    s.cabinWall = wall_tiles::kWood;   // huts
+    s.coverWall = wall_tiles::kSandbags;
+    s.borderWall = wall_tiles::kWood;  // the perimeter fence
+    s.theme = Theme::Outpost;
     s.tallWalls = true;
     return s;
 }
@@ -313,7 +317,7 @@ std::vector<Arena> arenas() {
          kIndustrial, wall_tiles::kMetalRusty, wall_tiles::kBrick, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
          kArenaCrates},
         {"ruins.lev", "old ruins", 1, 50, 50, 9, 2, 3003, {kStoneSlabs, kMossyStone, kRubble}, {kGrass, kDirt},
-         kStoneSlabs, wall_tiles::kRock, wall_tiles::kRockDark, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},
+         kStoneSlabs, wall_tiles::kRock, wall_tiles::kRock, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},
         {"mansion.lev", "the mansion", 2, 52, 40, 12, 1, 3004, {kCarpetRed, kCarpetPurple, kParquet, kTiles},
          {kGrassFlowers}, kWood, wall_tiles::kBrickDark, wall_tiles::kBrick, {{kCivilian, 6}, {kUziRebel, 2}},
          kArenaCrates},

@@ -215,6 +215,109 @@ void add_pillars(Grid& grid, const Area& a) {
             if (ring_free(grid, x, y, 1, 1)) fill_obstacle(grid, x, y, 1, 1, false);
 }
 
+// ---- the episodes' set pieces ----
+
+// Rows of containers in a yard, end to end with a gap now and then: the alleys between them.
+void add_container_rows(Grid& grid, const Area& a, Rng& rng) {
+    for (int y = a.y0 + 2; y + 2 <= a.y1 - 2; y += rng.range(4, 5))
+        for (int x = a.x0 + 2; x < a.x1 - 2;) {
+            int length = rng.range(3, 6);
+            if (x + length > a.x1 - 2) break;
+            if (ring_free(grid, x, y, length, 2)) fill_obstacle(grid, x, y, length, 2, true);
+            x += length + rng.range(2, 3);
+        }
+}
+
+// Sandbag lines across a clearing: short walls a figure shoots over in the player's mind and
+// walks round in the game.
+void add_sandbag_lines(Grid& grid, const Area& a, Rng& rng) {
+    for (int y = a.y0 + 2; y + 1 <= a.y1 - 2; y += rng.range(3, 5)) {
+        int length = rng.range(3, std::max(3, (a.x1 - a.x0) / 2));
+        int x = rng.range(a.x0 + 2, std::max(a.x0 + 2, a.x1 - 2 - length));
+        if (ring_free(grid, x, y, length, 1)) fill_obstacle(grid, x, y, length, 1, true);
+    }
+}
+
+// Office cubicles: short partitions in rows down a large room.
+void add_cubicles(Grid& grid, const Area& a) {
+    if (a.x1 - a.x0 < 8 || a.y1 - a.y0 < 7) return;
+    for (int y = a.y0 + 2; y + 2 <= a.y1 - 2; y += 4)
+        for (int x = a.x0 + 2; x + 2 <= a.x1 - 2; x += 4)
+            if (ring_free(grid, x, y, 2, 1)) fill_obstacle(grid, x, y, 2, 1, true);
+}
+
+// The harbour basin: water along the top or bottom edge, a quay of concrete along it and piers
+// reaching into it. Water is solid and guarded, so no corridor is dug through it.
+void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom, std::vector<uint8_t>& water) {
+    int depth = rng.range(3, 5);
+    int edge = bottom ? grid.h - 1 - depth : 1;  // first water row
+    Area quay;
+    quay.kind = AreaKind::Yard;
+    quay.floor = floor_tiles::kConcrete;
+    quay.x0 = 1;
+    quay.x1 = grid.w - 1;
+    quay.y0 = bottom ? edge - 2 : edge + depth;
+    quay.y1 = quay.y0 + 2;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(quay);
+    for (int y = edge; y < edge + depth; ++y)
+        for (int x = 1; x < grid.w - 1; ++x) {
+            size_t c = grid.at(x, y);
+            grid.solid[c] = 1;
+            grid.area[c] = -1;
+            grid.cover[c] = 0;
+            water[c] = 1;
+        }
+    carve_area(grid, quay, id);
+    for (int x = rng.range(3, 8); x + 3 < grid.w - 1; x += rng.range(9, 14)) {
+        int length = rng.range(1, depth - 1);
+        for (int k = 0; k < length; ++k)
+            for (int i = 0; i < 3; ++i) {
+                int y = bottom ? edge + k : edge + depth - 1 - k;
+                size_t c = grid.at(x + i, y);
+                grid.solid[c] = 0;
+                grid.area[c] = id;
+                water[c] = 0;
+            }
+    }
+    for (size_t c = 0; c < water.size(); ++c)
+        if (water[c]) grid.guard[c] = 1;
+}
+
+// A patrol path inside the perimeter fence (the outer ring).
+void add_perimeter_path(Grid& grid, std::vector<Area>& areas) {
+    Area path;
+    path.kind = AreaKind::Corridor;
+    path.floor = floor_tiles::kDirt;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(path);
+    for (int y = 1; y < grid.h - 1; ++y)
+        for (int x = 1; x < grid.w - 1; ++x)
+            if (x <= 2 || y <= 2 || x >= grid.w - 3 || y >= grid.h - 3) grid.carve(x, y, id);
+}
+
+// Streets across the whole map, one each way, with the blocks of buildings between them.
+void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng) {
+    int sy = rng.range(grid.h / 3, 2 * grid.h / 3), sx = rng.range(grid.w / 3, 2 * grid.w / 3);
+    for (int k = 0; k < 2; ++k) {
+        Area street;
+        street.kind = AreaKind::Yard;
+        street.floor = floor_tiles::kAsphalt;
+        street.x0 = k == 0 ? 1 : sx;
+        street.x1 = k == 0 ? grid.w - 1 : sx + 3;
+        street.y0 = k == 0 ? sy : 1;
+        street.y1 = k == 0 ? sy + 3 : grid.h - 1;
+        int id = static_cast<int>(areas.size());
+        areas.push_back(street);
+        for (int y = street.y0; y < street.y1; ++y)
+            for (int x = street.x0; x < street.x1; ++x) {
+                grid.solid[grid.at(x, y)] = 0;
+                grid.cover[grid.at(x, y)] = 0;
+                grid.area[grid.at(x, y)] = id;
+            }
+    }
+}
+
 // Labels every floor block with its 4-connected component; returns the number of components.
 int components(const Grid& grid, std::vector<int>& label) {
     label.assign(grid.solid.size(), -1);
@@ -738,12 +841,22 @@ Layout build_layout(const LayoutStyle& style) {
         if (second >= 0) join(static_cast<int>(i), second);
     }
 
-    // Cover in the yards, pillars in the halls.
+    // Cover in the yards, pillars in the halls; each episode its own.
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
-        if (a.kind == AreaKind::Yard) add_cover(grid, a, rng, style.pillarPercent);
+        bool yard = a.kind == AreaKind::Yard;
+        if (yard && style.theme == Theme::Harbour && rng.chance(style.pillarPercent)) add_container_rows(grid, a, rng);
+        else if (yard && style.theme == Theme::Outpost) add_sandbag_lines(grid, a, rng);
+        else if (yard) add_cover(grid, a, rng, style.pillarPercent);
+        else if (style.theme == Theme::Uptown && (a.floor.first == floor_tiles::kCarpetPurple.first ||
+                                                   a.floor.first == floor_tiles::kCarpetRed.first))
+            add_cubicles(grid, a);
         else if (rng.chance(style.pillarPercent)) add_pillars(grid, a);
     }
+    std::vector<uint8_t> water(grid.solid.size(), 0);
+    if (style.theme == Theme::Harbour) add_quay(grid, areas, rng, style.startQuarter < 2, water);
+    if (style.theme == Theme::Outpost) add_perimeter_path(grid, areas);
+    if (style.theme == Theme::Uptown) add_streets(grid, areas, rng);
 
     if (style.symmetric) {
         for (int y = 0; y < h; ++y)
@@ -822,7 +935,10 @@ Layout build_layout(const LayoutStyle& style) {
                         if (areas[id].kind == AreaKind::Yard) yard = true;
                         if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
                     }
-                if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
+                bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (water[i]) row = wall_tiles::kWater;
+                else if (border && style.borderWall >= 0) row = style.borderWall;
+                else if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
                 else if (yard) row = style.yardWall;
                 else if (cabin && style.cabinWall >= 0) row = style.cabinWall;
                 tiles[i] = wall_tiles::tile(row, mask);
