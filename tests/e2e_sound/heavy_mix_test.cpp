@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/midas.h"
-#include "sound/sound_config.h"
-#include "sound/wav.h"
+#include "sound/kit/midas.h"
+#include "sound/kit/sound_config.h"
+#include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_episodes.h"
+#include "tools/qzdata/level_safety.h"
 
 namespace fs = std::filesystem;
 
@@ -335,6 +336,66 @@ TEST_F(ShippedLevels, PreviewShowsEveryLevelAtTenPixelsABlock) {
         EXPECT_EQ(mark[0], 255);
         EXPECT_LT(mark[2], 100);
     }
+}
+
+// Steps of the floor from (x0, y0) to (x1, y1), -1 if there is no way.
+int floor_steps(int x0, int y0, int x1, int y1) {
+    int w = level.map_width, h = level.map_height;
+    std::vector<int> steps(static_cast<size_t>(w) * h, -1);
+    std::deque<int> queue{y0 * w + x0};
+    steps[queue.front()] = 0;
+    while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        if (c == y1 * w + x1) return steps[c];
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            int nx = c % w + dx, ny = c / w + dy;
+            if (solid(nx, ny) || steps[ny * w + nx] >= 0) continue;
+            steps[ny * w + nx] = steps[c] + 1;
+            queue.push_back(ny * w + nx);
+        }
+    }
+    return -1;
+}
+
+// A campaign start is seen, with the game's own sight ray, from no block place_enemies may use
+// but the one at its pad's door; the starts move round the maps; co-op partners start together.
+TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
+    std::set<int> quarters;
+    for (const LevelEntry& e : *levels_) {
+        if (e.episode.empty()) continue;
+        SCOPED_TRACE(e.path);
+        LevelFile file;
+        std::string error;
+        std::vector<uint8_t> bytes = read_bytes(e.path);
+        ASSERT_TRUE(decode_level(bytes.data(), bytes.size(), &file, &error)) << error;
+        EXPECT_LE(sighted_start_cells(file), 1);
+        ASSERT_TRUE(load_level(e.path.c_str()));
+        quarters.insert((2 * level.start_x[0] >= level.map_width) + 2 * (2 * level.start_y[0] >= level.map_height));
+        int apart = floor_steps(level.start_x[0], level.start_y[0], level.start_x[1], level.start_y[1]);
+        EXPECT_GT(apart, 0);
+        EXPECT_LE(apart, 20);
+    }
+    EXPECT_GE(quarters.size(), 3u);
+}
+
+// The measure itself: an enemy in the open with the start sees it; the pocket's walls hide it.
+TEST(StartSight, CountsTheBlocksThatSeeTheStart) {
+    LevelFile open;
+    open.width = open.height = 12;
+    open.blocks.assign(144, Block{1, 0, 0});
+    for (int y = 1; y < 11; ++y)
+        for (int x = 1; x < 11; ++x) open.blocks[y * 12 + x] = Block{0, 0, 0};
+    open.start_x[0] = open.start_y[0] = 5;
+    open.start_x[1] = open.start_y[1] = 8;
+    open.info.enemies[0] = 1;
+    // Every floor block but the 3 x 3 round the start, all within the ray's reach.
+    EXPECT_EQ(sighted_start_cells(open), 100 - 9);
+    EXPECT_GT(sighted_start_share(open, 50), 0.9);
+    LevelFile walled = open;
+    for (int y = 1; y < 11; ++y) walled.blocks[y * 12 + 7] = Block{1, 0, 0};
+    // Left of the wall: the 3 x 3 and the blocks beside it in columns 1..6.
+    EXPECT_EQ(sighted_start_cells(walled), 60 - 9);
 }
 
 TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {

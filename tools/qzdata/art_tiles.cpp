@@ -493,14 +493,19 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             if (y == (col * 9 + 4) % 20) b = 0.3;
             return b;
         }
-        case wall_tiles::kLogs: {
-            *ramp = gc::kBrown;
-            int ly = y % 5;
-            double round = std::sin((ly + 0.5) / 5.0 * kPi);
-            return 0.15 + 0.45 * round + 0.12 * (tiled_noise(seed + y / 5, x, 0, 2.5, 20) - 0.5) - (ly == 4 ? 0.1 : 0);
+        case wall_tiles::kSandbags: {
+            // Sacks laid in courses, each bulging in the middle with a dark crease between.
+            *ramp = gc::kOlive;
+            int row = y / 5, ly = y % 5, lx = (x + (row % 2) * 5) % 10;
+            double bulge = std::sin((ly + 0.5) / 5.0 * kPi) * std::sin((lx + 0.5) / 10.0 * kPi);
+            return 0.25 + 0.4 * bulge + 0.1 * (n - 0.5);
         }
-        case wall_tiles::kRock:
-        case wall_tiles::kRockDark: {
+        case wall_tiles::kWater: {
+            *ramp = gc::kCyan;
+            double wave = std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(seed, x, y, 5, 20));
+            return 0.22 + 0.06 * wave + 0.08 * (n - 0.5) + (wave > 0.93 ? 0.2 : 0);
+        }
+        case wall_tiles::kRock: {
             // Cells of a tiling Voronoi pattern are the stones; their borders are the cracks.
             double best = 1e9, second = 1e9;
             int best_cell = 0;
@@ -516,7 +521,7 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
                         best_cell = wy * 3 + wx;
                     } else if (d < second) second = d;
                 }
-            bool dark = material == wall_tiles::kRockDark;
+            const bool dark = false;
             *ramp = dark ? gc::kSteel : gc::kOlive;
             double b = (dark ? 0.35 : 0.55) + 0.2 * art_random(seed, best_cell) + 0.15 * (n - 0.5);
             if (second - best < 0.7) b = dark ? 0.08 : 0.18;
@@ -528,25 +533,50 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
     return 0.5;
 }
 
+// Walls a figure cannot see over show a dark roof, and their face only where they meet floor;
+// the low ones (sandbags, containers, cars, water) show their top whole.
+bool tall_wall(int material) {
+    namespace wt = wall_tiles;
+    return material == wt::kBrick || material == wt::kBrickDark || material == wt::kConcrete ||
+           material == wt::kBunker || material == wt::kRock || material == wt::kWood;
+}
+
+constexpr int kFaceDepth = 5;
+
+// The roof: dark tar with slab joints, which keeps a roof beside a face from reading as a seam.
+double roof_brightness(int material, int x, int y) {
+    double b = 0.16 + 0.06 * (fbm20(700 + material, x, y) - 0.5);
+    if (x % 10 == 9 || y % 10 == 9) b = 0.46;
+    else if (x % 10 == 0 || y % 10 == 0) b = 0.02;
+    return b;
+}
+
 void paint_wall_tile(TilePainter& t, int material, int open) {
+    const bool tall = tall_wall(material);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             int ramp, count;
             double b = wall_brightness(material, x, y, &ramp, &count);
-            // A rim where the wall's top meets open floor: lit toward the north-west light,
-            // shaded to the south-east, with a dark drop at the very edge.
             int distances[4] = {y, 19 - x, 19 - y, x};
-            double lit[4] = {0.3, -0.25, -0.3, 0.25};
-            for (int side = 0; side < 4; ++side) {
-                if (!(open & (1 << side))) continue;
-                int d = distances[side];
-                if (d == 0) {
-                    ramp = gc::kSteel;
-                    count = 16;
-                    b = lit[side] > 0 ? 0.55 : 0.1;
-                } else if (d <= 2) {
-                    b += lit[side] * (d == 1 ? 1.0 : 0.5);
-                }
+            int face = 99;  // distance to the nearest open side
+            for (int side = 0; side < 4; ++side)
+                if (open & (1 << side)) face = std::min(face, distances[side]);
+            if (tall && face >= kFaceDepth) {
+                ramp = gc::kSteel;
+                count = 16;
+                b = roof_brightness(material, x, y);
+            } else if (tall) {
+                // The face, lit and set well above the floors, a bright coping where it meets
+                // the roof and a dark foot at the floor.
+                b = std::min(0.66, b + 0.1);
+                if (face == kFaceDepth - 1) { ramp = gc::kSteel; count = 16; b = 0.62; }
+                if (face == 0) b -= 0.25;
+            } else if (face == 0) {
+                ramp = gc::kSteel;
+                count = 16;
+                b = material == wall_tiles::kWater ? 0.7 : 0.1;  // the quay's coping
+            } else if (face <= 2) {
+                b += material == wall_tiles::kWater ? -0.1 : 0.15;
             }
             t.put(x, y, ramp_colour(ramp, count, b));
         }

@@ -43,7 +43,8 @@ constexpr FloorStyle kStoneSlabs{156, 4};
 
 // Wall tiles (walls1.kvp): ten materials of 16 tiles each. The tile of a wall block is
 // material × 16 + open, where open has bit 0 set when the block to the north is floor, bit 1
-// east, bit 2 south, bit 3 west: the wall's top shows a rim on each side that faces floor.
+// east, bit 2 south, bit 3 west. A tall wall shows a dark roof with its face only on the sides
+// open to floor; the low ones (sandbags, fences, containers, cars, water) show their top whole.
 namespace wall_tiles {
 constexpr int kBrick = 0;
 constexpr int kConcrete = 1;
@@ -53,8 +54,8 @@ constexpr int kRock = 4;
 constexpr int kBrickDark = 5;
 constexpr int kBunker = 6;     // concrete panels
 constexpr int kMetalRusty = 7;
-constexpr int kLogs = 8;
-constexpr int kRockDark = 9;
+constexpr int kSandbags = 8;
+constexpr int kWater = 9;      // harbour basins: solid, drawn as water with a quay edge
 constexpr int kOpenNorth = 1, kOpenEast = 2, kOpenSouth = 4, kOpenWest = 8;
 constexpr int tile(int material, int open) { return material * 16 + (open & 15); }
 }  // namespace wall_tiles

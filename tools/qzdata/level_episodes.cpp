@@ -6,6 +6,7 @@
 
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_files.h"
+#include "tools/qzdata/level_safety.h"
 
 namespace {
 
@@ -65,9 +66,10 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     s.roomFloors = {kConcrete, kMetalTread, kWood, kTiles, kIndustrial, kConcreteCracked};
     s.yardFloors = {kAsphalt, kConcrete, kGravel};
     s.corridorFloor = kConcrete;
-    s.roomWall = wall_tiles::kBrick;
+    s.roomWall = wall_tiles::kConcrete;  // warehouses
     s.yardWall = wall_tiles::kConcrete;
     s.coverWall = wall_tiles::kMetalRusty;  // containers
+    s.theme = Theme::Harbour;
     s.tallWalls = n >= 5;
     return s;
 }
@@ -92,7 +94,8 @@ LayoutStyle uptown_style(int n, const Campaign& c) {
     s.corridorFloor = kConcrete;
     s.roomWall = wall_tiles::kBrickDark;
     s.yardWall = wall_tiles::kBrick;
-    s.coverWall = wall_tiles::kMetal;  // parked cars
+    s.coverWall = wall_tiles::kMetal;  // parked cars, cubicle partitions
+    s.theme = Theme::Uptown;
     s.tallWalls = true;
     return s;
 }
@@ -116,9 +119,11 @@ LayoutStyle outpost_style(int n, const Campaign& c) {
     s.yardFloors = {kGrass, kDirt, kGrassFlowers, kSand};
     s.corridorFloor = kMetalTread;
     s.roomWall = wall_tiles::kBunker;
-    s.yardWall = wall_tiles::kLogs;
-    s.cabinWall = wall_tiles::kWood;
-    s.coverWall = wall_tiles::kWood;  // supply crates
+    s.yardWall = wall_tiles::kBunker;
+    s.cabinWall = wall_tiles::kWood;   // huts
+    s.coverWall = wall_tiles::kSandbags;
+    s.borderWall = wall_tiles::kWood;  // the perimeter fence
+    s.theme = Theme::Outpost;
     s.tallWalls = true;
     return s;
 }
@@ -128,6 +133,9 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
     p.file = "level" + std::to_string(n + 1) + ".lev";
     p.title = c.title;
     p.style = style(n, c);
+    // The starts move round the map from level to level.
+    const int quarters[8] = {0, 3, 1, 2, 3, 0, 2, 1};
+    p.style.startQuarter = quarters[(n + p.style.seed / 1000) % 8];
     for (Count f : c.foes) p.enemies[f.kind] = f.n;
     p.campaign = c.items;
     p.deathmatch = deathmatch_crates(1 + c.width / 40);
@@ -309,13 +317,14 @@ std::vector<Arena> arenas() {
          kIndustrial, wall_tiles::kMetalRusty, wall_tiles::kBrick, {{kPistolBoy, 4}, {kShotgunManiac, 2}, {kCivilian, 3}},
          kArenaCrates},
         {"ruins.lev", "old ruins", 1, 50, 50, 9, 2, 3003, {kStoneSlabs, kMossyStone, kRubble}, {kGrass, kDirt},
-         kStoneSlabs, wall_tiles::kRock, wall_tiles::kRockDark, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},
+         kStoneSlabs, wall_tiles::kRock, wall_tiles::kRock, {{kPistolBoy, 4}, {kCivilian, 4}}, kOldArenaCrates},
         {"mansion.lev", "the mansion", 2, 52, 40, 12, 1, 3004, {kCarpetRed, kCarpetPurple, kParquet, kTiles},
          {kGrassFlowers}, kWood, wall_tiles::kBrickDark, wall_tiles::kBrick, {{kCivilian, 6}, {kUziRebel, 2}},
          kArenaCrates},
     };
 }
 
+constexpr int kMaxSightedStartCells = 1;
 constexpr int kFightSeconds[7] = {3, 4, 4, 5, 5, 2, 8};
 
 bool write_level(const std::string& path, const LevelPlan& plan) {
@@ -360,9 +369,10 @@ int level_time_limit(const LevelFile& file) {
 
 bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
     std::string reason;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
         LayoutStyle style = plan.style;
-        style.seed = plan.style.seed + 7919u * attempt;
+        style.seed = plan.style.seed + 7919u * (attempt / 2);
+        if (!style.symmetric) style.startMirror = attempt % 2;
         LevelFile file = build_layout(style).file;
         file.version = plan.version;
         std::memset(file.info.title, 0, sizeof file.info.title);
@@ -379,6 +389,10 @@ bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
         }
         file.info.time_limit = level_time_limit(file);
         reason = check_playable(file);
+        // No more than the first steps of the way out in sight of the start (the symmetric
+        // arenas keep their old pads).
+        if (reason.empty() && !plan.style.symmetric && sighted_start_cells(file) > kMaxSightedStartCells)
+            reason = "the start is in sight from " + std::to_string(sighted_start_cells(file)) + " blocks";
         if (reason.empty()) {
             *out = std::move(file);
             return true;

@@ -215,6 +215,109 @@ void add_pillars(Grid& grid, const Area& a) {
             if (ring_free(grid, x, y, 1, 1)) fill_obstacle(grid, x, y, 1, 1, false);
 }
 
+// ---- the episodes' set pieces ----
+
+// Rows of containers in a yard, end to end with a gap now and then: the alleys between them.
+void add_container_rows(Grid& grid, const Area& a, Rng& rng) {
+    for (int y = a.y0 + 2; y + 2 <= a.y1 - 2; y += rng.range(4, 5))
+        for (int x = a.x0 + 2; x < a.x1 - 2;) {
+            int length = rng.range(3, 6);
+            if (x + length > a.x1 - 2) break;
+            if (ring_free(grid, x, y, length, 2)) fill_obstacle(grid, x, y, length, 2, true);
+            x += length + rng.range(2, 3);
+        }
+}
+
+// Sandbag lines across a clearing: short walls a figure shoots over in the player's mind and
+// walks round in the game.
+void add_sandbag_lines(Grid& grid, const Area& a, Rng& rng) {
+    for (int y = a.y0 + 2; y + 1 <= a.y1 - 2; y += rng.range(3, 5)) {
+        int length = rng.range(3, std::max(3, (a.x1 - a.x0) / 2));
+        int x = rng.range(a.x0 + 2, std::max(a.x0 + 2, a.x1 - 2 - length));
+        if (ring_free(grid, x, y, length, 1)) fill_obstacle(grid, x, y, length, 1, true);
+    }
+}
+
+// Office cubicles: short partitions in rows down a large room.
+void add_cubicles(Grid& grid, const Area& a) {
+    if (a.x1 - a.x0 < 8 || a.y1 - a.y0 < 7) return;
+    for (int y = a.y0 + 2; y + 2 <= a.y1 - 2; y += 4)
+        for (int x = a.x0 + 2; x + 2 <= a.x1 - 2; x += 4)
+            if (ring_free(grid, x, y, 2, 1)) fill_obstacle(grid, x, y, 2, 1, true);
+}
+
+// The harbour basin: water along the top or bottom edge, a quay of concrete along it and piers
+// reaching into it. Water is solid and guarded, so no corridor is dug through it.
+void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom, std::vector<uint8_t>& water) {
+    int depth = rng.range(3, 5);
+    int edge = bottom ? grid.h - 1 - depth : 1;  // first water row
+    Area quay;
+    quay.kind = AreaKind::Yard;
+    quay.floor = floor_tiles::kConcrete;
+    quay.x0 = 1;
+    quay.x1 = grid.w - 1;
+    quay.y0 = bottom ? edge - 2 : edge + depth;
+    quay.y1 = quay.y0 + 2;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(quay);
+    for (int y = edge; y < edge + depth; ++y)
+        for (int x = 1; x < grid.w - 1; ++x) {
+            size_t c = grid.at(x, y);
+            grid.solid[c] = 1;
+            grid.area[c] = -1;
+            grid.cover[c] = 0;
+            water[c] = 1;
+        }
+    carve_area(grid, quay, id);
+    for (int x = rng.range(3, 8); x + 3 < grid.w - 1; x += rng.range(9, 14)) {
+        int length = rng.range(1, depth - 1);
+        for (int k = 0; k < length; ++k)
+            for (int i = 0; i < 3; ++i) {
+                int y = bottom ? edge + k : edge + depth - 1 - k;
+                size_t c = grid.at(x + i, y);
+                grid.solid[c] = 0;
+                grid.area[c] = id;
+                water[c] = 0;
+            }
+    }
+    for (size_t c = 0; c < water.size(); ++c)
+        if (water[c]) grid.guard[c] = 1;
+}
+
+// A patrol path inside the perimeter fence (the outer ring).
+void add_perimeter_path(Grid& grid, std::vector<Area>& areas) {
+    Area path;
+    path.kind = AreaKind::Corridor;
+    path.floor = floor_tiles::kDirt;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(path);
+    for (int y = 1; y < grid.h - 1; ++y)
+        for (int x = 1; x < grid.w - 1; ++x)
+            if (x <= 2 || y <= 2 || x >= grid.w - 3 || y >= grid.h - 3) grid.carve(x, y, id);
+}
+
+// Streets across the whole map, one each way, with the blocks of buildings between them.
+void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng) {
+    int sy = rng.range(grid.h / 3, 2 * grid.h / 3), sx = rng.range(grid.w / 3, 2 * grid.w / 3);
+    for (int k = 0; k < 2; ++k) {
+        Area street;
+        street.kind = AreaKind::Yard;
+        street.floor = floor_tiles::kAsphalt;
+        street.x0 = k == 0 ? 1 : sx;
+        street.x1 = k == 0 ? grid.w - 1 : sx + 3;
+        street.y0 = k == 0 ? sy : 1;
+        street.y1 = k == 0 ? sy + 3 : grid.h - 1;
+        int id = static_cast<int>(areas.size());
+        areas.push_back(street);
+        for (int y = street.y0; y < street.y1; ++y)
+            for (int x = street.x0; x < street.x1; ++x) {
+                grid.solid[grid.at(x, y)] = 0;
+                grid.cover[grid.at(x, y)] = 0;
+                grid.area[grid.at(x, y)] = id;
+            }
+    }
+}
+
 // Labels every floor block with its 4-connected component; returns the number of components.
 int components(const Grid& grid, std::vector<int>& label) {
     label.assign(grid.solid.size(), -1);
@@ -401,6 +504,91 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
 }
 
 }  // namespace
+
+// The start pocket of a campaign level: both players' pads of 3 x 3 blocks (what place_enemies
+// keeps clear) side by side, each left by its top corner, two blocks along and then round a
+// corner into a shared corridor, so that from no block beyond the first steps of the way an
+// enemy's sight ray reaches a start. Row 0 holds the mouth; '1' and '2' are the starts.
+constexpr int kPocketWidth = 13, kPocketHeight = 7;
+const char* const kStartPocket[kPocketHeight] = {
+    "########.####",
+    "#####.......#",
+    "#####.#####.#",
+    "#.....#.....#",
+    "#.1.###.2.###",
+    "#...###...###",
+    "#############",
+};
+
+struct PocketPlace {
+    int x0, y0;       // top-left on the map
+    bool flipX, flipY;
+};
+
+// Map block of template cell (i, j).
+void pocket_cell(const PocketPlace& at, int i, int j, int* x, int* y) {
+    *x = at.x0 + (at.flipX ? kPocketWidth - 1 - i : i);
+    *y = at.y0 + (at.flipY ? kPocketHeight - 1 - j : j);
+}
+
+// Stamps the pocket into the map over whatever stands there; its walls are guarded, so the
+// joins reach it only through its mouth. Returns the id of pad 1; pad 2 follows it.
+int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& at, int starts[4]) {
+    int padId = static_cast<int>(areas.size());
+    for (int s = 0; s < 2; ++s) {
+        Area pad;
+        pad.kind = AreaKind::Room;
+        pad.pad = true;
+        pad.floor = floor_tiles::kMetalPanel;
+        areas.push_back(pad);
+    }
+    Area way;
+    way.kind = AreaKind::Corridor;
+    way.floor = floor_tiles::kMetalHazard;
+    int wayId = static_cast<int>(areas.size());
+    areas.push_back(way);
+    for (int j = 0; j < kPocketHeight; ++j)
+        for (int i = 0; i < kPocketWidth; ++i) {
+            int x, y;
+            pocket_cell(at, i, j, &x, &y);
+            size_t c = grid.at(x, y);
+            char t = kStartPocket[j][i];
+            grid.cover[c] = 0;
+            grid.solid[c] = t == '#';
+            grid.guard[c] = t == '#';
+            // The pads are the 3 x 3 blocks round the starts; the rest is the way out.
+            int pad = i >= 1 && i <= 3 && j >= 3 ? 0 : i >= 7 && i <= 9 && j >= 3 ? 1 : -1;
+            grid.area[c] = t == '#' ? -1 : pad >= 0 ? padId + pad : wayId;
+            if (t == '1' || t == '2') {
+                starts[2 * (t - '1')] = x;
+                starts[2 * (t - '1') + 1] = y;
+            }
+        }
+    for (int s = 0; s < 2; ++s) {
+        Area& pad = areas[padId + s];
+        pad.x0 = starts[2 * s] - 1;
+        pad.y0 = starts[2 * s + 1] - 1;
+        pad.x1 = pad.x0 + 3;
+        pad.y1 = pad.y0 + 3;
+    }
+    return padId;
+}
+
+// Near the corner of the given quarter (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right).
+PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
+    PocketPlace at;
+    bool right = quarter & 1, bottom = quarter & 2;
+    int slackX = std::max(0, grid.w / 2 - kPocketWidth - 2), slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
+    int dx = rng.range(0, std::min(slackX, 8)), dy = rng.range(0, std::min(slackY, 4));
+    at.x0 = right ? grid.w - 1 - kPocketWidth - dx : 1 + dx;
+    // The mouth always faces up: the way out leaves by the corner the sight rays cannot round
+    // (the start box sits low in its pad). Near the top a row is left above it for the way.
+    at.y0 = bottom ? grid.h - 1 - kPocketHeight - dy : 3 + dy;
+    at.flipY = false;
+    at.flipX = rng.chance(50);
+    if (mirror >= 0) at.flipX = mirror == 1;
+    return at;
+}
 
 // Marks of make_pad: a pad's interior and walls, and the ring of its door way.
 constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
@@ -653,12 +841,22 @@ Layout build_layout(const LayoutStyle& style) {
         if (second >= 0) join(static_cast<int>(i), second);
     }
 
-    // Cover in the yards, pillars in the halls.
+    // Cover in the yards, pillars in the halls; each episode its own.
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
-        if (a.kind == AreaKind::Yard) add_cover(grid, a, rng, style.pillarPercent);
+        bool yard = a.kind == AreaKind::Yard;
+        if (yard && style.theme == Theme::Harbour && rng.chance(style.pillarPercent)) add_container_rows(grid, a, rng);
+        else if (yard && style.theme == Theme::Outpost) add_sandbag_lines(grid, a, rng);
+        else if (yard) add_cover(grid, a, rng, style.pillarPercent);
+        else if (style.theme == Theme::Uptown && (a.floor.first == floor_tiles::kCarpetPurple.first ||
+                                                   a.floor.first == floor_tiles::kCarpetRed.first))
+            add_cubicles(grid, a);
         else if (rng.chance(style.pillarPercent)) add_pillars(grid, a);
     }
+    std::vector<uint8_t> water(grid.solid.size(), 0);
+    if (style.theme == Theme::Harbour) add_quay(grid, areas, rng, style.startQuarter < 2, water);
+    if (style.theme == Theme::Outpost) add_perimeter_path(grid, areas);
+    if (style.theme == Theme::Uptown) add_streets(grid, areas, rng);
 
     if (style.symmetric) {
         for (int y = 0; y < h; ++y)
@@ -679,19 +877,21 @@ Layout build_layout(const LayoutStyle& style) {
     file.width = w;
     file.height = h;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
-    int padA = make_pad(grid, areas, rng, blocked, style.symmetric ? w / 2 : w, -1, -1, floor_tiles::kMetalHazard);
-    const Area a0 = areas[padA];
-    int sx0 = a0.x0 + 1, sy0 = a0.y0 + 1, sx1, sy1;
+    int sx0, sy0, sx1, sy1;
     if (style.symmetric) {
+        int padA = make_pad(grid, areas, rng, blocked, w / 2, -1, -1, floor_tiles::kMetalHazard);
+        sx0 = areas[padA].x0 + 1;
+        sy0 = areas[padA].y0 + 1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w / 2; ++x)
                 if (!grid.solid[grid.at(x, y)]) grid.carve(w - 1 - x, h - 1 - y, grid.area[grid.at(x, y)]);
         sx1 = w - 1 - sx0;  // the middle of the mirrored pad
         sy1 = h - 1 - sy0;
     } else {
-        int padB = make_pad(grid, areas, rng, blocked, w, sx0, sy0, floor_tiles::kMetalHazard);
-        sx1 = areas[padB].x0 + 1;
-        sy1 = areas[padB].y0 + 1;
+        int starts[4];
+        stamp_start_pocket(grid, areas, pocket_place(grid, rng, style.startQuarter, style.startMirror), starts);
+        sx0 = starts[0]; sy0 = starts[1];
+        sx1 = starts[2]; sy1 = starts[3];
     }
     file.start_x[0] = sx0; file.start_y[0] = sy0;
     file.start_x[1] = sx1; file.start_y[1] = sy1;
@@ -735,7 +935,10 @@ Layout build_layout(const LayoutStyle& style) {
                         if (areas[id].kind == AreaKind::Yard) yard = true;
                         if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
                     }
-                if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
+                bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (water[i]) row = wall_tiles::kWater;
+                else if (border && style.borderWall >= 0) row = style.borderWall;
+                else if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
                 else if (yard) row = style.yardWall;
                 else if (cabin && style.cabinWall >= 0) row = style.cabinWall;
                 tiles[i] = wall_tiles::tile(row, mask);
@@ -860,10 +1063,10 @@ std::string check_playable(const LevelFile& file) {
     int floor = 0;
     for (const Block& b : file.blocks) floor += b.type == 0;
     if (reached != floor) return std::to_string(floor - reached) + " floor blocks cannot be reached";
-    int enemies = 0;
-    for (int t = 0; t < 7; ++t) enemies += file.info.enemies[t];
+    int enemy_total = 0;
+    for (int t = 0; t < 7; ++t) enemy_total += file.info.enemies[t];
     // place_enemies needs a cell of its own per enemy; keep it from searching long.
-    if (enemy_cells(file) < 3 * std::min(enemies, kMaxEnemies)) return "too little floor for the enemies";
+    if (enemy_cells(file) < 3 * std::min(enemy_total, kMaxEnemies)) return "too little floor for the enemies";
     for (const LevelLight& l : file.lights)
         if (l.size < 0 || l.size > 9) return "light size out of range";
     if (file.lights.size() > kMaxLevelLights || file.emitters.size() > kMaxPuffEmitters) return "too many lights or vents";

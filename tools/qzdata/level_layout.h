@@ -21,6 +21,9 @@ struct Area {
     bool pad = false;         // a landing pad: one player's start
 };
 
+// The set pieces that make an episode's place.
+enum class Theme { None, Harbour, Outpost, Uptown };
+
 struct LayoutStyle {
     int width = 40;
     int height = 40;
@@ -43,6 +46,10 @@ struct LayoutStyle {
     bool tallWalls = false;   // long shadows
     bool industrial = true;   // rooms with concrete, metal or grating floors get vents
     bool symmetric = false;   // deathmatch arenas: the same seen from either start
+    Theme theme = Theme::None;
+    int borderWall = -1;      // the outer ring's material where it faces floor; -1: as the others
+    int startMirror = -1;     // 1: the start pocket mirrored left to right; -1: by the seed
+    int startQuarter = 0;     // where the start pocket goes: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
 };
 
 struct Layout {

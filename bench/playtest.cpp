@@ -1,0 +1,419 @@
+// Plays the campaign levels with a simple bot through the real world code, for a number of seeds,
+// and measures how safe each start is.
+//
+//   qz-playtest [--seeds N] [--level EPISODE/N] [GAME_DIR]   (default: build/game, game)
+//
+// The bot presses player 1's keys in KeyState as the game's controls read them: it turns toward
+// and shoots the nearest enemy it sees, walks to crates it sees, and otherwise follows the floor
+// toward the nearest living enemy. On level n of an episode it carries the guns of the earlier
+// levels' crates and half their rounds, as a player who picked them up would.
+//
+// Prints per level: the time limit, runs completed, median time of the completed runs, mean
+// damage taken, mean kills of the roster, the start's sighted blocks and the share of 500
+// placements in which an enemy's sight ray reaches player 1's start box.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/core/sound_effects.h"
+#include "game/input/keyboard.h"
+#include "game/core/options.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/effects.h"
+#include "game/world/enemies.h"
+#include "game/world/items.h"
+#include "game/world/level.h"
+#include "game/world/player.h"
+#include "game/world/weapons.h"
+#include "game/world/world_frame.h"
+#include "sound/kit/kit_log.h"
+#include "tools/qzdata/level_safety.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kFramesPerSecond = 40;
+constexpr int kPlacements = 500;
+
+struct Run {
+    bool completed = false;
+    int frames = 0;
+    float damage = 0;
+    int kills = 0;
+    int roster = 0;
+};
+
+float centre_x(float x) { return x + 14; }
+float centre_y(float y) { return y + 14; }
+
+// The game's angle convention: 0 is down the screen, 90 to the right.
+int angle_to(float dx, float dy) {
+    int a = static_cast<int>(std::lround(std::atan2(dx, dy) * 180.0 / 3.14159265358979));
+    return (a + 360) % 360;
+}
+
+int angle_difference(int to, int from) {
+    int d = ((to - from) % 360 + 540) % 360 - 180;
+    return d;
+}
+
+bool clear_line(float x0, float y0, float x1, float y1) {
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    for (float t = 0; t < length; t += 4)
+        if (pixel_solid(static_cast<int>(x0 + dx * t / length), static_cast<int>(y0 + dy * t / length))) return false;
+    return true;
+}
+
+class Bot {
+public:
+    explicit Bot(Player& p) : p_(p) {}
+
+    void press_keys(int frame) {
+        const KeyBindings& k = p_.keys;
+        for (int32_t code : {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon, k.strafe})
+            if (code > 0 && code < 128) KeyState[code] = 0;
+        const bool armed = choose_weapon();
+        if (frame % 20 == 0) route(armed);
+        const float px = centre_x(p_.x), py = centre_y(p_.y);
+        const Enemy* e = nearest_visible_enemy();
+        if (e && (armed || close_to(*e, 60))) {
+            const float dx = centre_x(e->x) - px, dy = centre_y(e->y) - py;
+            const int diff = turn_toward(angle_to(dx, dy));
+            if (std::abs(diff) <= 8) {
+                press(k.fire);
+                // A moving target is harder to hit: step aside between shots.
+                if (armed && (frame / 30) % 3 != 0) {
+                    press(k.strafe);
+                    press((frame / 90) % 2 ? k.turn_ccw : k.turn_cw);
+                }
+            }
+            const float d2 = dx * dx + dy * dy;
+            if (!armed || (d2 > 90 * 90 && p_.energy > 40)) {
+                if (std::abs(diff) < 30) press(k.forward);
+            } else if (d2 < 60 * 60 || p_.energy < 30) {
+                press(k.backward);
+            }
+        } else if (const Item* it = nearest_visible_crate()) {
+            walk_toward(it->x + 7 - px, it->y + 7 - py);
+        } else {
+            follow_route(px, py);
+        }
+        unstick(frame);
+    }
+
+private:
+    void press(int32_t code) {
+        if (code > 0 && code < 128) KeyState[code] = 1;
+    }
+
+    // Returns how far the facing is still off.
+    int turn_toward(int target) {
+        const int diff = angle_difference(target, p_.dirAngle);
+        if (diff > 6) press(p_.keys.turn_ccw);
+        else if (diff < -6) press(p_.keys.turn_cw);
+        return diff;
+    }
+
+    void walk_toward(float dx, float dy) {
+        if (std::abs(turn_toward(angle_to(dx, dy))) < 35) press(p_.keys.forward);
+    }
+
+    const Enemy* nearest_visible_enemy() const {
+        const float px = centre_x(p_.x), py = centre_y(p_.y);
+        const Enemy* best = nullptr;
+        float best_d = 1e9f;
+        for (int k = 0; k < enemy_count; ++k) {
+            const Enemy& e = enemies[k];
+            if (e.dead) continue;
+            const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
+            if (std::abs(dx) > 165 || std::abs(dy) > 105) continue;  // off the screen
+            const float d = dx * dx + dy * dy;
+            if (d < best_d && clear_line(px, py, centre_x(e.x), centre_y(e.y))) {
+                best_d = d;
+                best = &e;
+            }
+        }
+        return best;
+    }
+
+    const Item* nearest_visible_crate() const {
+        const float px = centre_x(p_.x), py = centre_y(p_.y);
+        const Item* best = nullptr;
+        float best_d = 130 * 130;
+        for (const Item& it : items) {
+            if (!it.active) continue;
+            const float dx = it.x + 7 - px, dy = it.y + 7 - py;
+            const float d = dx * dx + dy * dy;
+            if (d < best_d && clear_line(px, py, it.x + 7.0f, it.y + 7.0f)) {
+                best_d = d;
+                best = &it;
+            }
+        }
+        return best;
+    }
+
+    bool close_to(const Enemy& e, float d) const {
+        const float dx = e.x - p_.x, dy = e.y - p_.y;
+        return dx * dx + dy * dy < d * d;
+    }
+
+    // Steps of the floor from every block to the nearest goal: a gun crate while the bot has no
+    // gun, an energy crate when it is hurt, else a living enemy.
+    void route(bool armed) {
+        const int w = level.map_width, h = level.map_height;
+        distance_.assign(static_cast<size_t>(w) * h, -1);
+        std::deque<int> queue;
+        auto goal = [&](float x, float y) {
+            const int i = static_cast<int>(x) / 20, j = static_cast<int>(y) / 20;
+            if (block_solid(i, j) || distance_[j * w + i] == 0) return;
+            distance_[j * w + i] = 0;
+            queue.push_back(j * w + i);
+        };
+        const bool hurt = p_.energy < 50;
+        for (const Item& it : items)
+            if (it.active && ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy))) goal(it.x + 7.0f, it.y + 7.0f);
+        if (queue.empty())
+            for (int k = 0; k < enemy_count; ++k)
+                if (!enemies[k].dead) goal(centre_x(enemies[k].x), centre_y(enemies[k].y));
+        while (!queue.empty()) {
+            const int c = queue.front();
+            queue.pop_front();
+            const int x = c % w, y = c / w;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (block_solid(nx, ny) || distance_[ny * w + nx] >= 0) continue;
+                distance_[ny * w + nx] = distance_[c] + 1;
+                queue.push_back(ny * w + nx);
+            }
+        }
+    }
+
+    int distance_at(int i, int j) const {
+        if (block_solid(i, j)) return -1;
+        return distance_[static_cast<size_t>(j) * level.map_width + i];
+    }
+
+    void follow_route(float px, float py) {
+        if (distance_.empty()) return;
+        const int i = static_cast<int>(px) / 20, j = static_cast<int>(py) / 20;
+        int best_i = i, best_j = j, best = distance_at(i, j);
+        if (best < 0) best = 1 << 30;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int d = distance_at(i + dx, j + dy);
+                if (d < 0 || d >= best) continue;
+                // No cutting past a wall corner.
+                if (dx != 0 && dy != 0 && (block_solid(i + dx, j) || block_solid(i, j + dy))) continue;
+                best = d;
+                best_i = i + dx;
+                best_j = j + dy;
+            }
+        walk_toward(best_i * 20 + 10 - px, best_j * 20 + 10 - py);
+    }
+
+    // Prefers the guns that hit hard at a distance without hurting the one who fires them.
+    // Whether it holds a gun with rounds.
+    bool choose_weapon() {
+        const int order[] = {kWeaponAutoShotgun, kWeaponAutoRifle, kWeaponUzi, kWeaponShotgun, kWeaponPistol,
+                             kWeaponFlameThrower};
+        int wanted = kWeaponFist;
+        for (int w : order) {
+            const int slot = weapon_bullet(w).ammoSlot;
+            if (p_.hasWeapon[w] == 1 && slot >= 0 && p_.ammo[slot] > 0) {
+                wanted = w;
+                break;
+            }
+        }
+        if (p_.weapon != wanted && change_wait_-- <= 0) {
+            press(p_.keys.change_weapon);
+            change_wait_ = 2;
+        }
+        return wanted != kWeaponFist;
+    }
+
+    // Side steps when the bot has not moved for a second.
+    void unstick(int frame) {
+        if (frame % kFramesPerSecond == 0) {
+            const float moved = std::abs(p_.x - last_x_) + std::abs(p_.y - last_y_);
+            if (moved < 4 && KeyState[p_.keys.forward]) sidestep_ = 20;
+            last_x_ = p_.x;
+            last_y_ = p_.y;
+        }
+        if (sidestep_ > 0) {
+            --sidestep_;
+            press(p_.keys.strafe);
+            press((frame / 120) % 2 ? p_.keys.turn_ccw : p_.keys.turn_cw);
+            KeyState[p_.keys.forward] = sidestep_ > 10;
+        }
+    }
+
+    Player& p_;
+    std::vector<int> distance_;
+    int change_wait_ = 0;
+    int sidestep_ = 0;
+    float last_x_ = 0, last_y_ = 0;
+};
+
+// The guns of the earlier levels' crates and half their rounds.
+void carry_over(Player& p, const std::vector<LevelFile>& earlier) {
+    for (const LevelFile& f : earlier) {
+        for (int j = 0; j < kWeaponCrateKinds; ++j)
+            if (f.campaign.weapons[j] > 0) p.hasWeapon[j + 1] = 1;
+        for (int s = 0; s < kAmmoCrateKinds; ++s) p.ammo[s] += f.campaign.ammo[s] * crate_ammo[s] / 2;
+    }
+}
+
+Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t seed, int frame_limit) {
+    install_level(file);
+    reset_game_state();
+    game_state.player_count = 1;
+    reset_players();
+    Player& p = players[0];
+    new_game_player(p, 0, 0, 2);
+    p.keys = options.keys1;
+    carry_over(p, earlier);
+    start_level_player(p);
+    qz_srand(seed);
+    reset_enemies();
+    place_enemies();
+    clear_body_parts();
+    clear_effects();
+    clear_bullets();
+    clear_items();
+    place_items(level.campaign_items);
+    std::memset(KeyState, 0, 128);
+    Run run;
+    run.roster = enemy_count;
+    Bot bot(p);
+    for (int frame = 0; frame < frame_limit; ++frame) {
+        bot.press_keys(frame);
+        const float before = p.energy;
+        simulate_frame();
+        if (p.energy < before) run.damage += before - p.energy;
+        if (frame % 1000 == 0) kit_log_clear();
+        run.frames = frame + 1;
+        if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 20 == 0)
+            std::fprintf(stderr, "%5.1fs at %4.0f,%4.0f energy %5.1f weapon %d ammo %d kills %d\n", frame / 40.0, p.x, p.y,
+                         p.energy, p.weapon, p.weapon ? p.ammo[weapon_bullet(p.weapon).ammoSlot] : 0, game_state.kill_count);
+        if (!player_alive(p)) break;
+        if (game_state.mission_complete_frames != 0) {
+            run.completed = true;
+            break;
+        }
+    }
+    run.kills = game_state.kill_count;
+    return run;
+}
+
+std::string find_game_dir(const std::string& given) {
+    if (!given.empty()) return given;
+    for (const char* c : {"build/game", "game"})
+        if (fs::exists(fs::path(c) / "levs")) return c;
+    return "";
+}
+
+bool read_level(const std::string& path, LevelFile* out) {
+    if (!load_level(path.c_str())) return false;
+    LevelFile& f = *out;
+    f.version = level.level_version;
+    f.width = level.map_width;
+    f.height = level.map_height;
+    f.blocks = level.blocks;
+    for (int s = 0; s < 2; ++s) {
+        f.start_x[s] = level.start_x[s];
+        f.start_y[s] = level.start_y[s];
+    }
+    f.info = level.level_info;
+    f.campaign = level.campaign_items;
+    f.deathmatch = level.deathmatch_items;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seeds = 10;
+    std::string dir, only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) seeds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) only = argv[++i];
+        else dir = argv[i];
+    }
+    dir = find_game_dir(dir);
+    if (dir.empty()) {
+        std::fprintf(stderr, "qz-playtest: no game directory: give it as the argument (qzdata DIR makes one)\n");
+        return 1;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        std::fprintf(stderr, "qz-playtest: cannot enter %s\n", dir.c_str());
+        return 1;
+    }
+    dir = ".";
+    build_trig_tables();
+    init_bullet_types();
+    load_options();  // the key bindings the game reads
+    options.effect_volume = 0;
+    options.darkness = 0;  // the bot sees what a lit level shows; darkness only changes the picture
+    for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = 1 + k;
+    std::printf("%-18s %-19s %5s %6s %7s %7s %6s %7s %6s\n", "level", "title", "limit", "done", "time", "damage",
+                "kills", "sighted", "share");
+    std::vector<std::string> episodes;
+    for (const auto& entry : fs::directory_iterator(dir + "/levs"))
+        if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
+    // Play order of the episodes as the generator writes them, the rest after.
+    const std::vector<std::string> order = {"harbour", "outpost", "uptown"};
+    std::sort(episodes.begin(), episodes.end(), [&](const std::string& a, const std::string& b) {
+        auto rank = [&](const std::string& e) { return std::find(order.begin(), order.end(), e) - order.begin(); };
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    });
+    for (const std::string& episode : episodes) {
+        std::vector<LevelFile> earlier;
+        for (int n = 1;; ++n) {
+            const std::string name = episode + "/" + std::to_string(n);
+            const std::string path = dir + "/levs/" + episode + "/level" + std::to_string(n) + ".lev";
+            LevelFile file;
+            if (!fs::exists(path)) break;
+            if (!read_level(path, &file)) {
+                std::fprintf(stderr, "qz-playtest: %s: %s\n", path.c_str(), last_level_error());
+                return 1;
+            }
+            if (only.empty() || only == name) {
+                const int limit = file.info.time_limit;
+                int done = 0, kills = 0, roster = 0;
+                float damage = 0;
+                std::vector<int> times;
+                for (int s = 1; s <= seeds; ++s) {
+                    const Run r = play(file, earlier, static_cast<uint32_t>(s), 2 * limit * kFramesPerSecond);
+                    done += r.completed;
+                    if (r.completed) times.push_back(r.frames / kFramesPerSecond);
+                    damage += r.damage;
+                    kills += r.kills;
+                    roster += r.roster;
+                }
+                std::sort(times.begin(), times.end());
+                const std::string median = times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
+                const int sighted = sighted_start_cells(file);
+                const double share = sighted_start_share(file, kPlacements);
+                std::printf("%-18s %-19s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5.1f%%\n", name.c_str(), file.info.title,
+                            limit, done, seeds, median.c_str(), damage / seeds, kills / seeds, roster / seeds, sighted,
+                            100.0 * share);
+                std::fflush(stdout);
+            }
+            earlier.push_back(file);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+// How safe a level's starts are, judged with the game's own placement and sight rules: an enemy
+// turns within the first seconds, so its facing does not count, only whether its sight ray
+// reaches the player's start box.
+#pragma once
+
+#include "game/world/level.h"
+
+// Makes `file` the game's level (overwrites the world's level, players and enemies).
+void install_level(const LevelFile& file);
+// The floor blocks place_enemies may use in a one-player game from which an enemy's sight ray
+// reaches player 1's start box.
+int sighted_start_cells(const LevelFile& file);
+// Of `placements` one-player placements (seeds 1..placements), the share in which some enemy's
+// sight ray reaches player 1's start box.
+double sighted_start_share(const LevelFile& file, int placements);
