@@ -2,7 +2,13 @@
 // would start it: a fresh game directory, settings changed in the menus, the data moved away.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -51,6 +57,45 @@ std::string Install::prefix;
 std::string link_target(const std::string& path) {
     std::error_code error;
     return fs::read_symlink(path, error).string();
+}
+
+// The installed launcher on an 80x25 terminal: once the set-up shows its first screen, `key` is typed.
+RunResult play_on_terminal(const std::string& program, const std::string& home, const std::string& key) {
+    RunResult run;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
+    if (pid == 0) {
+        setenv("TERM", "xterm", 1);
+        setenv("QZ_PLATFORM", "headless", 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("QZ_SCRIPT", (home + "/script.txt").c_str(), 1);
+        execl(program.c_str(), "qz", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool typed = false;
+    while (std::chrono::steady_clock::now() < give_up) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            run.out.append(buffer, static_cast<size_t>(got));
+        }
+        if (!typed && run.out.find("-- Accept") != std::string::npos) {
+            // A lone Esc counts once the terminal's escape delay has passed.
+            usleep(200000);
+            typed = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+        }
+    }
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
 }
 
 GameOptions options_in(const std::string& path) {
@@ -216,4 +261,21 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg")) << "no second options.cfg beside the player's";
     EXPECT_FALSE(fs::is_symlink(game_dir() + "/levs/gone.lev"));
     EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
+}
+
+TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
+    write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
+    const RunResult cancelled = play_on_terminal(prefix + "/bin/qz", home, "\x1b");
+    EXPECT_EQ(cancelled.status, 1);
+    EXPECT_NE(cancelled.out.find("Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start."),
+              std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.out.find("Run `qz --setup` to set up the sound again."), std::string::npos);
+    EXPECT_EQ(cancelled.out.find("Starting QZ"), std::string::npos);
+    EXPECT_FALSE(fs::exists(game_dir() + "/SOUND.CFG"));
+
+    const RunResult accepted = play_on_terminal(prefix + "/bin/qz", home, "\r");
+    EXPECT_EQ(accepted.status, 0) << accepted.out;
+    EXPECT_NE(accepted.out.find("Configuration saved !"), std::string::npos);
+    EXPECT_NE(accepted.out.find("Starting QZ"), std::string::npos);
+    EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG").size(), kSoundConfigBytes);
 }
