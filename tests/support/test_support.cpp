@@ -184,7 +184,12 @@ void drain(int fd, std::string& into) {
 RunResult run_built_program(const std::string& name, const std::vector<std::string>& args,
                             const std::string& dir, const std::map<std::string, std::string>& env,
                             int timeout_seconds) {
-    std::string program = std::string(QZ_BINARY_DIR) + "/" + name;
+    return run_program(std::string(QZ_BINARY_DIR) + "/" + name, args, dir, env, timeout_seconds);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& dir, const std::map<std::string, std::string>& env,
+                      int timeout_seconds) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();

@@ -34,6 +34,10 @@ struct RunResult {
 RunResult run_built_program(const std::string& name, const std::vector<std::string>& args,
                             const std::string& dir, const std::map<std::string, std::string>& env,
                             int timeout_seconds = 60);
+// The same for any program, by its path.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& dir, const std::map<std::string, std::string>& env,
+                      int timeout_seconds = 60);
 
 // A PNG as 8-bit RGB rows (read with libpng).
 struct RgbImage {

@@ -1,4 +1,5 @@
-// qzdata [--preview] DIR: writes the whole game directory, the same bytes on every run.
+// qzdata [--preview] [--icons ICON_DIR] DIR: writes the whole game directory, the same bytes on
+// every run, except an options.cfg that is already there: that one is the player's.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,10 +10,12 @@
 
 int main(int argc, char** argv) {
     bool preview = false;
-    std::string dir;
+    std::string dir, icon_dir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--preview") == 0) {
             preview = true;
+        } else if (std::strcmp(argv[i], "--icons") == 0 && i + 1 < argc) {
+            icon_dir = argv[++i];
         } else if (dir.empty() && argv[i][0] != '-') {
             dir = argv[i];
         } else {
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
         }
     }
     if (dir.empty()) {
-        std::fprintf(stderr, "usage: qzdata [--preview] DIR\n");
+        std::fprintf(stderr, "usage: qzdata [--preview] [--icons ICON_DIR] DIR\n");
         return 2;
     }
     std::error_code error;
@@ -37,5 +40,6 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir + "/preview", error);
         ok = !error && write_picture_previews(dir) && write_level_previews(dir);
     }
+    if (ok && !icon_dir.empty()) ok = generate_icons(icon_dir);
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/input/keyboard.h"
+#include "platform/platform.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_files.h"
 
@@ -28,5 +29,8 @@ GameOptions default_options() {
 }
 
 bool generate_options(const std::string& dir) {
+    // The game saves the player's settings over this file: a run over a game directory that has
+    // one (in any case, as the game finds it) leaves it alone.
+    if (dos_file_exists(dir + "/options.cfg")) return true;
     return write_data_file(dir + "/options.cfg", encode_options(default_options()));
 }

@@ -1,0 +1,106 @@
+#include "launcher/help.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/input/key_table.h"
+#include "game/input/keyboard.h"
+#include "game/core/options.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A file of the game directory, else the shipped one ("" when neither exists).
+std::string first_existing(const HelpContext& context, const std::string& name) {
+    for (const std::string& dir : {context.game_dir, context.shipped_dir}) {
+        if (dir.empty()) continue;
+        std::string path = dos_path(dir + "/" + name);
+        if (dos_file_exists(path)) return path;
+    }
+    return "";
+}
+
+bool read_current_options(const HelpContext& context, GameOptions* into) {
+    const std::string path = first_existing(context, "options.cfg");
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    uint8_t bytes[kOptionsFileBytes];
+    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    decode_options(bytes, got, into);
+    return true;
+}
+
+std::string padded(const std::string& text, size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+std::string key_text(int32_t code) {
+    const std::string name = key_name(code);
+    return name.empty() ? "(none)" : name;
+}
+
+std::string keys_table(const GameOptions& options) {
+    struct Row {
+        const char* action;
+        int32_t KeyBindings::*slot;
+    };
+    const Row rows[] = {{"walk forward", &KeyBindings::forward},  {"walk backward", &KeyBindings::backward},
+                        {"turn left", &KeyBindings::turn_ccw},    {"turn right", &KeyBindings::turn_cw},
+                        {"fire", &KeyBindings::fire},             {"change weapon", &KeyBindings::change_weapon},
+                        {"strafe", &KeyBindings::strafe}};
+    std::string text = "                 key set 1          key set 2\n"
+                       "                 one player, and    player 1\n"
+                       "                 player 2 of two    of two\n";
+    for (const Row& row : rows)
+        text += "  " + padded(row.action, 15) + padded(key_text(options.keys1.*row.slot), 19) +
+                key_text(options.keys2.*row.slot) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string help_text(const HelpContext& context) {
+    std::string text =
+        "Usage: " + context.command + " [OPTION]...\n"
+        "QZ, a top-down action game for one or two players on one keyboard.\n"
+        "\n"
+        "Options of the game:\n"
+        "  -F n         frames per second, 30..500 (default 40). The game counts its\n"
+        "               time in frames, so this sets its speed: -F 60 plays it one and\n"
+        "               a half times as fast, -F 30 slower\n"
+        "  -L n         every campaign starts at level n\n"
+        "  -M           the map also shows the enemies\n"
+        "  -P           wait for a key after the start-up messages\n"
+        "Options of " + context.command + ":\n"
+        "  --setup      choose the sound device again before playing\n"
+        "  --help       show this help\n"
+        "  --version    show the version\n"
+        "Other options are ignored.\n"
+        "\n";
+    GameOptions current;
+    const std::string key_file = first_existing(context, "keys.tab");
+    if (!key_file.empty()) load_key_table(keyboard.table, key_file.c_str());
+    if (read_current_options(context, &current))
+        text += "Keys, as options.cfg sets them (change them under options > player options):\n" +
+                keys_table(current);
+    text +=
+        "Turning is tank-style: the turn keys turn the soldier on the spot and walking\n"
+        "follows where he faces. Hold strafe with a turn key to step sideways instead.\n"
+        "\n"
+        "In a level: Space shows the map, F the frame counter, F12 saves a screenshot\n"
+        "(screen0.sci, screen1.sci, ... in ColoRIX format, in the game directory).\n"
+        "Esc asks \"REALLY WANNA QUIT ? (y)\": y ends the game and goes back to the\n"
+        "main menu, any other key plays on. Esc with both Shift keys held ends the\n"
+        "program at once.\n"
+        "In the shop: forward, backward and the turn keys move the highlight, fire buys,\n"
+        "change weapon sells; Esc, then fire, leaves.\n"
+        "Menus: arrow keys, Enter, Esc. Alt+Enter switches to full screen and back.\n"
+        "\n"
+        "Game directory: " + (context.game_dir.empty() ? "none (neither HOME nor XDG_DATA_HOME is set)" : context.game_dir) + "\n"
+        "  (options.cfg, SOUND.CFG and the screenshots are yours and are kept there)\n";
+    return text;
+}
+
+std::string version_text() { return std::string("qz ") + QZ_VERSION + "\n"; }

@@ -1,0 +1,45 @@
+#include "launcher/sound_setup.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "sound/kit/sound_config.h"
+
+namespace {
+
+std::string config_path(const std::string& game_dir) { return game_dir + "/SOUND.CFG"; }
+
+}  // namespace
+
+bool has_sound_config(const std::string& game_dir) { return dos_file_exists(config_path(game_dir)); }
+
+bool terminal_present() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+bool write_detecting_sound_config(const std::string& game_dir) {
+    return write_sound_config(config_path(game_dir), SoundConfig{});
+}
+
+SetupOutcome run_sound_setup(const std::string& setup_program, const std::string& game_dir) {
+    if (access(setup_program.c_str(), X_OK) != 0) return SetupOutcome::kCannotRun;
+    const pid_t pid = fork();
+    if (pid < 0) return SetupOutcome::kCannotRun;
+    if (pid == 0) {
+        if (chdir(game_dir.c_str()) != 0) _exit(126);
+        execl(setup_program.c_str(), setup_program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return SetupOutcome::kCannotRun;
+    if (WIFEXITED(status) && WEXITSTATUS(status) >= 126) return SetupOutcome::kCannotRun;
+    const bool saved = WIFEXITED(status) && WEXITSTATUS(status) == 0 && has_sound_config(game_dir);
+    return saved ? SetupOutcome::kSaved : SetupOutcome::kCancelled;
+}

@@ -1,0 +1,281 @@
+// `cmake --install` into a temporary DESTDIR, then the installed launcher run headless as a player
+// would start it: a fresh game directory, settings changed in the menus, the data moved away.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/core/options.h"
+#include "sound/kit/sound_config.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kAppId[] = "net.qz_game.qz";
+const char* kToMainMenu = "wait 40\ntap space\nwait 200\n";
+
+// One installation into DESTDIR; every test of this program shares it.
+std::string install_into(const std::string& destdir) {
+    const RunResult r = run_program(QZ_CMAKE_COMMAND, {"--install", QZ_BINARY_DIR, "--prefix", "/usr"}, "/",
+                                    {{"DESTDIR", destdir}}, 300);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return destdir + "/usr";
+}
+
+class Install : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { prefix = install_into(make_temp_dir("install")); }
+
+    // The installed launcher in a home of its own, headless, with a script.
+    RunResult play(const std::string& script, const std::vector<std::string>& args = {},
+                   const std::string& at = prefix) {
+        const std::string script_path = home + "/script.txt";
+        write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end()));
+        return run_program(at + "/bin/qz", args, home,
+                           {{"XDG_DATA_HOME", home + "/data"}, {"HOME", home}, {"QZ_SCRIPT", script_path}});
+    }
+    std::string game_dir() const { return home + "/data/qz"; }
+    std::string shipped() const { return prefix + "/share/qz"; }
+
+    static std::string prefix;
+    std::string home = make_temp_dir("home");
+};
+
+std::string Install::prefix;
+
+std::string link_target(const std::string& path) {
+    std::error_code error;
+    return fs::read_symlink(path, error).string();
+}
+
+// The installed launcher on an 80x25 terminal: once the set-up shows its first screen, `key` is typed.
+RunResult play_on_terminal(const std::string& program, const std::string& home, const std::string& key) {
+    RunResult run;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
+    if (pid == 0) {
+        setenv("TERM", "xterm", 1);
+        setenv("QZ_PLATFORM", "headless", 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("QZ_SCRIPT", (home + "/script.txt").c_str(), 1);
+        execl(program.c_str(), "qz", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool typed = false;
+    while (std::chrono::steady_clock::now() < give_up) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            run.out.append(buffer, static_cast<size_t>(got));
+        }
+        if (!typed && run.out.find("-- Accept") != std::string::npos) {
+            // A lone Esc counts once the terminal's escape delay has passed.
+            usleep(200000);
+            typed = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+        }
+    }
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+GameOptions options_in(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_bytes(path);
+    GameOptions options;
+    decode_options(bytes.data(), bytes.size(), &options);
+    return options;
+}
+
+}  // namespace
+
+TEST_F(Install, PutsEveryPieceInItsPlace) {
+    for (const char* file : {"bin/qz", "libexec/qz/qz-game", "libexec/qz/setup", "share/qz/keys.tab",
+                             "share/qz/options.cfg", "share/qz/kvps/qz.kvp", "share/man/man6/qz.6",
+                             "share/man/man6/qz-setup.6"})
+        EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+    EXPECT_EQ(link_target(prefix + "/bin/qz-setup"), "qz");
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/" + kAppId + ".desktop"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"));
+    // The icons, read back by ImageMagick: square, of their folder's size, with transparent corners.
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string icon = prefix + "/share/icons/hicolor/" + name + "/apps/qz.png";
+        const RunResult r = run_program("/usr/bin/identify", {"-format", "%wx%h %[opaque] %[pixel:p{0,0}]", icon}, "/", {});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find(' ')), name);
+        EXPECT_NE(r.out.find(" false "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("srgba(0,0,0,0)"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(Install, DesktopFilesAndManualPagesValidate) {
+    const RunResult appstream = run_program("/usr/bin/appstreamcli",
+        {"validate", "--no-net", "--pedantic", prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"}, "/", {});
+    EXPECT_EQ(appstream.status, 0) << appstream.out << appstream.err;
+    EXPECT_NE(appstream.out.find("Validation was successful"), std::string::npos) << appstream.out;
+    EXPECT_EQ(appstream.out.find("pedantic"), std::string::npos) << appstream.out;
+
+    const RunResult desktop = run_program("/usr/bin/desktop-file-validate",
+                                          {prefix + "/share/applications/" + kAppId + ".desktop"}, "/", {});
+    EXPECT_EQ(desktop.status, 0);
+    EXPECT_EQ(desktop.out + desktop.err, "");
+
+    const RunResult help = play("quit\n", {"--help"});
+    for (const char* page : {"qz.6", "qz-setup.6"}) {
+        const std::string path = prefix + "/share/man/man6/" + page;
+        const RunResult groff = run_program("/usr/bin/groff", {"-man", "-ww", "-z", path}, "/", {});
+        EXPECT_EQ(groff.status, 0);
+        EXPECT_EQ(groff.err, "") << page;
+    }
+    // Every option --help names is in the manual page too.
+    const std::vector<uint8_t> page_bytes = read_bytes(prefix + "/share/man/man6/qz.6");
+    const std::string page(page_bytes.begin(), page_bytes.end());
+    for (const char* option : {"-F", "-L", "-M", "-P", "--setup", "--help", "--version"}) {
+        EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+        std::string escaped;
+        for (const char* c = option; *c; ++c) escaped += *c == '-' ? "\\-" : std::string(1, *c);
+        EXPECT_NE(page.find(escaped), std::string::npos) << option;
+    }
+}
+
+TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
+    const RunResult help = play("quit\n", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: qz [OPTION]..."), std::string::npos) << help.out;
+    for (const char* line : {"  walk forward   arrow up           w\n", "  fire           right ctrl         left ctrl\n",
+                             "  strafe         alt gr             q\n", "Game directory: " })
+        EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
+    EXPECT_NE(help.out.find(game_dir()), std::string::npos);
+    EXPECT_FALSE(fs::exists(game_dir())) << "--help makes nothing";
+
+    const RunResult version = play("quit\n", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "qz 1.1\n");
+}
+
+TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
+    const RunResult r = play(std::string(kToMainMenu) + "snap " + home + "/menu.png\nquit\n", {"-F", "--help", "--bogus"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("Made your game directory " + game_dir() + "\n"), 0u) << r.out;
+    EXPECT_NE(r.out.find("No terminal for the sound set-up: wrote a SOUND.CFG"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Run `qz --setup` in a terminal"), std::string::npos);
+    EXPECT_NE(r.out.find("================== Starting QZ ================="), std::string::npos)
+        << "-F took --help as its value, so the game started";
+
+    // The game shows the main menu: the title picture, not a black screen.
+    RgbImage menu;
+    ASSERT_TRUE(read_png(home + "/menu.png", &menu));
+    int lit = 0;
+    for (size_t i = 0; i < menu.rgb.size(); i += 3) lit += menu.rgb[i] + menu.rgb[i + 1] + menu.rgb[i + 2] > 60;
+    EXPECT_GT(lit, 30000);
+
+    uint8_t detecting[kSoundConfigBytes];
+    encode_sound_config(SoundConfig{}, detecting);
+    EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG"), std::vector<uint8_t>(detecting, detecting + kSoundConfigBytes));
+    EXPECT_FALSE(fs::is_symlink(game_dir() + "/options.cfg"));
+    EXPECT_EQ(read_bytes(game_dir() + "/options.cfg"), read_bytes(shipped() + "/options.cfg"));
+    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
+    EXPECT_EQ(link_target(game_dir() + "/levs/arena.lev"), shipped() + "/levs/arena.lev");
+    EXPECT_TRUE(fs::is_directory(game_dir() + "/levs") && !fs::is_symlink(game_dir() + "/levs"));
+}
+
+TEST_F(Install, SettingsSurviveAnotherRunTheGeneratorAndTheDataMovingAway) {
+    // Options, sound options: music volume down twice (63 to 53); leaving the options saves them.
+    const std::string change_volume = std::string(kToMainMenu) +
+        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
+        "tap arrow_left\nwait 20\ntap arrow_left\nwait 20\ntap esc\nwait 200\ntap esc\nwait 200\nquit\n";
+    // A second installation, whose data stands in for a rebuilt build tree.
+    const std::string second = install_into(make_temp_dir("install2"));
+    RunResult r = play(change_volume, {}, second);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(options_in(game_dir() + "/options.cfg").music_volume, 53);
+    const std::vector<uint8_t> settings = read_bytes(game_dir() + "/options.cfg");
+
+    r = play("quit\n", {}, second);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Your game directory " + game_dir() + "\n"), 0u) << r.out;
+    EXPECT_EQ(r.out.find("SOUND.CFG"), std::string::npos) << "the sound set-up is not asked again";
+    EXPECT_EQ(read_bytes(game_dir() + "/options.cfg"), settings);
+
+    // The generator run over a directory holding a player's options.cfg (as build/game held one)
+    // leaves it alone, in whatever case it is written.
+    const std::string old_game = home + "/old-game";
+    write_bytes(old_game + "/OPTIONS.CFG", settings);
+    ASSERT_EQ(run_built_program("qzdata", {old_game}, "/", {}, 300).status, 0);
+    EXPECT_EQ(read_bytes(old_game + "/OPTIONS.CFG"), settings);
+    EXPECT_FALSE(fs::exists(old_game + "/options.cfg"));
+    EXPECT_TRUE(fs::exists(old_game + "/keys.tab"));
+
+    // The data the links lead to goes (rm -rf build); the first installation takes over.
+    fs::remove_all(second);
+    r = play("quit\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_bytes(game_dir() + "/options.cfg"), settings);
+    EXPECT_EQ(link_target(game_dir() + "/kvps/qz.kvp"), shipped() + "/kvps/qz.kvp");
+}
+
+TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
+    fs::create_directories(game_dir() + "/levs");
+    const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+    // The player's files: his settings, screenshots, a level of his own, and one where a shipped
+    // level would go.
+    const char* player_files[] = {"OPTIONS.CFG", "SOUND.CFG", "screen0.sci", "screen7.png", "qz-port.cfg",
+                                  "levs/mine.lev", "levs/arena.lev"};
+    for (const char* file : player_files) write_bytes(game_dir() + "/" + file, mine);
+    uint8_t config[kSoundConfigBytes];
+    encode_sound_config(SoundConfig{}, config);
+    write_bytes(game_dir() + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+    // Links of an older refresh: one whose file is gone, one to data elsewhere.
+    fs::create_symlink("/nonexistent/levs/gone.lev", game_dir() + "/levs/gone.lev");
+    fs::create_symlink(game_dir() + "/levs/mine.lev", game_dir() + "/keys.tab");
+
+    const RunResult r = play("quit\n");
+    // The game reads the player's unreadable options.cfg as it reads any short file.
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* file : player_files) {
+        if (std::string(file) == "SOUND.CFG") continue;
+        EXPECT_EQ(read_bytes(game_dir() + "/" + file), mine) << file;
+        EXPECT_FALSE(fs::is_symlink(game_dir() + "/" + file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg")) << "no second options.cfg beside the player's";
+    EXPECT_FALSE(fs::is_symlink(game_dir() + "/levs/gone.lev"));
+    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
+}
+
+TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
+    write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
+    const RunResult cancelled = play_on_terminal(prefix + "/bin/qz", home, "\x1b");
+    EXPECT_EQ(cancelled.status, 1);
+    EXPECT_NE(cancelled.out.find("Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start."),
+              std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.out.find("Run `qz --setup` to set up the sound again."), std::string::npos);
+    EXPECT_EQ(cancelled.out.find("Starting QZ"), std::string::npos);
+    EXPECT_FALSE(fs::exists(game_dir() + "/SOUND.CFG"));
+
+    const RunResult accepted = play_on_terminal(prefix + "/bin/qz", home, "\r");
+    EXPECT_EQ(accepted.status, 0) << accepted.out;
+    EXPECT_NE(accepted.out.find("Configuration saved !"), std::string::npos);
+    EXPECT_NE(accepted.out.find("Starting QZ"), std::string::npos);
+    EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG").size(), kSoundConfigBytes);
+}
