@@ -136,4 +136,96 @@ TEST_F(FigureTest, EachTypeHasItsOwnColourApartFromEveryFloorAndWall) {
         for (const FigureType& t : tiles) EXPECT_GE(distance(a.average, t.average), 40) << a.name << " on " << t.name;
 }
 
+// Ink extent of a cell across its facing, for the four facings that run along the pixel grid.
+int width_across(const Sheet& s, int column, int row) {
+    int lo = 28, hi = -1;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 28; ++x) {
+            if (!s.at(column * 29 + 1 + x, row * 29 + 1 + y)) continue;
+            int across = column % 16 == 0 ? x : y;  // columns 0 and 16 face down and up, 8 and 24 sideways
+            lo = std::min(lo, across);
+            hi = std::max(hi, across);
+        }
+    return hi - lo + 1;
+}
+
+int cells_differ(const Sheet& s, int column_a, int row_a, int column_b, int row_b, bool mirror_b = false) {
+    int n = 0;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 28; ++x) {
+            int xb = mirror_b ? 27 - x : x;
+            n += (s.at(column_a * 29 + 1 + x, row_a * 29 + 1 + y) != 0) !=
+                 (s.at(column_b * 29 + 1 + xb, row_b * 29 + 1 + y) != 0);
+        }
+    return n;
+}
+
+struct FigureSheet {
+    std::string file;
+    int rows;
+    int standing, walk_a, walk_b, firing;  // -1: none
+};
+
+const FigureSheet kFigureSheets[] = {
+    {"rambo2.kvp", 23, 4, 3, 5, 6},  {"enemy0.kvp", 8, 1, 0, 2, 3}, {"enemy1.kvp", 8, 1, 0, 2, 3},
+    {"enemy2.kvp", 8, 1, 0, 2, 3},   {"enemy3.kvp", 8, 1, 0, 2, 3}, {"enemy4.kvp", 8, 1, 0, 2, 3},
+    {"enemy5.kvp", 8, 1, 0, 2, -1},  {"enemy6.kvp", 8, 1, 0, 2, 3}};
+
+TEST_F(FigureTest, FiguresAreTwentyToTwentyFourPixelsAcrossThePunisherBigger) {
+    int widest_other = 0, punisher_narrowest = 28;
+    for (const FigureSheet& f : kFigureSheets) {
+        Sheet s = load(f.file, 928, f.rows * 29);
+        for (int column : {0, 8, 16, 24}) {
+            int w = width_across(s, column, f.standing);
+            if (f.file == "enemy6.kvp") {
+                punisher_narrowest = std::min(punisher_narrowest, w);
+                EXPECT_LE(w, 28) << f.file << " column " << column;
+            } else {
+                widest_other = std::max(widest_other, w);
+                EXPECT_GE(w, 20) << f.file << " column " << column;
+                EXPECT_LE(w, 24) << f.file << " column " << column;
+            }
+        }
+    }
+    EXPECT_GE(punisher_narrowest, widest_other + 2);
+}
+
+TEST_F(FigureTest, WalkFramesSwingOppositeSidesAndFiringFramesFlash) {
+    for (const FigureSheet& f : kFigureSheets) {
+        Sheet s = load(f.file, 928, f.rows * 29);
+        for (int column : {0, 8, 20}) {
+            // The two stride frames differ plainly from each other and from standing.
+            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.walk_b), 60) << f.file << " column " << column;
+            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.standing), 20) << f.file << " column " << column;
+        }
+        if (f.firing < 0) continue;
+        for (int column = 0; column < 32; column += 4) {
+            int lo_x = 28, hi_x = -1, lo_y = 28, hi_y = -1;
+            for (int y = 0; y < 28; ++y)
+                for (int x = 0; x < 28; ++x) {
+                    uint8_t v = s.at(column * 29 + 1 + x, f.firing * 29 + 1 + y);
+                    if (v < 160 || v > 162) continue;  // the top of the fire ramp: the muzzle flash
+                    lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x);
+                    lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+                }
+            int size = std::max(hi_x - lo_x, hi_y - lo_y) + 1;
+            EXPECT_GE(size, 4) << f.file << " column " << column;
+            EXPECT_LE(size, 7) << f.file << " column " << column;
+        }
+    }
+}
+
+TEST_F(FigureTest, UnarmedFiguresSwingArmsAndLegsAndThePlayerShowsHisFacing) {
+    // Facing down the screen, one stride frame is nearly the other seen in a mirror: the opposite
+    // leg and arm forward.
+    for (const char* file : {"rambo2.kvp", "enemy5.kvp"}) {
+        Sheet s = load(file, 928, std::string(file) == "rambo2.kvp" ? 667 : 232);
+        EXPECT_LT(cells_differ(s, 0, 0, 0, 2, true), cells_differ(s, 0, 0, 0, 2) / 2) << file;
+    }
+    Sheet s = load("rambo2.kvp", 928, 667);
+    // Facing down and facing up differ in much more than a nose.
+    EXPECT_GE(cells_differ(s, 0, 1, 16, 1), 150);
+    EXPECT_GE(cells_differ(s, 8, 1, 24, 1), 150);
+}
+
 }  // namespace

@@ -44,7 +44,8 @@ struct Pose {
     bool wounded = false;
 };
 
-const Material kFlash{gc::kFire, gc::kFireCount, 1.2, 0, false, false, false};
+// Only the white-hot and yellow top of the fire ramp: no suit or hair in the fire colours is mistaken for it.
+const Material kFlash{gc::kFire, 3, 1.2, 0, false, false, false};
 const Material kBlood{gc::kBlood, 16, 0.75, 0.3, false, false, false};
 
 struct GunMaterials {
@@ -318,10 +319,10 @@ Look enemy_look(int type) {
             l.scale = 0.95;
             break;
         case 1:  // shotgun maniac: an orange convict's boiler suit, bare forearms, a red bandana
-            l.shirt = cloth(gc::kFire + 2, 7, 0.95);
-            l.sleeves = cloth(gc::kFire + 2, 7, 0.9);
+            l.shirt = cloth(gc::kFire + 3, 7, 1.2);
+            l.sleeves = cloth(gc::kFire + 3, 7, 1.15);
             l.forearms = bare_skin(0.92);
-            l.trousers = cloth(gc::kFire + 2, 7, 0.7);
+            l.trousers = cloth(gc::kFire + 3, 7, 0.9);
             l.hat = solid(gc::kBlood, 16, 0.85, 0.1);
             l.headgear = Headgear::kBandana;
             l.gun = Gun::kShotgun;
