@@ -45,7 +45,7 @@ Lit lit_colour(double r, double g, double b, int table, int level) {
     // fall off in a straight line and flicker by adding up to 4 levels): brightness grows steeply
     // with the level, the tint sooner, so a lamp is a warm pool that fades out, not a grey disc.
     double t = std::max(0.0, (level - 3) / 12.0);
-    double s = std::pow(t, 1.7), warmth = std::pow(t, 1.1);
+    double s = std::pow(t, 2.0), warmth = std::pow(t, 0.8);
     const double* light = kLightColours[table];
     double lr = light[0] / 63, lg = light[1] / 63, lb = light[2] / 63;
     double light_y = luminance(lr, lg, lb);
