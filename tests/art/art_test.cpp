@@ -154,17 +154,28 @@ int holes_in_cell(const std::vector<uint8_t>& sheet, int stride, int x0, int y0,
     return holes;
 }
 
-// The figure's facing from a cell: the ink's centroid leans toward the gun.
+// The figure's facing from a cell: the direction with the most ink reaching well out in front of
+// the body (the gun and the hands on it) rather than behind it. The shoulders, across the facing,
+// count for no direction.
 double facing_degrees(const std::vector<uint8_t>& sheet, int column, int row) {
-    double sx = 0, sy = 0;
-    for (int y = 0; y < 28; ++y)
-        for (int x = 0; x < 28; ++x)
-            if (sheet[(row * 29 + 1 + y) * 928 + column * 29 + 1 + x]) {
-                sx += x + 0.5 - 14;
-                sy += y + 0.5 - 14;
+    double best_angle = 0;
+    int best_score = -1 << 20;
+    for (int step = 0; step < 64; ++step) {
+        double a = step * 360.0 / 64 * 3.14159265358979 / 180;
+        double dx = std::sin(a), dy = std::cos(a);
+        int score = 0;
+        for (int y = 0; y < 28; ++y)
+            for (int x = 0; x < 28; ++x) {
+                if (!sheet[(row * 29 + 1 + y) * 928 + column * 29 + 1 + x]) continue;
+                double along = (x + 0.5 - 14) * dx + (y + 0.5 - 14) * dy;
+                score += along > 6 ? 1 : along < -6 ? -1 : 0;
             }
-    double a = std::atan2(sx, sy) * 180 / 3.14159265358979;
-    return a < 0 ? a + 360 : a;
+        if (score > best_score) {
+            best_score = score;
+            best_angle = step * 360.0 / 64;
+        }
+    }
+    return best_angle;
 }
 
 double angle_gap(double a, double b) {
@@ -176,10 +187,12 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
     struct Sheet {
         const char* file;
         int rows;
-        int armed_row;
+        std::vector<int> facing_rows;  // standing rows whose facing must read
     };
-    const Sheet sheets[] = {{"rambo2.kvp", 23, 4}, {"enemy0.kvp", 8, 1}, {"enemy1.kvp", 8, 1}, {"enemy2.kvp", 8, 1},
-                            {"enemy3.kvp", 8, 1},  {"enemy4.kvp", 8, 1}, {"enemy5.kvp", 8, -1}, {"enemy6.kvp", 8, 1}};
+    // The player standing with a gun and unarmed (fists forward); the civilian has only empty hands.
+    const Sheet sheets[] = {{"rambo2.kvp", 23, {4, 1}}, {"enemy0.kvp", 8, {1}}, {"enemy1.kvp", 8, {1}},
+                            {"enemy2.kvp", 8, {1}},     {"enemy3.kvp", 8, {1}}, {"enemy4.kvp", 8, {1}},
+                            {"enemy5.kvp", 8, {}},      {"enemy6.kvp", 8, {1}}};
     for (const Sheet& s : sheets) {
         std::vector<uint8_t> px = load_picture(s.file, 928, s.rows * 29);
         for (int y = 0; y < s.rows * 29; ++y)
@@ -205,10 +218,9 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
                 }
             }
         // Column 0 faces down the screen and the angle grows counter-clockwise, 11.25 degrees a column.
-        if (s.armed_row >= 0) {
+        for (int row : s.facing_rows)
             for (int k = 0; k < 32; ++k)
-                EXPECT_LT(angle_gap(facing_degrees(px, k, s.armed_row), k * 11.25), 30) << s.file << " column " << k;
-        }
+                EXPECT_LT(angle_gap(facing_degrees(px, k, row), k * 11.25), 30) << s.file << " row " << row << " column " << k;
     }
 }
 

@@ -32,12 +32,12 @@ void blood_drops(Canvas& s) {
     for (int k = 0; k < 4; ++k)
         paint_frame(s, frame_x(0, 12, k), 1, 12, 12, [k](double x, double y) -> uint8_t {
             double best = 0;
-            double main_r = 2.6 - 0.25 * k;
+            double main_r = 3.4 - 0.3 * k;
             double d = std::hypot(x, y) / main_r;
             if (d < 1) best = 1 - d;
             for (int i = 0; i < 5; ++i) {
                 double a = 2 * kPi * art_random(31, i) , dist = (1.2 + 1.3 * k) * (0.7 + 0.5 * art_random(32, i));
-                double r = 1.3 - 0.18 * k;
+                double r = 1.7 - 0.2 * k;
                 double dd = std::hypot(x - std::cos(a) * dist, y - std::sin(a) * dist) / r;
                 if (dd < 1) best = std::max(best, 1 - dd);
             }
@@ -67,7 +67,7 @@ void sparks(Canvas& s) {
             double d = std::hypot(x, y) / (r * wob);
             if (d >= 1) return 0;
             double heat = (1 - d) * (1.1 - 0.09 * k);
-            return ramp_colour(gc::kFire, 16, 0.15 + heat);
+            return ramp_colour(gc::kFire, gc::kFireCount, 0.15 + heat);
         });
 }
 
@@ -101,24 +101,42 @@ void fires(Canvas& s) {
             double d = std::hypot(x, y + 1.5 * (1 - std::hypot(x, y) / 12)) / r;
             double heat = (1 - d) * 1.5 + (n - 0.5) * 1.1 - 0.06 * k;
             if (heat <= 0.05) return 0;
-            return ramp_colour(gc::kFire, 16, 0.1 + 0.85 * std::min(1.0, heat));
+            return ramp_colour(gc::kFire, gc::kFireCount, 0.1 + 0.85 * std::min(1.0, heat));
         });
+}
+
+// A puff of smoke: a few round billows, lit from the upper left in four tones, growing and
+// loosening as it drifts; the game lays it over the floor half transparent.
+uint8_t smoke_pixel(int k, double x, double y) {
+    double r0 = 2.8 + 0.5 * k;
+    double spread = 0.35 + 0.03 * k;
+    double best = 0, nx = 0, ny = 0;
+    for (int i = 0; i < 5; ++i) {
+        double a = 2 * kPi * (i / 5.0 + 0.15 * art_random(101, i)) + 0.2 * k;
+        double dist = i == 0 ? 0 : r0 * spread * (0.8 + 0.4 * art_random(102, i));
+        double r = r0 * (i == 0 ? 0.75 : 0.55 + 0.12 * art_random(103, i)) * (1 - 0.04 * std::max(0, k - 7));
+        double dx = x - std::cos(a) * dist, dy = y - std::sin(a) * dist;
+        double q = 1 - (dx * dx + dy * dy) / (r * r);
+        if (q <= 0) continue;
+        double h = std::sqrt(q);
+        if (h * r > best) {
+            best = h * r;
+            nx = dx / r;
+            ny = dy / r;
+        }
+    }
+    if (best <= 0) return 0;
+    double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+    double light = (-0.55 * nx - 0.55 * ny + 0.63 * nz) * (1 - 0.025 * k);
+    // Four tones of grey, from the lit crown to the shaded underside.
+    constexpr uint8_t kTones[4] = {gc::kGrey + 3, gc::kGrey + 6, gc::kGrey + 9, gc::kGrey + 11};
+    int tone = light > 0.75 ? 0 : light > 0.45 ? 1 : light > 0.1 ? 2 : 3;
+    return kTones[tone];
 }
 
 void smokes(Canvas& s) {
     for (int k = 0; k < 12; ++k)
-        paint_frame(s, frame_x(0, 20, k), 40, 20, 20, [k](double x, double y) -> uint8_t {
-            double r = 3.5 + 0.55 * k;
-            double n = noise_at(100 + k / 2, x + k * 0.4, y - k * 0.3, 3);
-            double d = std::hypot(x, y) / (r * (0.75 + 0.5 * n));
-            if (d >= 1) return 0;
-            // Thins out as it spreads: fewer pixels carry it in the later frames.
-            double keep = 1.0 - 0.055 * k;
-            if (art_random(101, k, static_cast<uint32_t>(x + 20), static_cast<uint32_t>(y + 20)) > keep + (1 - d) * 0.3)
-                return 0;
-            double b = 0.55 - 0.25 * d - 0.015 * k - (x + y) * 0.012;
-            return ramp_colour(gc::kGrey, 15, b);
-        });
+        paint_frame(s, frame_x(0, 20, k), 40, 20, 20, [k](double x, double y) { return smoke_pixel(k, x, y); });
 }
 
 void flashes(Canvas& s) {

@@ -454,6 +454,59 @@ Canvas make_sound_background() {
     return to_ramp(lum, mc::kBackground, 64);
 }
 
+namespace {
+
+// A part of a weapon hung on the shop's pegboard: a block of one tone, lit along its top edge.
+struct WeaponPart {
+    int x, y, w, h;
+    double tone;
+};
+
+// The guns a player buys, drawn full size on the pegboard beside the info panel: pump shotgun,
+// assault rifle with its curved magazine and carrying handle, stubby uzi, pistol, and grenades.
+const std::vector<WeaponPart> kWeaponParts[5] = {
+    // Pump shotgun: wooden stock, receiver, long barrel over its magazine tube, the wooden pump.
+    {{0, 2, 7, 5, 0.36}, {6, 1, 12, 5, 0.4}, {18, 0, 14, 5, 0.56}, {22, 5, 5, 2, 0.28}, {32, 0, 42, 2, 0.66},
+     {32, 2, 38, 2, 0.44}, {42, 2, 14, 4, 0.4}},
+    // Assault rifle.
+    {{0, 1, 14, 5, 0.34}, {14, 0, 22, 5, 0.52}, {20, 5, 4, 6, 0.34}, {28, 5, 5, 4, 0.44}, {29, 9, 5, 3, 0.44},
+     {31, 12, 5, 2, 0.44}, {36, 0, 16, 5, 0.4}, {52, 1, 14, 2, 0.66}, {60, -2, 2, 3, 0.5}, {18, -3, 14, 2, 0.5},
+     {18, -1, 2, 1, 0.45}, {30, -1, 2, 1, 0.45}},
+    // Uzi: a boxy body, the magazine in its grip, a short barrel.
+    {{0, 0, 26, 8, 0.5}, {26, 3, 5, 2, 0.66}, {9, 8, 6, 14, 0.36}, {16, 8, 3, 3, 0.28}, {4, -2, 3, 2, 0.62}},
+    // Pistol.
+    {{0, 0, 22, 5, 0.62}, {2, 5, 16, 2, 0.45}, {3, 7, 6, 4, 0.36}, {2, 11, 6, 4, 0.36}, {1, 15, 6, 3, 0.36},
+     {9, 7, 5, 3, 0.28}},
+    // Grenade: a round body with its lever and ring.
+    {{-3, -4, 6, 1, 0.5}, {-4, -3, 8, 1, 0.48}, {-5, -2, 10, 5, 0.44}, {-4, 3, 8, 1, 0.4}, {-3, 4, 6, 1, 0.36},
+     {-1, -6, 3, 2, 0.6}, {2, -7, 3, 1, 0.55}},
+};
+
+void hang_weapons(Lum& lum) {
+    const int places[][2] = {{238, 40}, {236, 60}, {238, 86}, {282, 88}, {296, 110}, {308, 110}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (int w = 0; w < static_cast<int>(std::size(places)); ++w)
+            for (const WeaponPart& part : kWeaponParts[std::min(w, 4)])
+                for (int y = 0; y < part.h; ++y)
+                    for (int x = 0; x < part.w; ++x) {
+                        // The shadow first, down and to the right, then the gun over it.
+                        int px = places[w][0] + part.x + x + (pass == 0 ? 2 : 0);
+                        int py = places[w][1] + part.y + y + (pass == 0 ? 3 : 0);
+                        if (px < 0 || py < 0 || px >= kW || py >= 122) continue;
+                        if (pass == 0) {
+                            lum.at(px, py) *= 0.55;
+                            continue;
+                        }
+                        double b = part.tone;
+                        if (y == 0) b += 0.22;
+                        else if (y == part.h - 1 && part.h > 2) b -= 0.14;
+                        if (x == 0) b += 0.06;
+                        lum.at(px, py) = b;
+                    }
+}
+
+}  // namespace
+
 Canvas make_shop_background() {
     Lum lum;
     lum.apply([](int x, int y, double) {
@@ -474,24 +527,7 @@ Canvas make_shop_background() {
         if (y == 122) b = 0.2;
         return b * vignette(x, y, 0.45);
     });
-    // Guns hung on the pegboard beside the info panel: the shop's own icons, twice their size, in
-    // the wall's greys, each with its shadow.
-    Canvas ware = make_ware_sheet();
-    PaletteBytes menu = make_menu_palette();
-    const int hung[][3] = {{1, 240, 42}, {3, 278, 42}, {2, 240, 66}, {7, 278, 66}, {4, 240, 90}, {9, 278, 90}};
-    for (const auto& h : hung) {
-        int icon = h[0], ox = h[1], oy = h[2];
-        for (int pass = 0; pass < 2; ++pass)
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) {
-                    uint8_t v = ware.get(icon * 17 + x / 2, y / 2);
-                    if (v == 0) continue;
-                    int px = ox + x + (pass == 0 ? 2 : 0), py = oy + y + (pass == 0 ? 2 : 0);
-                    if (px >= kW || py >= 122) continue;
-                    if (pass == 0) lum.at(px, py) *= 0.6;
-                    else lum.at(px, py) = 0.12 + 0.5 * palette_brightness(menu, v) / 63;
-                }
-    }
+    hang_weapons(lum);
     return to_ramp(lum, mc::kBackground, 64);
 }
 

@@ -238,6 +238,35 @@ std::vector<uint8_t> make_number_font() {
     return glyphs;
 }
 
+// Letters with diagonals, drawn at the big font's own size: from the 5 x 7 shapes their slanted
+// strokes would come out one pixel thin beside the two-pixel uprights.
+struct DrawnLetter {
+    char code;
+    bool small;
+    const char* rows[10];
+};
+
+constexpr DrawnLetter kDrawnLetters[] = {
+    {'M', false, {"##......##", "###....###", "####..####", "##.####.##", "##..##..##", "##......##", "##......##",
+                  "##......##", "##......##", "##......##"}},
+    {'N', false, {"##......##", "###.....##", "####....##", "##.##...##", "##..##..##", "##...##.##", "##....####",
+                  "##.....###", "##......##", "##......##"}},
+    {'W', false, {"##......##", "##......##", "##......##", "##......##", "##......##", "##..##..##", "##.####.##",
+                  "####..####", "###....###", "##......##"}},
+    {'Q', false, {"..######..", "..######..", "##......##", "##......##", "##......##", "##......##", "##..##..##",
+                  "##...####.", "..######..", "..########"}},
+    {'M', true, {"##...##", "###.###", "#######", "##.#.##", "##...##", "##...##", "##...##", "##...##"}},
+    {'N', true, {"##...##", "###..##", "####.##", "##.####", "##..###", "##...##", "##...##", "##...##"}},
+    {'W', true, {"##...##", "##...##", "##...##", "##...##", "##.#.##", "#######", "###.###", "##...##"}},
+    {'Q', true, {".#####.", "##...##", "##...##", "##...##", "##.#.##", "##..##.", ".######", "......#"}},
+};
+
+const DrawnLetter* drawn_letter(int code, bool small) {
+    for (const DrawnLetter& d : kDrawnLetters)
+        if (d.code == code && d.small == small) return &d;
+    return nullptr;
+}
+
 std::vector<uint8_t> make_big_font(bool selected) {
     constexpr int w = kBigFontWidth, h = kBigFontHeight;
     int ramp = selected ? menu_colours::kFontRed : menu_colours::kFontDim;
@@ -253,13 +282,19 @@ std::vector<uint8_t> make_big_font(bool selected) {
         const int* heights = small ? kSmallHeights : kCapHeights;
         uint8_t* g = &glyphs[code * w * h];
         std::vector<uint8_t> ink(w * h, 0);
-        int y = small ? 3 : 1;
-        for (int row = 0; row < 7; ++row) {
-            for (int k = 0; k < heights[row]; ++k, ++y) {
-                int x = 2;
-                for (int col = 0; col < 5; ++col)
-                    for (int j = 0; j < widths[col]; ++j, ++x)
-                        if (ink_at(shape, col, row)) ink[y * w + x] = 1;
+        if (const DrawnLetter* drawn = drawn_letter(shape, small)) {
+            for (int row = 0; row < 10 && drawn->rows[row]; ++row)
+                for (int col = 0; drawn->rows[row][col]; ++col)
+                    if (drawn->rows[row][col] == '#') ink[(row + (small ? 3 : 1)) * w + 2 + col] = 1;
+        } else {
+            int y = small ? 3 : 1;
+            for (int row = 0; row < 7; ++row) {
+                for (int k = 0; k < heights[row]; ++k, ++y) {
+                    int x = 2;
+                    for (int col = 0; col < 5; ++col)
+                        for (int j = 0; j < widths[col]; ++j, ++x)
+                            if (ink_at(shape, col, row)) ink[y * w + x] = 1;
+                }
             }
         }
         // Blood runs down from some of the lower edges, the same in both fonts, so a letter keeps

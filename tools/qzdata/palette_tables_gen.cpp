@@ -1,6 +1,7 @@
 #include "tools/qzdata/palette_tables_gen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,7 +9,7 @@
 #include "tools/qzdata/generators.h"
 
 const double kLightColours[kLightTableCount][3] = {
-    {63, 58, 44},  // warm white: lamps, muzzle flashes, crates, sparks, grenades
+    {63, 55, 38},  // warm white: lamps, muzzle flashes, crates, sparks, grenades
     {63, 36, 8},   // orange fireball
     {63, 12, 4},   // red fireball
     {63, 48, 14},  // yellow-orange flame
@@ -35,7 +36,37 @@ int nearest_usable(const PaletteBytes& p, double r, double g, double b) {
     return best;
 }
 
+double luminance(double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; }
+
 }  // namespace
+
+Lit lit_colour(double r, double g, double b, int table, int level) {
+    // The low levels at a light's rim change a colour not at all or only slightly (the light maps
+    // fall off in a straight line and flicker by adding up to 4 levels): brightness grows steeply
+    // with the level, the tint sooner, so a lamp is a warm pool that fades out, not a grey disc.
+    double t = std::max(0.0, (level - 3) / 12.0);
+    double s = std::pow(t, 2.0), warmth = std::pow(t, 0.8);
+    const double* light = kLightColours[table];
+    double lr = light[0] / 63, lg = light[1] / 63, lb = light[2] / 63;
+    double light_y = luminance(lr, lg, lb);
+    double y = luminance(r, g, b);
+    // Brighter by about a third at the centre, less for colours already bright (no washing out to
+    // white), and enough on black floor to show.
+    double target = y + s * 0.5 * (63 - y) * (0.35 + 0.65 * y / 63);
+    // The colour takes on the light's hue: lamps warm, fire orange and yellow, never grey. Greys and
+    // blue-greys take it fully; a coloured floor keeps most of its own hue, only warmer.
+    double top = std::max({r, g, b}), saturation = top > 0 ? (top - std::min({r, g, b})) / top : 0;
+    double tint = (table == 0 ? 0.8 : 0.9) * warmth * (1 - 0.6 * saturation);
+    double cr = r * (1 - tint) + lr * (y / light_y) * tint;
+    double cg = g * (1 - tint) + lg * (y / light_y) * tint;
+    double cb = b * (1 - tint) + lb * (y / light_y) * tint;
+    double cy = luminance(cr, cg, cb);
+    if (cy < 0.5) {
+        cr = lr, cg = lg, cb = lb, cy = light_y;
+    }
+    double k = target / cy;
+    return {std::min(63.0, cr * k), std::min(63.0, cg * k), std::min(63.0, cb * k)};
+}
 
 void compute_palette_tables(const PaletteBytes& p, PaletteTables& out) {
     for (int f = 0; f < 256; ++f)
@@ -57,14 +88,11 @@ void compute_palette_tables(const PaletteBytes& p, PaletteTables& out) {
             double keep = 1.0 - l / 16.0;
             out.shade[index] = static_cast<uint8_t>(nearest_usable(p, r * keep, g * keep, bl * keep));
             for (int t = 0; t < kLightTableCount; ++t) {
-                // Light moves each component part of the way up toward the light's own (never down) and
-                // brightens it a little: it shows on black floor, and the floor's texture stays readable under it.
-                double s = l / 15.0;
-                const double* c = kLightColours[t];
-                double lr = std::min(63.0, std::max(r, r + s * 0.5 * (c[0] - r)) + s * 0.15 * r);
-                double lg = std::min(63.0, std::max(g, g + s * 0.5 * (c[1] - g)) + s * 0.15 * g);
-                double lb = std::min(63.0, std::max(bl, bl + s * 0.5 * (c[2] - bl)) + s * 0.15 * bl);
-                out.light[t][index] = static_cast<uint8_t>(nearest_usable(p, lr, lg, lb));
+                Lit c = lit_colour(r, g, bl, t, l);
+                int lit = nearest_usable(p, c.r, c.g, c.b);
+                // Light never darkens: a near-white too bright to take the tint stays as it is.
+                out.light[t][index] = static_cast<uint8_t>(
+                    palette_brightness(p, lit) + 0.5 < palette_brightness(p, b) ? b : lit);
             }
         }
     }

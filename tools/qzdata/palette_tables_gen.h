@@ -15,4 +15,10 @@ struct PaletteTables {
 // The light colours of the four light tables (6-bit components): warm white, orange, red, flame.
 extern const double kLightColours[kLightTableCount][3];
 
+// The colour (6-bit components) that light table `table` makes of (r, g, b) at `level` 0..15.
+struct Lit {
+    double r, g, b;
+};
+Lit lit_colour(double r, double g, double b, int table, int level);
+
 void compute_palette_tables(const PaletteBytes& palette, PaletteTables& out);
