@@ -193,13 +193,13 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
                     Vec3 hit{origin.x, origin.y, z};
                     Vec3 local{dot(hit, right), dot(hit, forward), z};
                     for (const Wound& w : model.wounds) {
-                        double d = length(local - w.centre) / w.radius;
+                        double depth = length(local - w.centre) / w.radius;
                         // A ragged edge: the tear's reach wavers around the wound.
                         double edge = 0.8 + 0.35 * art_random(77, static_cast<uint32_t>(std::lround(local.x * 2) + 64),
                                                                static_cast<uint32_t>(std::lround(local.y * 2) + 64),
                                                                static_cast<uint32_t>(std::lround(z * 2) + 64));
-                        if (d < 0.6 * edge) material = model.blood;
-                        else if (d < edge && m.cloth && model.skin >= 0 && material != model.blood) material = model.skin;
+                        if (depth < 0.6 * edge) material = model.blood;
+                        else if (depth < edge && m.cloth && model.skin >= 0 && material != model.blood) material = model.skin;
                     }
                 }
                 const Material& mm = model.materials[material];

@@ -501,7 +501,8 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             return 0.25 + 0.4 * bulge + 0.1 * (n - 0.5);
         }
         case wall_tiles::kWater: {
-            *ramp = gc::kCyan;
+            // Deep harbour blue, kept clear of the commando's teal and player 2's blue.
+            *ramp = gc::kBlue;
             double wave = std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(seed, x, y, 5, 20));
             return 0.22 + 0.06 * wave + 0.08 * (n - 0.5) + (wave > 0.93 ? 0.2 : 0);
         }
