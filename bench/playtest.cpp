@@ -99,6 +99,7 @@ public:
         remember_cell(px, py);
         if (frame % 20 == 0) route(armed);
         const Enemy* e = nearest_visible_enemy();
+        fighting_ = false;
         if (e && (armed || close_to(*e, 60))) {
             fight(*e, frame, px, py);
         } else if (const Item* it = nearest_visible_crate()) {
@@ -121,11 +122,15 @@ private:
         const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
         const float distance = std::sqrt(dx * dx + dy * dy);
         const float reach = reach_of(p_.weapon);
-        const int diff = turn_toward(angle_to(dx, dy));
+        const int aim = angle_to(dx, dy);
         const bool clear = clear_block_line(px, py, centre_x(e.x), centre_y(e.y));
-        if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
         const int watchers = enemies_seeing_bot();
-        if ((watchers >= 2 || p_.energy < 35) && fall_back(px, py, diff)) return;
+        if ((watchers >= 2 || p_.energy < 35) && fall_back(px, py, aim)) return;
+        const int diff = turn_toward(aim);
+        if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 5 == 0)
+            std::fprintf(stderr, "   fight d %.0f off %d clear %d watchers %d reload %d\n", distance, diff, clear,
+                         watchers, p_.reload);
+        if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
         if (distance > 0.85f * reach || !clear) {
             if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
         } else if (distance < 45 && p_.weapon != kWeaponFist) {
@@ -135,6 +140,7 @@ private:
             press(k.strafe);
             press((frame / 25) % 2 ? k.turn_ccw : k.turn_cw);
         }
+        fighting_ = true;
     }
 
     int enemies_seeing_bot() const {
@@ -145,7 +151,7 @@ private:
 
     // Walks back along its own way to the latest block no watching enemy sees; false when there
     // is none.
-    bool fall_back(float px, float py, int aim_off) {
+    bool fall_back(float px, float py, int aim) {
         for (auto it = trail_.rbegin(); it != trail_.rend(); ++it) {
             const float cx = (*it % level.map_width) * 20 + 10.0f, cy = (*it / level.map_width) * 20 + 10.0f;
             bool hidden = true;
@@ -155,10 +161,12 @@ private:
             if (!hidden) continue;
             const float dx = cx - px, dy = cy - py;
             if (dx * dx + dy * dy < 36) return false;  // there already
-            const int away = angle_difference(angle_to(dx, dy), p_.dirAngle);
-            // Backs off still facing the enemy when the cover lies behind, else turns and runs.
-            if (std::abs(away) > 135 && std::abs(aim_off) <= 30) press(p_.keys.backward);
-            else walk_toward(dx, dy);
+            // Backs off still aiming and firing when the cover lies behind; turning its back
+            // to run costs more than it saves.
+            if (std::abs(angle_difference(angle_to(dx, dy), aim)) <= 120) return false;
+            if (std::abs(turn_toward(aim)) <= 8) press(p_.keys.fire);
+            press(p_.keys.backward);
+            fighting_ = true;
             return true;
         }
         return false;
@@ -296,15 +304,15 @@ private:
         return wanted != kWeaponFist;
     }
 
-    // Side steps when the bot has not moved for a second.
+    // Side steps when the bot has not moved for a second outside a fight.
     void unstick(int frame) {
         if (frame % kFramesPerSecond == 0) {
             const float moved = std::abs(p_.x - last_x_) + std::abs(p_.y - last_y_);
-            if (moved < 4 && KeyState[p_.keys.forward]) sidestep_ = 20;
+            if (moved < 4 && !fighting_) sidestep_ = 20;
             last_x_ = p_.x;
             last_y_ = p_.y;
         }
-        if (sidestep_ > 0) {
+        if (sidestep_ > 0 && !fighting_) {
             --sidestep_;
             press(p_.keys.strafe);
             press((frame / 120) % 2 ? p_.keys.turn_ccw : p_.keys.turn_cw);
@@ -317,6 +325,7 @@ private:
     std::deque<int> trail_;
     int change_wait_ = 0;
     int sidestep_ = 0;
+    bool fighting_ = false;
     float last_x_ = 0, last_y_ = 0;
 };
 
