@@ -69,12 +69,21 @@ int angle_difference(int to, int from) {
     return d;
 }
 
-bool clear_line(float x0, float y0, float x1, float y1) {
+// Whether the line between two points crosses no solid block of the level's block grid.
+bool clear_block_line(float x0, float y0, float x1, float y1) {
     const float dx = x1 - x0, dy = y1 - y0;
     const float length = std::sqrt(dx * dx + dy * dy);
-    for (float t = 0; t < length; t += 4)
-        if (pixel_solid(static_cast<int>(x0 + dx * t / length), static_cast<int>(y0 + dy * t / length))) return false;
+    for (float t = 0; t < length; t += 5)
+        if (block_solid(static_cast<int>(x0 + dx * t / length) / 20, static_cast<int>(y0 + dy * t / length) / 20))
+            return false;
     return true;
+}
+
+// How far the held gun's shot reaches from the figure's centre.
+float reach_of(int weapon) {
+    if (weapon == kWeaponFist) return 24;
+    const BulletType& b = weapon_bullet(weapon);
+    return 10.0f + b.speed * b.range;
 }
 
 class Bot {
@@ -86,26 +95,13 @@ public:
         for (int32_t code : {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon, k.strafe})
             if (code > 0 && code < 128) KeyState[code] = 0;
         const bool armed = choose_weapon();
-        if (frame % 20 == 0) route(armed);
         const float px = centre_x(p_.x), py = centre_y(p_.y);
+        remember_cell(px, py);
+        if (frame % 20 == 0) route(armed);
         const Enemy* e = nearest_visible_enemy();
+        fighting_ = false;
         if (e && (armed || close_to(*e, 60))) {
-            const float dx = centre_x(e->x) - px, dy = centre_y(e->y) - py;
-            const int diff = turn_toward(angle_to(dx, dy));
-            if (std::abs(diff) <= 8) {
-                press(k.fire);
-                // A moving target is harder to hit: step aside between shots.
-                if (armed && (frame / 30) % 3 != 0) {
-                    press(k.strafe);
-                    press((frame / 90) % 2 ? k.turn_ccw : k.turn_cw);
-                }
-            }
-            const float d2 = dx * dx + dy * dy;
-            if (!armed || (d2 > 90 * 90 && p_.energy > 40)) {
-                if (std::abs(diff) < 30) press(k.forward);
-            } else if (d2 < 60 * 60 || p_.energy < 30) {
-                press(k.backward);
-            }
+            fight(*e, frame, px, py);
         } else if (const Item* it = nearest_visible_crate()) {
             walk_toward(it->x + 7 - px, it->y + 7 - py);
         } else {
@@ -117,6 +113,70 @@ public:
 private:
     void press(int32_t code) {
         if (code > 0 && code < 128) KeyState[code] = 1;
+    }
+
+    // Aims, fires only with a clear line inside the gun's reach, keeps its distance, steps out of
+    // the line of fire, and falls back round a corner when several enemies see it or it is hurt.
+    void fight(const Enemy& e, int frame, float px, float py) {
+        const KeyBindings& k = p_.keys;
+        const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float reach = reach_of(p_.weapon);
+        const int aim = angle_to(dx, dy);
+        const bool clear = clear_block_line(px, py, centre_x(e.x), centre_y(e.y));
+        const int watchers = enemies_seeing_bot();
+        if ((watchers >= 2 || p_.energy < 35) && fall_back(px, py, aim)) return;
+        const int diff = turn_toward(aim);
+        if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 5 == 0)
+            std::fprintf(stderr, "   fight d %.0f off %d clear %d watchers %d reload %d\n", distance, diff, clear,
+                         watchers, p_.reload);
+        if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
+        if (distance > 0.85f * reach || !clear) {
+            if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
+        } else if (distance < 45 && p_.weapon != kWeaponFist) {
+            press(k.backward);
+        } else if (watchers > 0 && std::abs(diff) <= 8) {
+            // Side steps between shots take the figure out of the enemy's aim.
+            press(k.strafe);
+            press((frame / 25) % 2 ? k.turn_ccw : k.turn_cw);
+        }
+        fighting_ = true;
+    }
+
+    int enemies_seeing_bot() const {
+        int n = 0;
+        for (int k = 0; k < enemy_count; ++k) n += !enemies[k].dead && enemies[k].seesPlayer[0];
+        return n;
+    }
+
+    // Walks back along its own way to the latest block no watching enemy sees; false when there
+    // is none.
+    bool fall_back(float px, float py, int aim) {
+        for (auto it = trail_.rbegin(); it != trail_.rend(); ++it) {
+            const float cx = (*it % level.map_width) * 20 + 10.0f, cy = (*it / level.map_width) * 20 + 10.0f;
+            bool hidden = true;
+            for (int k = 0; k < enemy_count && hidden; ++k)
+                if (!enemies[k].dead && enemies[k].seesPlayer[0])
+                    hidden = !clear_block_line(cx, cy, centre_x(enemies[k].x), centre_y(enemies[k].y));
+            if (!hidden) continue;
+            const float dx = cx - px, dy = cy - py;
+            if (dx * dx + dy * dy < 36) return false;  // there already
+            // Backs off still aiming and firing when the cover lies behind; turning its back
+            // to run costs more than it saves.
+            if (std::abs(angle_difference(angle_to(dx, dy), aim)) <= 120) return false;
+            if (std::abs(turn_toward(aim)) <= 8) press(p_.keys.fire);
+            press(p_.keys.backward);
+            fighting_ = true;
+            return true;
+        }
+        return false;
+    }
+
+    void remember_cell(float px, float py) {
+        const int cell = static_cast<int>(py) / 20 * level.map_width + static_cast<int>(px) / 20;
+        if (!trail_.empty() && trail_.back() == cell) return;
+        trail_.push_back(cell);
+        if (trail_.size() > 60) trail_.pop_front();
     }
 
     // Returns how far the facing is still off.
@@ -141,7 +201,7 @@ private:
             const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
             if (std::abs(dx) > 165 || std::abs(dy) > 105) continue;  // off the screen
             const float d = dx * dx + dy * dy;
-            if (d < best_d && clear_line(px, py, centre_x(e.x), centre_y(e.y))) {
+            if (d < best_d && clear_block_line(px, py, centre_x(e.x), centre_y(e.y))) {
                 best_d = d;
                 best = &e;
             }
@@ -157,7 +217,7 @@ private:
             if (!it.active) continue;
             const float dx = it.x + 7 - px, dy = it.y + 7 - py;
             const float d = dx * dx + dy * dy;
-            if (d < best_d && clear_line(px, py, it.x + 7.0f, it.y + 7.0f)) {
+            if (d < best_d && clear_block_line(px, py, it.x + 7.0f, it.y + 7.0f)) {
                 best_d = d;
                 best = &it;
             }
@@ -182,7 +242,7 @@ private:
             distance_[j * w + i] = 0;
             queue.push_back(j * w + i);
         };
-        const bool hurt = p_.energy < 50;
+        const bool hurt = p_.energy < 70;
         for (const Item& it : items)
             if (it.active && ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy))) goal(it.x + 7.0f, it.y + 7.0f);
         if (queue.empty())
@@ -244,15 +304,15 @@ private:
         return wanted != kWeaponFist;
     }
 
-    // Side steps when the bot has not moved for a second.
+    // Side steps when the bot has not moved for a second outside a fight.
     void unstick(int frame) {
         if (frame % kFramesPerSecond == 0) {
             const float moved = std::abs(p_.x - last_x_) + std::abs(p_.y - last_y_);
-            if (moved < 4 && KeyState[p_.keys.forward]) sidestep_ = 20;
+            if (moved < 4 && !fighting_) sidestep_ = 20;
             last_x_ = p_.x;
             last_y_ = p_.y;
         }
-        if (sidestep_ > 0) {
+        if (sidestep_ > 0 && !fighting_) {
             --sidestep_;
             press(p_.keys.strafe);
             press((frame / 120) % 2 ? p_.keys.turn_ccw : p_.keys.turn_cw);
@@ -262,13 +322,18 @@ private:
 
     Player& p_;
     std::vector<int> distance_;
+    std::deque<int> trail_;
     int change_wait_ = 0;
     int sidestep_ = 0;
+    bool fighting_ = false;
     float last_x_ = 0, last_y_ = 0;
 };
 
-// The guns of the earlier levels' crates and half their rounds.
+// What the starting cash buys in the shop before the first level (a pistol, 400, and 9mm rounds
+// at 3 each), then the guns of the earlier levels' crates and half their rounds.
 void carry_over(Player& p, const std::vector<LevelFile>& earlier) {
+    p.hasWeapon[kWeaponPistol] = 1;
+    p.ammo[0] += 100;
     for (const LevelFile& f : earlier) {
         for (int j = 0; j < kWeaponCrateKinds; ++j)
             if (f.campaign.weapons[j] > 0) p.hasWeapon[j + 1] = 1;
