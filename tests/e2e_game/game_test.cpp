@@ -42,11 +42,6 @@ protected:
         fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         set_options(script_options());
     }
-    // A failed test keeps its directory (the snaps show what went wrong), and so does every test
-    // with QZ_KEEP_TEST_DIRS set.
-    void TearDown() override {
-        if (!HasFailure() && !std::getenv("QZ_KEEP_TEST_DIRS")) fs::remove_all(dir);
-    }
     void set_options(const GameOptions& o) { write_bytes(dir + "/options.cfg", encode_options(o)); }
     RunResult run(const std::string& script, const std::vector<std::string>& args = {},
                   std::map<std::string, std::string> env = {}) {
