@@ -281,6 +281,41 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     EXPECT_EQ(read_bytes(dir + "/options.cfg"), saved);
 }
 
+// Enter on a sub-menu's way back and Esc in the same step leave that one menu: the parent stays
+// open (and the options menu, which saves options.cfg as it closes, does not close).
+TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
+    const std::string to_options = std::string(kToMainMenu) + "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
+    // Esc stays held through the closing and opening waves (a flag is cleared by the key's release);
+    // x is pressed last so that it, not Esc, is the key the keyboard repeats.
+    const std::string both = "press enter\npress esc\npress x\nwait 1\nrelease enter\nwait 150\nrelease esc\n"
+                             "release x\nwait 100\nsnap after.png\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        int y;  // of the highlighted entry of the menu that stays
+        const char* entry;
+        int cursor_left, cursor_right;
+    } cases[] = {
+        {"previous menu of the sound options",
+         to_options + "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both,
+         93, "sound options", 50, 250},
+        {"back to menu of define keys",
+         to_options + "tap enter\nwait 200\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both, 63,
+         "define keys 1", 65, 235},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir + "/options.cfg");
+        fs::remove(dir + "/after.png");
+        RunResult r = run(c.script);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        ASSERT_TRUE(snapped("after.png")) << c.what;
+        EXPECT_TRUE(shows_text(image("after.png"), dir, "ware.kvp", 0, kCentred, c.y, c.entry, 0, false,
+                               c.cursor_left, c.cursor_right))
+            << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/options.cfg")) << c.what << ": the options menu closed";
+    }
+}
+
 TEST_F(GameTest, QuittingOnTheFirstIntroductionReturnsToTheMenu) {
     write_fixture_episode(2, 5, 1);
     RunResult r = run(std::string(kToMainMenu) + "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 300\n"
