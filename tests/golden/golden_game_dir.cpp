@@ -60,8 +60,8 @@ PixelAt figure_sheet(int body, int weapon) {
     };
 }
 
-// Enemy bodies keep clear of the players' ramps 3 and 9.
-constexpr int kEnemyRamps[7] = {1, 4, 7, 11, 13, 10, 15};
+// Enemy bodies keep clear of the players' ramps 3 and 9 and of the green floor.
+constexpr int kEnemyRamps[7] = {1, 4, 7, 11, 14, 10, 15};
 
 void write_pictures(const std::string& dir) {
     write_picture(dir, "floor1.kvp", 320, 200, [](int x, int y) {
