@@ -134,9 +134,9 @@ void start_players(int two) {
     game_state = GameState{};
     game_state.two_players = two;
     game_state.player_count = two ? 2 : 1;
+    reset_players_for_game();
+    reset_players_for_level();
     for (int i = 0; i < game_state.player_count; ++i) {
-        new_game_player(players[i], i, 0, 2);
-        start_level_player(players[i]);
         players[i].hasTargetSystem = 1;
         players[i].hasWeapon[kWeaponUzi] = 1;
         players[i].weapon = kWeaponUzi;

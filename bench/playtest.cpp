@@ -347,10 +347,10 @@ Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t 
     game_state.player_count = 1;
     reset_players();
     Player& p = players[0];
-    new_game_player(p, 0, 0, 2);
+    reset_players_for_game();
     p.keys = options.keys1;
     carry_over(p, earlier);
-    start_level_player(p);
+    reset_players_for_level();
     qz_srand(seed);
     reset_enemies();
     place_enemies();

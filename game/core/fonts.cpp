@@ -70,7 +70,7 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
 bool load_font(const char* name) {
     FILE* f = dos_fopen(name, "rb");
     if (!f) {
-        std::fprintf(stderr, "\n Tiedosto %s puuttuu!\n", name);
+        std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
         return false;
     }
     std::vector<uint8_t> bytes;

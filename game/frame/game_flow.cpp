@@ -140,11 +140,6 @@ void show_game_message(const std::string& message) {
     wave_out(screen_buffer, palette);
 }
 
-void copy_name(char* dest, const char* source) {
-    std::memset(dest, 0, kPlayerNameBytes);
-    std::memcpy(dest, source, strnlen(source, kNameBytes - 1));
-}
-
 }  // namespace
 
 void prepare_level() {
@@ -186,36 +181,6 @@ void assign_keys() {
     }
 }
 
-void reset_players_for_game() {
-    copy_name(players[0].name, options.name1);
-    copy_name(players[1].name, options.name2);
-    players[0].colour = 48;
-    players[1].colour = 144;
-    int dm = game_state.deathmatch;
-    for (int i = 0; i < game_state.player_count && i < kPlayerCount; i++) {
-        Player& p = players[i];
-        p.cash = 900;
-        p.totalKills = 0;
-        p.hasTargetSystem = 0;
-        p.shield = dm ? 25 : 0;
-        p.deadCount = 0;
-        // Any value but 2 is "fast moving", as the menu shows it; a speed read from a damaged file
-        // would carry the figures through walls.
-        p.speed = dm ? (options.dm_moving == 2 ? 2 : 3) : 2;
-        p.baseEnergy = 100;
-        for (int32_t& owned : p.hasWeapon) owned = 0;
-        p.hasWeapon[0] = 1;
-        for (int32_t& rounds : p.ammo) rounds = 0;
-        if (!dm) p.ammo[0] = 10;
-    }
-    if (std::strcmp(players[0].name, "plum") == 0) players[0].cash = 50000;
-    if (std::strcmp(players[1].name, "garnet") == 0) players[1].cash = 50000;
-}
-
-void reset_players_for_level() {
-    for (int i = 0; i < game_state.player_count && i < kPlayerCount; i++) start_level_player(players[i]);
-}
-
 void drop_dead_player() {
     Player& first = players[0];
     const Player& second = players[1];
@@ -223,7 +188,7 @@ void drop_dead_player() {
         game_state.two_players = 0;
         game_state.player_count = 1;
         assign_keys();
-        copy_name(first.name, options.name2);
+        set_player_name(first, options.name2);
         first.cash = second.cash;
         first.totalKills = second.totalKills;
         first.hasTargetSystem = second.hasTargetSystem;

@@ -11,10 +11,6 @@ void run_game();
 
 // Player 1 gets keys1 alone; with two players player 1 gets keys2 and player 2 keys1.
 void assign_keys();
-// New-game values of the players in play (names, colours, cash with its hidden bonus, arsenal).
-void reset_players_for_game();
-// Level-start values of the players in play: start blocks, energy, counters.
-void reset_players_for_level();
 // After a two-player campaign level: a dead player leaves and the survivor plays on alone.
 void drop_dead_player();
 // Everything between a loaded level and its first frame: the next in-game track, the game palette,

@@ -143,10 +143,12 @@ void draw_effects_pass(int layer) {
         const bool draw_picture = !(e.type == kEffectFire && lights);
         for (int v = 0; v < n; ++v) {
             const View& view = views[v];
-            if (!on_view(view, left, top, 25)) continue;
             const int sx = static_cast<int>(e.x - view.camX) + view.ox;
             const int sy = static_cast<int>(e.y - view.camY);
-            if (lights && look.lightSize >= 0 && e.lightTable >= 0 && e.lightTable < kLightTableCount)
+            // Only the light asks whether the effect is on view; the frame is drawn and clipped, so
+            // one that just leaves the view still shows its last column or row.
+            if (lights && on_view(view, left, top, 25) && look.lightSize >= 0 && e.lightTable >= 0 &&
+                e.lightTable < kLightTableCount)
                 stamp_light(light_tables[e.lightTable], sx, sy, look.lightSize, effect_light_offset(e.type, e.age),
                             view.viewport);
             if (!draw_picture) continue;

@@ -22,7 +22,7 @@ void reset_palette_tables() {
 bool load_palette_tables(const char* name) {
     FILE* f = dos_fopen(name, "rb");
     if (!f) {
-        std::fprintf(stderr, "\n Tiedosto %s puuttuu!\n", name);
+        std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
         return false;
     }
     // One byte more than needed tells an oversized file from an exact one.

@@ -117,7 +117,8 @@ int run_list_menu(const ListMenu& menu) {
         for (int extra : menu.extra_keys)
             if (extra != 0 && KeyState[extra] && menu.action) leave |= menu.action(sel, extra);
         if (!leave && KeyState[kKeyEnter] && menu.action) leave = menu.action(sel, kKeyEnter);
-        if (!leave && menu.esc_leaves && KeyState[kKeyEsc]) {
+        // Esc is cleared even when the action left already, or the parent menu would leave too.
+        if (menu.esc_leaves && KeyState[kKeyEsc]) {
             KeyState[kKeyEsc] = 0;
             leave = 1;
         }
@@ -229,21 +230,26 @@ void define_keys(KeyBindings* bindings) {
             sel = (sel + 1) % 8;
             KeyState[kKeyDown] = 0;
         }
+        bool leave = false;
         if (KeyState[kKeyEnter]) {
             KeyState[kKeyEnter] = 0;
             flush();
-            if (sel == 7) break;
-            int y0 = 50 + 15 * sel;
-            restore_cell(20, y0, 20, 20);
-            restore_cell(190, y0, 130, 15);
-            const int code = wait_key_press(185, 48 + 15 * sel);
-            bindings->*kKeyRows[sel].slot = code;
-            clash = key_clash(code, other, first_set ? 2 : 1);
+            if (sel == 7) {
+                leave = true;
+            } else {
+                int y0 = 50 + 15 * sel;
+                restore_cell(20, y0, 20, 20);
+                restore_cell(190, y0, 130, 15);
+                const int code = wait_key_press(185, 48 + 15 * sel);
+                bindings->*kKeyRows[sel].slot = code;
+                clash = key_clash(code, other, first_set ? 2 : 1);
+            }
         }
         if (KeyState[kKeyEsc]) {
             KeyState[kKeyEsc] = 0;
-            break;
+            leave = true;
         }
+        if (leave) break;
     }
     wave_out(screen_buffer, palette);
 }

@@ -1,8 +1,10 @@
 #include "game/world/player.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/core/game_state.h"
+#include "game/core/options.h"
 #include "game/core/random.h"
 #include "game/core/screen_geometry.h"
 #include "game/world/angles.h"
@@ -88,19 +90,39 @@ void reset_players() {
     for (auto& m : visibility_storage.maps) m.clear();
 }
 
-void new_game_player(Player& p, int index, int deathmatch, int deathmatch_speed) {
-    p.speed = deathmatch ? deathmatch_speed : 2;
-    for (int w = 0; w < kWeaponCount; ++w) p.hasWeapon[w] = w == 0 ? 1 : 0;
-    for (int s = 0; s < kAmmoSlots; ++s) p.ammo[s] = 0;
-    if (!deathmatch) p.ammo[0] = 10;
-    p.cash = 900;
-    p.baseEnergy = 100;
-    p.shield = deathmatch ? 25 : 0;
-    p.energy = static_cast<float>(max_energy(p));
-    p.colour = index == 1 ? 144 : 48;
-    p.deadCount = 0;
-    p.hasTargetSystem = 0;
-    p.totalKills = 0;
+void set_player_name(Player& p, const char* name) {
+    std::memset(p.name, 0, kPlayerNameBytes);
+    std::memcpy(p.name, name, strnlen(name, kNameBytes - 1));
+}
+
+void reset_players_for_game() {
+    set_player_name(players[0], options.name1);
+    set_player_name(players[1], options.name2);
+    players[0].colour = 48;
+    players[1].colour = 144;
+    const int dm = game_state.deathmatch;
+    for (int i = 0; i < players_in_play(); i++) {
+        Player& p = players[i];
+        p.cash = 900;
+        p.totalKills = 0;
+        p.hasTargetSystem = 0;
+        p.shield = dm ? 25 : 0;
+        p.deadCount = 0;
+        // Any value but 2 is "fast moving", as the menu shows it; a speed read from a damaged file
+        // would carry the figures through walls.
+        p.speed = dm ? (options.dm_moving == 2 ? 2 : 3) : 2;
+        p.baseEnergy = 100;
+        for (int32_t& owned : p.hasWeapon) owned = 0;
+        p.hasWeapon[0] = 1;
+        for (int32_t& rounds : p.ammo) rounds = 0;
+        if (!dm) p.ammo[0] = 10;
+    }
+    if (std::strcmp(players[0].name, "plum") == 0) players[0].cash = 50000;
+    if (std::strcmp(players[1].name, "garnet") == 0) players[1].cash = 50000;
+}
+
+void reset_players_for_level() {
+    for (int i = 0; i < players_in_play(); i++) start_level_player(players[i]);
 }
 
 void set_player_angle(Player& p, int angle) {
@@ -287,21 +309,23 @@ void respawn_player(Player& p) {
 
 void start_level_player(Player& p) {
     const int idx = index_of(p);
+    p.pushSpeed = 0;
     p.x = static_cast<float>(20 * level.start_x[idx]);
     p.y = static_cast<float>(20 * level.start_y[idx]);
-    p.weapon = 0;
-    p.reload = 0;
-    const int full = max_energy(p);
-    p.energy = static_cast<float>(game_state.deathmatch ? full / 2 : full);
-    p.hurtFlash = 0;
-    p.kickAnim = 0;
-    p.pushSpeed = 0;
-    for (int t = 0; t < 7; ++t) p.levelKills[t] = 0;
     p.shotsFired = 0;
     p.shotsHit = 0;
     p.frags = 0;
+    p.weapon = 0;
+    p.kickAnim = 0;
+    p.hurtFlash = 0;
+    // The step comes before the energy: a player who ended the last level wounded bleeds here (one
+    // draw of the generator) and may pick up a crate still lying under the start.
     move_player(p, 0, 0, 0);
     update_camera(p);
+    p.reload = 0;
+    const int full = max_energy(p);
+    p.energy = static_cast<float>(game_state.deathmatch ? full / 2 : full);
+    for (int32_t& kills : p.levelKills) kills = 0;
 }
 
 void allocate_visibility_maps() {

@@ -27,7 +27,7 @@ struct Player {
     int32_t ammo[kAmmoSlots] = {};
     int32_t cash = 900;
     int32_t baseEnergy = 100;
-    float energy = 100;
+    float energy = 0;  // set at each level start
     int32_t shield = 0;
     int32_t colour = 48;
     int32_t burning = 0;
@@ -54,9 +54,13 @@ extern Player players[kPlayerCount];
 
 // Both records back to their program-start values (tests start from here).
 void reset_players();
-// New-game values of player `index` (cash, energy, weapons, ammunition, shield, colour, speed,
-// kills); `deathmatch` and `deathmatch_speed` (2 or 3) as the game flow knows them.
-void new_game_player(Player& p, int index, int deathmatch, int deathmatch_speed);
+// The name from the options, cut to nine characters.
+void set_player_name(Player& p, const char* name);
+// New-game values of the players in play (names, colours, cash with its hidden bonus, arsenal),
+// as game_state's deathmatch and the options say. Energy is not among them: the level start sets it.
+void reset_players_for_game();
+// Level-start values of the players in play, in index order (start_level_player).
+void reset_players_for_level();
 
 // Keeps dirIndex and dirAngle in step with angle.
 void set_player_angle(Player& p, int angle);
@@ -76,6 +80,8 @@ void update_camera(Player& p);
 void update_visibility(Player& p);
 void update_player_animation(Player& p);
 void respawn_player(Player& p);
+// The level start of one player: counters and position, one step in direction 0 and the camera,
+// then reload, energy and the level's kills.
 void start_level_player(Player& p);
 
 // The visibility maps of the players in play, sized for the current level; freed by the next

@@ -109,7 +109,7 @@ private:
                     recordedFormat_.channels == format_.channels;
         while (framesDone_ < target) {
             int frames = static_cast<int>(std::min<int64_t>(target - framesDone_, 4096));
-            chunk_.assign(static_cast<size_t>(frames * block), format_.bits == 8 ? 0x80 : 0);
+            chunk_.assign(static_cast<size_t>(frames) * block, format_.bits == 8 ? 0x80 : 0);
             fill_(user_, chunk_.data(), frames * block);
             if (keep) recorded_.insert(recorded_.end(), chunk_.begin(), chunk_.end());
             framesDone_ += frames;

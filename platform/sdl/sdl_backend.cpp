@@ -523,6 +523,7 @@ private:
             for (int x = left; x <= right; ++x) {
                 uint32_t value = lut_[source[x]];
                 switch (scale) {
+                    // NOLINTNEXTLINE(bugprone-branch-clone): the cases fall through, one store each
                     case 6: *at++ = value; [[fallthrough]];
                     case 5: *at++ = value; [[fallthrough]];
                     case 4: *at++ = value; [[fallthrough]];

@@ -36,6 +36,7 @@ struct KitModule {
     bool fresh = false;       // nothing rendered since it started: a volume applies without a ramp
 };
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name is in the assignment the compiler writes
 struct KitState {
     bool started = false;
     bool initialized = false;

@@ -21,15 +21,11 @@ namespace {
 
 std::string art_dir;
 
+// The tests read the game directory the build made once for all test processes; only the tests of
+// generation itself generate afresh.
 class ArtTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        art_dir = make_temp_dir("art");
-        ASSERT_TRUE(generate_pictures(art_dir));
-        ASSERT_TRUE(generate_fonts(art_dir));
-        ASSERT_TRUE(generate_palette_tables(art_dir));
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(art_dir); }
+    static void SetUpTestSuite() { art_dir = shared_generated_game_dir(); }
 };
 
 std::vector<uint8_t> load_picture(const std::string& file, int width, int height) {
@@ -447,30 +443,31 @@ TEST_F(ArtTest, TwoRunsWriteTheSameBytes) {
     ASSERT_TRUE(generate_pictures(again));
     ASSERT_TRUE(generate_fonts(again));
     ASSERT_TRUE(generate_palette_tables(again));
+    // The other run is the generator program's, which made the shared directory.
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(art_dir)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(again)) {
         if (!entry.is_regular_file()) continue;
-        std::string rel = std::filesystem::relative(entry.path(), art_dir).string();
-        EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(again + "/" + rel)) << rel;
+        std::string rel = std::filesystem::relative(entry.path(), again).string();
+        EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(art_dir + "/" + rel)) << rel;
         ++files;
     }
     EXPECT_EQ(24 + 4 + 1, files);
-    std::filesystem::remove_all(again);
 }
 
 TEST_F(ArtTest, PreviewsAreWrittenForEveryPicture) {
-    std::filesystem::create_directories(art_dir + "/preview");
-    ASSERT_TRUE(write_picture_previews(art_dir));
+    const std::string dir = make_temp_dir("art_preview");
+    std::filesystem::copy(art_dir + "/kvps", dir + "/kvps");
+    std::filesystem::create_directories(dir + "/preview");
+    ASSERT_TRUE(write_picture_previews(dir));
     int count;
     const PictureInfo* list = picture_list(&count);
     for (int i = 0; i < count; ++i) {
-        std::string png = art_dir + "/preview/" + std::string(list[i].file).substr(0, std::strlen(list[i].file) - 4) + ".png";
+        std::string png = dir + "/preview/" + std::string(list[i].file).substr(0, std::strlen(list[i].file) - 4) + ".png";
         RgbImage image;
         ASSERT_TRUE(read_png(png, &image)) << png;
         EXPECT_EQ(0, image.width % list[i].width) << png;
         EXPECT_GE(image.width, list[i].width);
     }
-    std::filesystem::remove_all(art_dir + "/preview");
 }
 
 }  // namespace
@@ -488,7 +485,6 @@ TEST(ArtWriteFailure, GeneratorsReportAnUnwritableDirectory) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("qzdata: cannot")) << err;
     EXPECT_EQ(3, std::count(err.begin(), err.end(), '\n')) << err;
-    std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
 }
 
 }  // namespace

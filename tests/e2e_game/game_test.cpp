@@ -42,11 +42,6 @@ protected:
         fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         set_options(script_options());
     }
-    // A failed test keeps its directory (the snaps show what went wrong), and so does every test
-    // with QZ_KEEP_TEST_DIRS set.
-    void TearDown() override {
-        if (!HasFailure() && !std::getenv("QZ_KEEP_TEST_DIRS")) fs::remove_all(dir);
-    }
     void set_options(const GameOptions& o) { write_bytes(dir + "/options.cfg", encode_options(o)); }
     RunResult run(const std::string& script, const std::vector<std::string>& args = {},
                   std::map<std::string, std::string> env = {}) {
@@ -308,6 +303,41 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     ASSERT_EQ(again.status, 0) << again.err;
     ASSERT_TRUE(snapped("back.png"));
     EXPECT_EQ(read_bytes(dir + "/options.cfg"), saved);
+}
+
+// Enter on a sub-menu's way back and Esc in the same step leave that one menu: the parent stays
+// open (and the options menu, which saves options.cfg as it closes, does not close).
+TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
+    const std::string to_options = std::string(kToMainMenu) + "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
+    // Esc stays held through the closing and opening waves (a flag is cleared by the key's release);
+    // x is pressed last so that it, not Esc, is the key the keyboard repeats.
+    const std::string both = "press enter\npress esc\npress x\nwait 1\nrelease enter\nwait 150\nrelease esc\n"
+                             "release x\nwait 100\nsnap after.png\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        int y;  // of the highlighted entry of the menu that stays
+        const char* entry;
+        int cursor_left, cursor_right;
+    } cases[] = {
+        {"previous menu of the sound options",
+         to_options + "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both,
+         93, "sound options", 50, 250},
+        {"back to menu of define keys",
+         to_options + "tap enter\nwait 200\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both, 63,
+         "define keys 1", 65, 235},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir + "/options.cfg");
+        fs::remove(dir + "/after.png");
+        RunResult r = run(c.script);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        ASSERT_TRUE(snapped("after.png")) << c.what;
+        EXPECT_TRUE(shows_text(image("after.png"), dir, "ware.kvp", 0, kCentred, c.y, c.entry, 0, false,
+                               c.cursor_left, c.cursor_right))
+            << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/options.cfg")) << c.what << ": the options menu closed";
+    }
 }
 
 TEST_F(GameTest, QuittingOnTheFirstIntroductionReturnsToTheMenu) {

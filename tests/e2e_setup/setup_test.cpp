@@ -107,15 +107,7 @@ std::vector<int32_t> config_fields(const fs::path& file) {
 
 class Setup : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qz_setup_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void SetUp() override { dir = make_temp_dir("setup"); }
     fs::path dir;
 };
 

@@ -111,6 +111,11 @@ TEST_F(StartupTest, FailureRows) {
          "Sound effects loaded\nKeyboard Handler Not Initialized! \"Keys.tab\" not found\n", ""},
         {"missing picture", [](const std::string& d) { fs::remove(d + "/kvps/floor1.kvp"); }, 1,
          "Fonts loaded\n", "\n Tiedosto kvps\\floor1.kvp puuttuu!"},
+        // Every loader's missing-file message is the same, with no line feed after it.
+        {"missing font", [](const std::string& d) { fs::remove(d + "/fnts/8x8b.fnt"); }, 1,
+         "Memory allocated\n", "\n Tiedosto fnts\\8x8b.fnt puuttuu!"},
+        {"missing colour tables", [](const std::string& d) { fs::remove(d + "/palette.tab"); }, 1,
+         "Lights mapped\n", "\n Tiedosto palette.tab puuttuu!"},
         {"foreign picture", [](const std::string& d) { write_bytes(d + "/kvps/bomb.kvp", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}); },
          1, "Fonts loaded\nFile is not an KV pic !\n", ""},
     };

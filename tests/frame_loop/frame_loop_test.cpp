@@ -79,8 +79,8 @@ protected:
         level.level_info.time_limit = 100;
         level.start_x[0] = level.start_y[0] = 5;
         game_state.player_count = 1;
-        new_game_player(players[0], 0, 0, 2);
-        start_level_player(players[0]);
+        reset_players_for_game();
+        reset_players_for_level();
         allocate_visibility_maps();
         tick_count = 0;
         ASSERT_TRUE(timer_start(40000, frame_tick));

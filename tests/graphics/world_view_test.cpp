@@ -286,6 +286,37 @@ TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
     }
 }
 
+// An effect is on view by truncate(x - w / 2), but drawn at truncate(x - camX) - w / 2: a fire
+// half a pixel further out than the margin is off view and still shows its last column (or row).
+TEST_F(WorldView, AnEffectJustOffViewStillShowsItsEdge) {
+    // Frame 0 of fire, 25 x 25 at (1, 14): its last column and its bottom row marked.
+    effects_sheet[(14 + 12) * 320 + 1 + 24] = 66;
+    effects_sheet[(14 + 24) * 320 + 1 + 12] = 67;
+    options.lights = 0;
+    players[0].camX = 100;
+    players[0].camY = 50;
+    struct Case {
+        float x, y;
+        int screen_x, screen_y;  // where the marked pixel lands
+        uint8_t colour;
+    } cases[] = {
+        {100 - 12.5f, 150, 0, 100, 66},  // left of the view: truncate(75.5) = camX - 25
+        {200, 50 - 12.5f, 100, 0, 67},   // above it: truncate(25.5) = camY - 25
+    };
+    for (const Case& c : cases) {
+        fill_screen(2);
+        clear_effects();
+        effects[0] = Effect{};
+        effects[0].active = 1;
+        effects[0].type = kEffectFire;
+        effects[0].x = c.x;
+        effects[0].y = c.y;
+        effects[0].lightTable = 3;
+        draw_effects_pass(1);
+        EXPECT_EQ(px(c.screen_x, c.screen_y), c.colour) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(WorldView, EffectsAndProjectilesWithLights) {
     // Fire with lights on shows only its light; with lights off its picture.
     for (int b = 0; b < 256; ++b)

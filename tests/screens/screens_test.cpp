@@ -23,6 +23,7 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "sound/kit/kit_log.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ GameOptions sample_options() {
     o.dm_moving = 3;
     return o;
 }
-
-struct TempDir {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir;
-    TempDir() {
-        dir = std::filesystem::temp_directory_path() / ("qz_screens_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    ~TempDir() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-};
 
 std::vector<uint8_t> read_file(const char* name) {
     std::ifstream in(name, std::ios::binary);
@@ -79,7 +66,7 @@ TEST(Options, FileLayoutAndRoundTrip) {
     EXPECT_EQ(bytes[113], 2);    // dm_list
     EXPECT_EQ(bytes[117], 3);    // dm_moving
 
-    TempDir tmp;
+    ScopedTempCwd tmp("screens");
     options = o;
     save_options();
     std::vector<uint8_t> on_disk = read_file("options.cfg");
@@ -91,7 +78,7 @@ TEST(Options, FileLayoutAndRoundTrip) {
 }
 
 TEST(Options, SaveThatCannotWriteLeavesTheOldFile) {
-    TempDir tmp;
+    ScopedTempCwd tmp("screens");
     std::filesystem::create_directories("options.cfg");  // in the way: nothing can be written
     options = sample_options();
     save_options();
@@ -100,7 +87,7 @@ TEST(Options, SaveThatCannotWriteLeavesTheOldFile) {
 }
 
 TEST(Options, InitialValuesAndMissingFile) {
-    TempDir tmp;
+    ScopedTempCwd tmp("screens");
     reset_options();
     load_options();
     EXPECT_EQ(options.darkness, 1);

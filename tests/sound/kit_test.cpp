@@ -14,7 +14,7 @@
 #include "sound/kit/sound_config.h"
 #include "sound/kit/sound_devices.h"
 #include "sound/kit/wav.h"
-#include "tests/sound/sound_test_dir.h"
+#include "tests/support/test_support.h"
 #include "tests/sound/tiny_module.h"
 
 namespace {
@@ -64,7 +64,7 @@ protected:
         if (audio_out.empty())
             unsetenv("QZ_AUDIO_OUT");
         else
-            setenv("QZ_AUDIO_OUT", (dir.path() / audio_out).c_str(), 1);
+            setenv("QZ_AUDIO_OUT", (dir.path() + "/" + audio_out).c_str(), 1);
         ASSERT_TRUE(platform_init());
         ASSERT_EQ(MIDASstartup(), 1);
         kit_log_clear();
@@ -74,7 +74,7 @@ protected:
         platform_shutdown();
         unsetenv("QZ_AUDIO_OUT");
     }
-    SoundTestDir dir;
+    ScopedTempCwd dir{"sound"};
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "sound/kit/midas.h"
 #include "sound/kit/sound_config.h"
-#include "tests/sound/sound_test_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void write_bytes(const char* name, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(SoundConfig, TwentyEightLittleEndianBytes) {
-    SoundTestDir dir;
+    ScopedTempCwd dir("sound");
     SoundConfig c;
     c.device = 2;
     c.cardType = -1;
@@ -48,7 +48,7 @@ TEST(SoundConfig, TwentyEightLittleEndianBytes) {
 }
 
 TEST(SoundConfig, ShortOrMissingFileFailsLongerIsRead) {
-    SoundTestDir dir;
+    ScopedTempCwd dir("sound");
     SoundConfig c;
     EXPECT_FALSE(read_sound_config("sound.cfg", &c));
     std::vector<uint8_t> bytes(27, 0);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sound/kit/wav.h"
-#include "tests/sound/sound_test_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST(Wav, EveryTruncationIsRefused) {
 }
 
 TEST(Wav, FilesByDosNameAndWholeWrites) {
-    SoundTestDir dir;
+    ScopedTempCwd dir("sound");
     const int16_t frames[] = {1, 2, 3, 4};
     std::filesystem::create_directory("wavs");
     ASSERT_TRUE(write_wav_file("wavs\\T.WAV", frames, 4, 1, 8000, 16));

@@ -52,6 +52,13 @@ std::string make_temp_dir(const std::string& tag) {
     return buffer.data();
 }
 
+ScopedTempCwd::ScopedTempCwd(const std::string& tag)
+    : path_(make_temp_dir(tag)), previous_(fs::current_path().string()) {
+    fs::current_path(path_);
+}
+
+ScopedTempCwd::~ScopedTempCwd() { fs::current_path(previous_); }
+
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
@@ -259,8 +266,8 @@ namespace {
 std::string generated_dir_cache;
 
 // The generator runs once per build for all test processes: the first one makes the directory
-// under the build tree (others wait on the lock), every process then works on a copy of its own.
-std::string shared_generated_dir() {
+// under the build tree (others wait on the lock).
+std::string make_shared_generated_dir() {
     std::string shared = std::string(QZ_BINARY_DIR) + "/test-game-cache";
     std::string stamp = shared + ".stamp";
     std::string lock_path = shared + ".lock";
@@ -283,12 +290,19 @@ std::string shared_generated_dir() {
     return shared;
 }
 
+std::string shared_dir_cache;
+
 }  // namespace
+
+std::string shared_generated_game_dir() {
+    if (shared_dir_cache.empty()) shared_dir_cache = make_shared_generated_dir();
+    return shared_dir_cache;
+}
 
 std::string generated_game_dir() {
     if (!generated_dir_cache.empty()) return generated_dir_cache;
     std::string dir = make_temp_dir("game");
-    fs::copy(shared_generated_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(shared_generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     generated_dir_cache = dir;
     return dir;
 }

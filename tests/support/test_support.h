@@ -8,8 +8,24 @@
 #include <vector>
 
 // A fresh empty directory under the system's temporary directory, removed when the test program
-// ends without a failure (unless QZ_KEEP_TEST_DIRS is set).
+// ends without a failure (unless QZ_KEEP_TEST_DIRS is set). The one temporary-directory helper of
+// the tests.
 std::string make_temp_dir(const std::string& tag);
+
+// A fresh temporary directory (make_temp_dir) made the current directory for the object's lifetime:
+// for code under test that reads and writes relative names, as the game does.
+class ScopedTempCwd {
+public:
+    explicit ScopedTempCwd(const std::string& tag);
+    ~ScopedTempCwd();
+    ScopedTempCwd(const ScopedTempCwd&) = delete;
+    ScopedTempCwd& operator=(const ScopedTempCwd&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
 
 // Writes bytes to a file (parents created).
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -48,6 +64,9 @@ struct RgbImage {
 };
 bool read_png(const std::string& path, RgbImage* image);
 
-// The generated game directory (qzdata, plus a SOUND.CFG that detects the device), made once per
-// test program.
+// The generated game directory (qzdata, plus a SOUND.CFG that detects the device): a copy of the
+// build's cache of its own for each test program, free to change.
 std::string generated_game_dir();
+// The build's cache itself, made once per build (build/test-game-cache): shared by every test
+// process, so only read it.
+std::string shared_generated_game_dir();

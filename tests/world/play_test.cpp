@@ -102,16 +102,16 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
     f.campaign.energy = 2;
     load(f);
 
+    game_state.player_count = 1;
+    reset_players_for_game();
     Player& p = players[0];
-    new_game_player(p, 0, 0, 2);
     // A controller is no match for a player: a sturdier soldier keeps the run about the rules.
     p.baseEnergy = 600;
     p.shield = 15;
     p.keys = KeyBindings{kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift,
                          kKeyAltGr};
-    game_state.player_count = 1;
     allocate_visibility_maps();
-    start_level_player(p);
+    reset_players_for_level();
     reset_enemies();
     place_enemies();
     clear_bullets();
@@ -172,12 +172,11 @@ TEST_F(PlayTest, DeathmatchDuelRespawnsPlayersAndReturnsCrates) {
     const KeyBindings keys[2] = {
         {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift, kKeyAltGr},
         {30, 32, 17, 31, kKeyLeftCtrl, kKeyTab, 16}};
-    for (int i = 0; i < 2; ++i) {
-        new_game_player(players[i], i, 1, 3);
-        players[i].keys = keys[i];
-    }
+    options.dm_moving = 3;
+    reset_players_for_game();
+    for (int i = 0; i < 2; ++i) players[i].keys = keys[i];
     allocate_visibility_maps();
-    for (Player& p : players) start_level_player(p);
+    reset_players_for_level();
     clear_enemies();
     place_items(level.deathmatch_items);
     Controller c[2];

@@ -197,6 +197,7 @@ TEST_F(PlayerTest, VisibilityStopsAtWallsAndDiagonalGaps) {
 
 TEST_F(PlayerTest, AnimationFrames) {
     Player& p = players[0];
+    p.energy = 100;  // healthy: the wounded frames come further down
     p.walkAnim = 1;
     std::vector<int> frames;
     for (int k = 0; k < 21; ++k) {
@@ -237,8 +238,10 @@ TEST_F(PlayerTest, AnimationFrames) {
 
 TEST_F(PlayerTest, DeathmatchRespawnKeepsCashAndShieldOnly) {
     game_state.deathmatch = 1;
+    game_state.player_count = 1;
+    options.dm_moving = 3;
+    reset_players_for_game();
     Player& p = players[0];
-    new_game_player(p, 0, 1, 3);
     p.cash = 1234;
     p.hasWeapon[kWeaponUzi] = 1;
     p.weapon = kWeaponUzi;
@@ -274,6 +277,53 @@ TEST_F(PlayerTest, RespawnWithoutRoomFallsBackToTheStart) {
     respawn_player(p);
     EXPECT_FLOAT_EQ(p.x, 20);
     EXPECT_EQ(p.deadCount, 0);
+}
+
+// The level start steps the player before it restores his energy, so a player who starts the level
+// below 20 energy makes the bleeding draw, and every enemy placed after it lands elsewhere.
+TEST_F(PlayerTest, AWoundedLevelStartDrawsOnceMoreAndMovesTheEnemies) {
+    LevelFile f = level_from_rows(open_room(30, 30));
+    f.start_x[0] = 5;
+    f.start_y[0] = 6;
+    f.info.enemies[0] = 6;
+    load(f);
+    struct Placed {
+        int next_draw;  // the generator's next value after the level start and the enemies
+        std::vector<std::pair<float, float>> enemies;
+    };
+    // reset_players_for_level, then the enemies, from seed 5; `extra` more draws before the enemies.
+    auto start_level = [](float energy, bool keep_program_start, int extra) {
+        reset_players();
+        game_state.player_count = 1;
+        reset_players_for_game();
+        if (!keep_program_start) players[0].energy = energy;
+        qz_srand(5);
+        reset_players_for_level();
+        for (int k = 0; k < extra; ++k) qz_rand();
+        reset_enemies();
+        place_enemies();
+        Placed placed{qz_rand(), {}};
+        for (int i = 0; i < enemy_count; ++i) placed.enemies.emplace_back(enemies[i].x, enemies[i].y);
+        return placed;
+    };
+    const Placed healthy = start_level(100, false, 0);
+    const Placed healthy_one_more = start_level(100, false, 1);
+    ASSERT_EQ(healthy.enemies.size(), 6u);
+    ASSERT_NE(healthy.enemies, healthy_one_more.enemies) << "the seed should matter for this level";
+    struct Case {
+        const char* what;
+        float energy;
+        bool keep_program_start;
+    } cases[] = {
+        {"a survivor who ended the last level wounded", 12, false},
+        {"the first level after the program starts (the record starts with no energy)", 0, true},
+    };
+    for (const Case& c : cases) {
+        const Placed wounded = start_level(c.energy, c.keep_program_start, 0);
+        EXPECT_EQ(wounded.enemies, healthy_one_more.enemies) << c.what;
+        EXPECT_EQ(wounded.next_draw, healthy_one_more.next_draw) << c.what;
+        EXPECT_FLOAT_EQ(players[0].energy, 100) << c.what;
+    }
 }
 
 TEST_F(PlayerTest, LevelStartPlacesAndStepsOnce) {

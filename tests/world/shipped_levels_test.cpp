@@ -28,10 +28,10 @@ TEST_F(ShippedLevelsTest, LoadPopulateAndRun) {
         game_state.deathmatch = deathmatch;
         game_state.two_players = deathmatch;
         game_state.player_count = deathmatch ? 2 : 1;
-        for (int i = 0; i < 2; ++i) new_game_player(players[i], i, deathmatch, 2);
+        reset_players_for_game();
         allocate_visibility_maps();
+        reset_players_for_level();
         for (int i = 0; i < game_state.player_count; ++i) {
-            start_level_player(players[i]);
             const int bx = static_cast<int>(players[i].x) / 20;
             const int by = static_cast<int>(players[i].y) / 20;
             EXPECT_FALSE(block_solid(bx, by) || block_solid(bx + 1, by + 1)) << "start of " << i;

@@ -293,6 +293,7 @@ TEST_F(WeaponsTest, DeathsCountKillsAndCompleteTheMission) {
 TEST_F(WeaponsTest, PlayerDeathAndFrags) {
     Player& a = players[0];
     Player& b = place_player(1, 300, 300);
+    b.energy = 100;
     damage_player(b, 10, &a);
     EXPECT_EQ(b.hurtFlash, 15);
     EXPECT_FLOAT_EQ(b.energy, 90);
