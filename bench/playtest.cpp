@@ -97,6 +97,7 @@ public:
         const bool armed = choose_weapon();
         const float px = centre_x(p_.x), py = centre_y(p_.y);
         remember_cell(px, py);
+        if (frame % 10 == 0) look_around(px, py);
         if (frame % 20 == 0) route(armed);
         const Enemy* e = nearest_visible_enemy();
         fighting_ = false;
@@ -128,7 +129,7 @@ private:
         if ((watchers >= 2 || p_.energy < 35) && fall_back(px, py, aim)) return;
         const int diff = turn_toward(aim);
         if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 5 == 0)
-            std::fprintf(stderr, "   fight d %.0f off %d clear %d watchers %d reload %d\n", distance, diff, clear,
+            std::fprintf(stderr, "   fight type %d at %.0f,%.0f d %.0f off %d clear %d watchers %d reload %d\n", e.type, e.x, e.y, distance, diff, clear,
                          watchers, p_.reload);
         if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
         if (distance > 0.85f * reach || !clear) {
@@ -214,7 +215,7 @@ private:
         const Item* best = nullptr;
         float best_d = 130 * 130;
         for (const Item& it : items) {
-            if (!it.active) continue;
+            if (!it.active || !useful(it)) continue;
             const float dx = it.x + 7 - px, dy = it.y + 7 - py;
             const float d = dx * dx + dy * dy;
             if (d < best_d && clear_block_line(px, py, it.x + 7.0f, it.y + 7.0f)) {
@@ -230,8 +231,25 @@ private:
         return dx * dx + dy * dy < d * d;
     }
 
-    // Steps of the floor from every block to the nearest goal: a gun crate while the bot has no
-    // gun, an energy crate when it is hurt, else a living enemy.
+    // Marks the floor blocks the bot has had in view: on its screen with a clear block line.
+    void look_around(float px, float py) {
+        const int w = level.map_width, h = level.map_height;
+        if (seen_.empty()) seen_.assign(static_cast<size_t>(w) * h, 0);
+        const int ci = static_cast<int>(px) / 20, cj = static_cast<int>(py) / 20;
+        for (int j = std::max(0, cj - 5); j <= std::min(h - 1, cj + 5); ++j)
+            for (int i = std::max(0, ci - 8); i <= std::min(w - 1, ci + 8); ++i)
+                if (!seen_[j * w + i] && !block_solid(i, j) && clear_block_line(px, py, i * 20 + 10.0f, j * 20 + 10.0f))
+                    seen_[j * w + i] = 1;
+    }
+
+    bool seen_at(float x, float y) const {
+        const int i = static_cast<int>(x) / 20, j = static_cast<int>(y) / 20;
+        return !seen_.empty() && seen_[static_cast<size_t>(j) * level.map_width + i];
+    }
+
+    // Steps of the floor from every block to the nearest goal: a crate it has seen and can use
+    // (a gun while it has none, energy when hurt), else the floor it has not yet seen, else the
+    // living enemies (once everything is seen they can only be wandering).
     void route(bool armed) {
         const int w = level.map_width, h = level.map_height;
         distance_.assign(static_cast<size_t>(w) * h, -1);
@@ -244,7 +262,13 @@ private:
         };
         const bool hurt = p_.energy < 70;
         for (const Item& it : items)
-            if (it.active && ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy))) goal(it.x + 7.0f, it.y + 7.0f);
+            if (it.active && seen_at(it.x + 7.0f, it.y + 7.0f) && useful(it) &&
+                ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy)))
+                goal(it.x + 7.0f, it.y + 7.0f);
+        if (queue.empty())
+            for (int j = 1; j + 1 < h; ++j)
+                for (int i = 1; i + 1 < w; ++i)
+                    if (!seen_[j * w + i] && !block_solid(i, j)) goal(i * 20 + 10.0f, j * 20 + 10.0f);
         if (queue.empty())
             for (int k = 0; k < enemy_count; ++k)
                 if (!enemies[k].dead) goal(centre_x(enemies[k].x), centre_y(enemies[k].y));
@@ -259,6 +283,13 @@ private:
                 queue.push_back(ny * w + nx);
             }
         }
+    }
+
+    // Whether walking over the crate would take it: no second copy of a gun, no energy when full.
+    bool useful(const Item& it) const {
+        if (it.kind == kItemWeapon) return p_.hasWeapon[it.weaponIndex + 1] == 0;
+        if (it.kind == kItemEnergy) return p_.energy < max_energy(p_);
+        return true;
     }
 
     int distance_at(int i, int j) const {
@@ -322,6 +353,7 @@ private:
 
     Player& p_;
     std::vector<int> distance_;
+    std::vector<char> seen_;
     std::deque<int> trail_;
     int change_wait_ = 0;
     int sidestep_ = 0;

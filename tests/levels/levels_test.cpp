@@ -412,6 +412,15 @@ TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {
     EXPECT_GT(level_time_limit(big), level_time_limit(small));
 }
 
+// Where the bot has finished the level, its median time and three tenths more, up to ten seconds.
+TEST(LevelTimeLimit, LeavesSecondsOverTheBotsTime) {
+    LevelFile small;
+    small.width = small.height = 10;
+    small.blocks.assign(100, Block{0, 0, 0});
+    for (auto [played, limit] : {std::pair{64, 90}, {82, 110}, {70, 100}, {133, 180}})
+        EXPECT_EQ(level_time_limit(small, played), limit) << played;
+}
+
 // The generator's own guard refuses what the game could not play.
 TEST(CheckPlayable, NamesWhatIsWrong) {
     auto room = [] {

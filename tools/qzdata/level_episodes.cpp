@@ -46,6 +46,9 @@ struct Campaign {
     int rooms, yards;
     std::vector<Count> foes;
     ItemCounts items;
+    // The play-test bot's median seconds to finish the level where it finishes most of its
+    // runs (qz-playtest --seeds 5); 0 where it does not.
+    int played = 0;
 };
 
 LayoutStyle harbour_style(int n, const Campaign& c) {
@@ -138,6 +141,7 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
     p.style.startQuarter = quarters[(n + p.style.seed / 1000) % 8];
     for (Count f : c.foes) p.enemies[f.kind] = f.n;
     p.campaign = c.items;
+    p.playedSeconds = c.played;
     p.deathmatch = deathmatch_crates(1 + c.width / 40);
     return p;
 }
@@ -145,9 +149,9 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
 // The harbour: warehouses and docks at night. It brings in every enemy type and every crate kind.
 const Campaign kHarbour[] = {
     {"the docks", 30, 30, 6, 1, {{kPistolBoy, 6}, {kCivilian, 3}},
-     crates({{kPistol, 2}}, {{k9mm, 4}}, 2)},
-    {"warehouse row", 36, 34, 9, 1, {{kPistolBoy, 9}, {kShotgunManiac, 3}, {kCivilian, 3}},
-     crates({{kPistol, 1}, {kShotgun, 1}}, {{k9mm, 4}, {kShells, 3}}, 3)},
+     crates({{kPistol, 2}}, {{k9mm, 4}}, 3), 64},
+    {"warehouse row", 36, 34, 9, 1, {{kPistolBoy, 8}, {kShotgunManiac, 2}, {kCivilian, 3}},
+     crates({{kPistol, 1}, {kShotgun, 1}}, {{k9mm, 4}, {kShells, 3}}, 4)},
     {"cold storage", 42, 40, 12, 1, {{kPistolBoy, 9}, {kShotgunManiac, 5}, {kUziRebel, 3}, {kCivilian, 2}},
      crates({{kShotgun, 1}, {kUzi, 1}}, {{k9mm, 5}, {kShells, 4}}, 3)},
     {"night shift", 50, 46, 17, 1,
@@ -179,10 +183,10 @@ const Campaign kHarbour[] = {
 
 // The outpost: a base in the jungle, bigger and better defended from the first level on.
 const Campaign kOutpost[] = {
-    {"jungle drop", 40, 36, 9, 2, {{kPistolBoy, 8}, {kShotgunManiac, 4}, {kCivilian, 3}},
-     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 3)},
-    {"radio hut", 48, 42, 13, 2, {{kPistolBoy, 8}, {kShotgunManiac, 6}, {kUziRebel, 5}, {kCivilian, 3}},
-     crates({{kUzi, 1}, {kC4, 1}}, {{k9mm, 6}, {kShells, 4}, {kC4Charges, 2}}, 4)},
+    {"jungle drop", 40, 36, 9, 2, {{kPistolBoy, 6}, {kCivilian, 4}},
+     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 4), 82},
+    {"radio hut", 48, 42, 13, 2, {{kPistolBoy, 8}, {kShotgunManiac, 3}, {kUziRebel, 2}, {kCivilian, 3}},
+     crates({{kUzi, 1}, {kC4, 1}}, {{k9mm, 6}, {kShells, 4}, {kC4Charges, 2}}, 5), 133},
     {"supply depot", 56, 50, 18, 2,
      {{kPistolBoy, 8}, {kShotgunManiac, 6}, {kUziRebel, 7}, {kCommando, 4}, {kCivilian, 4}},
      crates({{kAutoRifle, 1}, {kAutoShotgun, 1}}, {{k9mm, 6}, {k12mm, 4}, {kShells, 5}}, 4)},
@@ -220,10 +224,10 @@ const Campaign kOutpost[] = {
 
 // Uptown: offices, clubs and a car park at night; between the two others in difficulty.
 const Campaign kUptown[] = {
-    {"main street", 40, 34, 10, 2, {{kPistolBoy, 8}, {kShotgunManiac, 3}, {kUziRebel, 2}, {kCivilian, 6}},
-     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 3)},
+    {"main street", 40, 34, 10, 2, {{kPistolBoy, 6}, {kCivilian, 6}},
+     crates({{kPistol, 2}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}, 4), 78},
     {"the bank", 50, 44, 15, 1,
-     {{kPistolBoy, 6}, {kShotgunManiac, 6}, {kUziRebel, 5}, {kCommando, 2}, {kCivilian, 6}},
+     {{kPistolBoy, 8}, {kShotgunManiac, 3}, {kUziRebel, 3}, {kCommando, 1}, {kCivilian, 6}},
      crates({{kUzi, 1}, {kAutoRifle, 1}, {kC4, 1}}, {{k9mm, 5}, {k12mm, 3}, {kShells, 3}, {kC4Charges, 2}}, 4)},
     {"night club", 58, 50, 20, 1,
      {{kPistolBoy, 6}, {kShotgunManiac, 7}, {kUziRebel, 8}, {kCommando, 4}, {kGrenadier, 2}, {kCivilian, 8}},
@@ -359,7 +363,9 @@ std::vector<EpisodePlan> level_plans() {
     return plans;
 }
 
-int level_time_limit(const LevelFile& file) {
+int level_time_limit(const LevelFile& file, int played_seconds) {
+    // A player who plays well is about as quick as the bot; the limit leaves him some seconds.
+    if (played_seconds > 0) return (played_seconds * 13 / 10 + 9) / 10 * 10;
     int floor = 0;
     for (const Block& b : file.blocks) floor += b.type == 0;
     int seconds = 20 + floor / 12;
@@ -387,7 +393,7 @@ bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
                 c->ammo[kAmmoCrateKinds - 1] = 0;
             }
         }
-        file.info.time_limit = level_time_limit(file);
+        file.info.time_limit = level_time_limit(file, plan.playedSeconds);
         reason = check_playable(file);
         // No more than the first steps of the way out in sight of the start (the symmetric
         // arenas keep their old pads).

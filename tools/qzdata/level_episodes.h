@@ -16,6 +16,7 @@ struct LevelPlan {
     int enemies[7] = {};
     ItemCounts campaign = {};
     ItemCounts deathmatch = {};
+    int playedSeconds = 0;  // the play-test bot's median time to finish; 0: not measured
 };
 
 struct EpisodePlan {
@@ -31,6 +32,6 @@ std::vector<EpisodePlan> level_plans();
 // none of them is, with the reason in *error.
 bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error);
 
-// The time limit in seconds for a laid-out level and its enemies: walking the floor once and
-// fighting every enemy, rounded up to ten seconds.
-int level_time_limit(const LevelFile& file);
+// The time limit in seconds, rounded up to ten: with the play-test bot's median time to finish
+// the level, 1.3 times that; otherwise walking the floor once and fighting every enemy.
+int level_time_limit(const LevelFile& file, int played_seconds = 0);
