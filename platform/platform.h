@@ -149,8 +149,12 @@ void audio_unlock();
 std::string dos_path(const std::string& dos_name);
 // fopen of the resolved path.
 FILE* dos_fopen(const std::string& dos_name, const char* mode);
-// Writes the file whole or not at all: a temporary file beside it, then a rename into place.
+// Writes the file whole or not at all: a temporary file beside it ("NAME.tmpPID"), then a rename
+// into place. On failure the old file stays as it was and errno tells why.
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
+// Removes the temporary files that a write killed half-way left in a directory ("" = the current
+// one): "NAME.tmpPID" where ours(NAME) and no process PID runs. Returns how many went.
+int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& name));
 bool dos_file_exists(const std::string& dos_name);
 
 // find-first / find-next. The pattern is a directory (resolved as above) and a DOS wildcard of
