@@ -211,9 +211,10 @@ void print_farewell() {
 namespace {
 
 bool is_screenshot_name(const std::string& name, const char* extension) {
-    size_t digits_end = name.size() - std::strlen(extension);
-    if (name.size() <= 6 + std::strlen(extension) || strncasecmp(name.c_str(), "screen", 6) != 0 ||
-        strcasecmp(name.c_str() + digits_end, extension) != 0)
+    size_t extension_size = std::strlen(extension);
+    if (name.size() <= 6 + extension_size) return false;
+    size_t digits_end = name.size() - extension_size;
+    if (strncasecmp(name.c_str(), "screen", 6) != 0 || strcasecmp(name.c_str() + digits_end, extension) != 0)
         return false;
     for (size_t i = 6; i < digits_end; ++i)
         if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;

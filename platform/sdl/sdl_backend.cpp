@@ -83,17 +83,25 @@ bool stderr_apart_from_stdout() {
 // group of its own here, which ends when the box is closed; SIGTERM or SIGINT to the game ends it.
 void show_message_box(const char* message) {
     if (platform_quit_signalled()) return;
+    // Held back over the fork: the box's process must never run the game's handlers.
+    sigset_t quit_signals, before;
+    sigemptyset(&quit_signals);
+    sigaddset(&quit_signals, SIGTERM);
+    sigaddset(&quit_signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &quit_signals, &before);
     pid_t box = fork();
-    if (box < 0) return;
     if (box == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QZ", message, nullptr);
         _exit(0);
     }
-    setpgid(box, box);
+    if (box > 0) setpgid(box, box);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (box < 0) return;
     for (;;) {
         if (waitpid(box, nullptr, 0) == box) return;
         if (errno != EINTR || platform_quit_signalled()) break;
