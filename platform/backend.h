@@ -56,5 +56,10 @@ void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl);
 void platform_release_all_keys();
 // The user closed the window: the quit handler runs from the next idle().
 void platform_request_quit();
+// SIGTERM or SIGINT has arrived (safe to ask from anywhere).
+bool platform_quit_signalled();
+// The display connection is gone: the game ends at once, through its quit handler unless that is
+// already running, and nothing touches the display again. Never returns.
+[[noreturn]] void platform_display_lost();
 // Counts changes of the colour registers, so a backend can tell when to redraw.
 uint32_t platform_dac_generation();

@@ -1,6 +1,7 @@
 #include "platform/dos_files.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,13 +153,55 @@ bool write_file_whole(const std::string& path, const void* data, size_t size) {
     std::string temp = path + ".tmp" + std::to_string(getpid());
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
+    // The first step that fails gives the reason the caller reports.
+    int error = 0;
+    auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    errno = 0;
+    bool ok = step(size == 0 || std::fwrite(data, 1, size, file) == size);
+    ok = step(std::fflush(file) == 0) && ok;
+    ok = step(fsync(fileno(file)) == 0) && ok;
+    ok = step(std::fclose(file) == 0) && ok;
+    if (ok) ok = step(std::rename(temp.c_str(), path.c_str()) == 0);
+    if (!ok) {
+        std::remove(temp.c_str());
+        errno = error;
+    }
     return ok;
+}
+
+namespace {
+
+// "NAME.tmpPID" as write_file_whole names its temporary files: the PID, or -1.
+long temp_file_pid(const std::string& name, std::string* target) {
+    size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0 || at + 4 == name.size()) return -1;
+    long pid = 0;
+    for (size_t i = at + 4; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) || pid > 99999999) return -1;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    *target = name.substr(0, at);
+    return pid;
+}
+
+bool process_runs(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& target)) {
+    int removed = 0;
+    for (const std::string& name : list_directory(dir)) {
+        std::string target;
+        long pid = temp_file_pid(name, &target);
+        if (pid <= 0 || !ours(target) || process_runs(pid)) continue;
+        std::string path = join(dir, name);
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size) {

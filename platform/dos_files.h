@@ -9,5 +9,5 @@
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 // Writes a file of this machine whole or not at all: a temporary file in the same directory, then
-// a rename into place. False (and no trace left) on failure.
+// a rename into place. False (and no trace left, errno telling why) on failure.
 bool write_file_whole(const std::string& path, const void* data, size_t size);

@@ -1,6 +1,12 @@
 #include "platform/platform.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +20,9 @@
 namespace {
 
 constexpr int64_t kHundredthUs = 10000;
+// Clock reads with no wait between them that only a loop spinning for good makes (a frame reads
+// the clock a few times).
+constexpr uint32_t kSpinClockReads = 1000000;
 
 struct PendingRelease {
     int64_t timeUs;
@@ -43,10 +52,86 @@ struct PlatformState {
     bool quitting = false;
     bool textOnly = false;
     bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
+    bool signalsInstalled = false;   // kept across runs, as the handlers stay
+    bool shuttingDown = false;       // platform_shutdown is running
     bool clockRead = true;           // the clock was read since the last wait
+    uint32_t clockReadsWithoutWait = 0;
 };
 
 PlatformState state;
+
+// SIGTERM or SIGINT arrived (its number): the quit handler runs from the next turn of any loop.
+volatile std::sig_atomic_t quit_signal = 0;
+
+// A second signal does not wait for the orderly end that the first one started.
+void on_quit_signal(int number) {
+    if (quit_signal != 0) _exit(128 + number);
+    quit_signal = number;
+}
+
+void on_exit_overdue(int) {
+    const char line[] = "QZ: the program did not end within a second; ending it now\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
+}
+
+// An end that nobody waits for (a signal, the display gone) must come, even if a step of it hangs.
+void arm_exit_watchdog() {
+    struct sigaction action = {};
+    action.sa_handler = on_exit_overdue;
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(1);
+}
+
+// No SA_RESTART: a wait in progress returns, so the next turn of the loop sees the flag. A signal
+// the program was started with ignored (nohup, a background job) stays ignored.
+void install_quit_signals() {
+    if (state.signalsInstalled) return;
+    state.signalsInstalled = true;
+    for (int number : {SIGTERM, SIGINT}) {
+        struct sigaction old = {};
+        sigaction(number, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = on_quit_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+}
+
+// The function names of the calls that led here, callers last, leaving out the clock's own.
+std::string caller_names() {
+    void* frames[24];
+    int count = backtrace(frames, 24);
+    std::string names;
+    int named = 0;
+    for (int i = 1; i < count && named < 5; ++i) {
+        Dl_info info;
+        if (!dladdr(frames[i], &info) || !info.dli_sname) continue;
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        std::string name = status == 0 && demangled ? demangled : info.dli_sname;
+        std::free(demangled);
+        name = name.substr(0, name.find('('));
+        if (name == "clock_hundredths" || name == "time_of_day" || name == "get_ticks") continue;
+        names += (named++ ? " <- " : "") + name;
+    }
+    return names.empty() ? "an unnamed loop" : names;
+}
+
+// Headless, a loop that never waits would run for ever without a sound: it ends the run instead.
+[[noreturn]] void report_spin() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "QZ: a loop spins without letting time pass (%u clock reads, no idle()): %s\n",
+                 kSpinClockReads, caller_names().c_str());
+    std::fflush(stderr);
+    _exit(3);
+}
+
+void note_clock_read() {
+    state.clockRead = true;
+    if (state.headless && ++state.clockReadsWithoutWait > kSpinClockReads) report_spin();
+}
 
 // A routine, quit handler or text-only wish given before platform_init stays.
 void reset_state() {
@@ -54,8 +139,10 @@ void reset_state() {
     QuitHandler handler = state.quitHandler;
     bool text_only = state.textOnly;
     bool hooked = state.exitHookInstalled;
+    bool signals = state.signalsInstalled;
     state = PlatformState();
     state.exitHookInstalled = hooked;
+    state.signalsInstalled = signals;
     state.routine = routine;
     state.quitHandler = handler;
     state.textOnly = text_only;
@@ -108,6 +195,10 @@ void run_due(bool pump = true) {
         }
     }
     while (typematic_take_due(state.typematic, now)) send_bytes(state.typematic.key, true);
+    if (quit_signal != 0 && !state.quitting) {
+        arm_exit_watchdog();
+        state.quitRequested = true;
+    }
     if (state.quitRequested && !state.quitting) {
         state.quitRequested = false;
         run_quit();
@@ -180,6 +271,16 @@ void platform_release_all_keys() {
 
 void platform_request_quit() { state.quitRequested = true; }
 
+bool platform_quit_signalled() { return quit_signal != 0; }
+
+void platform_display_lost() {
+    arm_exit_watchdog();
+    std::fputs("QZ: the display went away; ending\n", stderr);
+    // The game's own end (it saves what is unsaved) unless that end is what met the loss.
+    if (!state.quitting) run_quit();
+    platform_exit(0);
+}
+
 uint32_t platform_dac_generation() { return state.dacGeneration; }
 
 // ---- life cycle ----
@@ -222,6 +323,7 @@ bool platform_init() {
     }
     state.headless = headless;
     state.backend = std::move(backend);
+    install_quit_signals();
     // A program that ends with exit() still closes the window, stops the timer thread (which
     // must not outlive main) and writes its audio record.
     if (!state.exitHookInstalled) {
@@ -232,12 +334,14 @@ bool platform_init() {
 }
 
 void platform_shutdown() {
-    if (!state.backend) return;
+    if (!state.backend || state.shuttingDown) return;
+    state.shuttingDown = true;
     state.backend->timer_stop();
     state.backend->audio_close();
     state.backend->stop();
     state.backend.reset();
     state.routine = nullptr;
+    state.shuttingDown = false;
 }
 
 void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
@@ -248,6 +352,11 @@ void platform_set_quit_handler(QuitHandler handler) { state.quitHandler = handle
 
 void platform_exit(int status) {
     std::fflush(stdout);
+    if (state.shuttingDown) {
+        // Reached from inside the shutdown (the display died under it): it cannot be finished.
+        std::fflush(stderr);
+        _exit(status);
+    }
     platform_shutdown();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -260,10 +369,20 @@ void platform_report_failure(const char* message) {
 
 void idle() {
     if (!state.backend) return;
+    state.clockReadsWithoutWait = 0;
     run_due();
     state.backend->present();
     state.backend->wait_until(next_deadline());
     // What woke the wait was handled there; the rest of the queue waits for the next turn.
+    run_due(false);
+}
+
+void let_interrupts_run() {
+    if (!state.backend) return;
+    state.clockReadsWithoutWait = 0;
+    run_due();
+    state.backend->present();
+    if (state.headless) state.backend->wait_until(now_us() + kFrameCopyUs);
     run_due(false);
 }
 
@@ -304,6 +423,7 @@ int video_bios_mode() { return state.mode; }
 
 void wait_vertical_retrace() {
     if (!state.backend) return;
+    state.clockReadsWithoutWait = 0;
     run_due();
     state.backend->present();
     int64_t now = now_us();
@@ -332,12 +452,12 @@ void keyboard_set_typematic(int delay_code, int rate_code) {
 // ---- clock and timer ----
 
 uint32_t clock_hundredths() {
-    state.clockRead = true;
+    note_clock_read();
     return static_cast<uint32_t>(now_us() / kHundredthUs);
 }
 
 TimeOfDay time_of_day() {
-    state.clockRead = true;
+    note_clock_read();
     int64_t hundredths;
     if (state.haveTimeOfDay || !state.backend || state.headless) {
         hundredths = (state.timeOfDayBase + now_us() / kHundredthUs) % (24LL * 3600 * 100);

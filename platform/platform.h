@@ -21,13 +21,15 @@ bool platform_init();
 // The SDL backend then starts without a display (a console or a remote shell is enough), with
 // keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
 void platform_set_text_only(bool text_only);
-// Releases the backend (closes the window, the audio stream, the timer). Safe to call twice.
+// Releases the backend (closes the window, the audio stream, the timer). Runs at most once however
+// many exit paths reach it (a nested call returns at once); a display that has gone away is not
+// touched again.
 void platform_shutdown();
 // True when the headless backend runs.
 bool platform_is_headless();
 
-// Called by the platform, from idle(), when the user closes the window, a script says `quit` or a
-// script runs out. The game installs a routine that releases what it set up and ends the program;
+// Called by the platform, from idle(), when the user closes the window, a script says `quit`, a
+// script runs out, the process gets SIGTERM or SIGINT, or the display goes away. The game installs a routine that releases what it set up and ends the program;
 // without one (or when it returns), the platform shuts down and exits with status 0.
 using QuitHandler = void (*)();
 void platform_set_quit_handler(QuitHandler handler);
@@ -35,15 +37,24 @@ void platform_set_quit_handler(QuitHandler handler);
 // Shuts the platform down and ends the process with the status (flushes stdout and the audio file).
 [[noreturn]] void platform_exit(int status);
 
-// A start-up failure's message: already printed to the console by the game; the SDL backend also
-// shows it in a message box when standard output is not a terminal (started from a desktop).
+// A start-up failure's message: already printed to the console by the game. When standard output
+// is not a terminal the line also goes to stderr, and the SDL backend shows it in a message box
+// (started from a desktop) that closing it, SIGTERM or SIGINT ends.
 void platform_report_failure(const char* message);
 
 // Every waiting loop of the game calls this once per turn: keyboard bytes arrive here (the
 // keyboard routine runs inside it, on the main thread), the window is updated from video memory
 // and the palette, and time passes (SDL: sleeps until the next event or tick; headless: the virtual
-// clock jumps to the next thing due). No other call has side effects on time or input.
+// clock jumps to the next thing due). let_interrupts_run() is the only other call with side
+// effects on time or input.
 void idle();
+
+// What a pass of a loop that does not wait still owes the machine: on a PC the keyboard and timer
+// interrupts ran meanwhile. Delivers the input and timer ticks that are due and shows video memory;
+// headless, the virtual clock moves on by the time a frame copy takes (kFrameCopyUs), so a loop that
+// only presents still sees its keys released. present_screen calls it.
+void let_interrupts_run();
+constexpr int64_t kFrameCopyUs = 1000;
 
 // ---- video ------------------------------------------------------------------------------------
 
@@ -138,8 +149,12 @@ void audio_unlock();
 std::string dos_path(const std::string& dos_name);
 // fopen of the resolved path.
 FILE* dos_fopen(const std::string& dos_name, const char* mode);
-// Writes the file whole or not at all: a temporary file beside it, then a rename into place.
+// Writes the file whole or not at all: a temporary file beside it ("NAME.tmpPID"), then a rename
+// into place. On failure the old file stays as it was and errno tells why.
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
+// Removes the temporary files that a write killed half-way left in a directory ("" = the current
+// one): "NAME.tmpPID" where ours(NAME) and no process PID runs. Returns how many went.
+int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& name));
 bool dos_file_exists(const std::string& dos_name);
 
 // find-first / find-next. The pattern is a directory (resolved as above) and a DOS wildcard of

@@ -102,7 +102,7 @@ void load_options() {
     decode_options(raw, got, &options);
 }
 
-void save_options() {
+bool save_options() {
     std::vector<uint8_t> bytes = encode_options(options);
-    dos_write_file("options.cfg", bytes.data(), bytes.size());
+    return dos_write_file("options.cfg", bytes.data(), bytes.size());
 }

@@ -41,5 +41,6 @@ void decode_options(const uint8_t* data, size_t size, GameOptions* into);
 // Reads "options.cfg" into `options` if it exists; a missing file keeps the values in memory. A file
 // longer than 121 bytes is read as its first 121.
 void load_options();
-// Writes `options` to "options.cfg", whole or not at all; a failure is silent.
-void save_options();
+// Writes `options` to "options.cfg", whole or not at all. False when it failed (errno tells why);
+// the old file is then as it was.
+bool save_options();

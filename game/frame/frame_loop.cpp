@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/core/assets.h"
+#include "game/core/command_line.h"
 #include "game/frame/frame_clock.h"
 #include "game/core/game_state.h"
 #include "game/graphics/draw.h"
@@ -42,6 +43,7 @@ void reset_frame_loop() {
 namespace {
 
 constexpr int kMissionEndFrame = 300;
+constexpr int kNoticeSeconds = 3;
 constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
 void quit_prompt() {
@@ -90,8 +92,13 @@ void handle_frame_keys() {
         frame_loop.show_fps ^= 1;
         KeyState[kKeyF] = 0;
     }
+    if (frame_loop.notice_frames > 0) --frame_loop.notice_frames;
     if (KeyState[kKeyF12]) {
-        take_screenshot();
+        std::string notice = take_screenshot();
+        if (!notice.empty()) {
+            frame_loop.notice = notice;
+            frame_loop.notice_frames = kNoticeSeconds * command_line.frame_rate;
+        }
         KeyState[kKeyF12] = 0;
     }
 }
@@ -212,6 +219,8 @@ void run_frame() {
     draw_energy_bars();
     draw_mission_complete();
     draw_level_clock();
+    if (frame_loop.notice_frames > 0)
+        draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40, frame_loop.notice.c_str(), 48);
     // 27
     if (g.fade_in_pending == 1) {
         wave_in(screen_buffer, palette);

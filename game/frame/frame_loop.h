@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct FrameLoopState {
     int show_map = 0;         // Space toggles; kept between levels
@@ -11,6 +12,8 @@ struct FrameLoopState {
     int spins_per_frame = 0;  // idle polls per frame, averaged over five frames
     int spin_ring[5] = {};
     int ring_index = 0;
+    std::string notice;       // a screenshot that failed says so over the play for a while
+    int notice_frames = 0;
 };
 
 extern FrameLoopState frame_loop;

@@ -1,5 +1,8 @@
 #include "game/frame/startup.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +24,7 @@
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/core/options.h"
+#include "game/screens/options_menu.h"
 #include "game/world/weapons.h"
 #include "platform/platform.h"
 #include "sound/kit/midas.h"
@@ -63,8 +67,10 @@ void restore_text_mode() {
     if (video_bios_mode() != 3) set_video_mode(3);
 }
 
-// Closing the window or the end of a script: leave as "exit to dos" would.
+// Closing the window, a signal, a lost display or the end of a script: leave as "exit to dos"
+// would, keeping what the options menu changed.
 void quit_from_platform() {
+    save_options_left_open();
     stop_music();
     set_video_mode(3);
     shutdown_game();
@@ -202,9 +208,32 @@ void print_farewell() {
         "   Made for one or two players on one keyboard.\n\n");
 }
 
+namespace {
+
+bool is_screenshot_name(const std::string& name, const char* extension) {
+    size_t extension_size = std::strlen(extension);
+    if (name.size() <= 6 + extension_size) return false;
+    size_t digits_end = name.size() - extension_size;
+    if (strncasecmp(name.c_str(), "screen", 6) != 0 || strcasecmp(name.c_str() + digits_end, extension) != 0)
+        return false;
+    for (size_t i = 6; i < digits_end; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// The files this game (and its set-up program) write in the game directory.
+bool is_file_we_write(const std::string& name) {
+    return strcasecmp(name.c_str(), "options.cfg") == 0 || strcasecmp(name.c_str(), "sound.cfg") == 0 ||
+           is_screenshot_name(name, ".sci") || is_screenshot_name(name, ".png");
+}
+
+}  // namespace
+
 int run_program(int argc, char** argv) {
     parse_command_line(argc, argv);
     if (!platform_init()) return 1;
+    // A write killed half-way leaves its temporary file behind; nobody else would remove it.
+    remove_stale_temp_files("", is_file_we_write);
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
     qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes + 36000 * now.hours));

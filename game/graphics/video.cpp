@@ -108,7 +108,12 @@ void set_text_cursor(int, int) {
     // The console keeps its own cursor; nothing to move.
 }
 
-void present_screen() { std::memcpy(video_memory(), screen_buffer, kScreenBytes); }
+// A loop that presents without waiting (a key left held, as Enter on a volume line) would
+// otherwise never see the key's release: on a PC the interrupts came meanwhile.
+void present_screen() {
+    std::memcpy(video_memory(), screen_buffer, kScreenBytes);
+    let_interrupts_run();
+}
 
 void wave_frame(int amount, const uint8_t* src, const uint8_t* colours) {
     uint8_t* video = video_memory();

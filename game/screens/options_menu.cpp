@@ -1,6 +1,7 @@
 #include "game/screens/options_menu.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "game/core/assets.h"
@@ -9,9 +10,33 @@
 #include "game/graphics/video.h"
 #include "game/screens/menus.h"
 #include "game/core/options.h"
+#include "game/core/save_report.h"
+#include "game/core/level_clock.h"
+#include "game/graphics/text.h"
+#include "game/input/keyboard.h"
 #include "game/screens/selection.h"
 
 namespace {
+
+// While the options menu is open its changes are in memory only: a program that ends there
+// (window closed, SIGTERM, SIGINT) saves them on the way out.
+struct OptionsMenuState {
+    bool open = false;
+};
+OptionsMenuState options_menu_state;
+
+constexpr uint32_t kNoticeHundredths = 300;
+
+// The failed save's line under the menu, long enough to read it; a key cuts it short.
+void show_save_notice(const std::string& line) {
+    current_font = kFontSmall;
+    draw_text_gradient(160 - text_width(line.c_str()) / 2, 170, line.c_str(), 48);
+    present_screen();
+    flush();
+    uint32_t start = get_ticks();
+    while (!char_waiting() && get_ticks() - start < kNoticeHundredths) idle();
+    flush();
+}
 
 std::string options_entry(int index) {
     const char* texts[5] = {"player options", "game options", "sound options", "deathmatch options",
@@ -181,11 +206,19 @@ std::string deathmatch_options_entry(int index) {
 }
 
 void options_menu() {
+    options_menu_state.open = true;
     ListMenu menu = kOptionsMenu;
     menu.fade_out_on_close = 0;
     run_list_menu(menu);
-    save_options();
+    options_menu_state.open = false;
+    if (!save_options()) show_save_notice(report_failed_save("options.cfg", errno));
     wave_out(screen_buffer, palette);
+}
+
+void save_options_left_open() {
+    if (!options_menu_state.open) return;
+    options_menu_state.open = false;
+    if (!save_options()) report_failed_save("options.cfg", errno);
 }
 
 void player_options_menu() { run_list_menu(kPlayerMenu); }

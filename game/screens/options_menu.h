@@ -3,8 +3,11 @@
 
 #include <string>
 
-// Leaving it (by "previous menu" or Esc) saves the options.
+// Leaving it (by "previous menu" or Esc) saves the options; a save that fails is shown under the
+// menu and printed on the console.
 void options_menu();
+// For a program that ends while the options menu is open: saves what was changed there.
+void save_options_left_open();
 void player_options_menu();
 void game_options_menu();
 void sound_options_menu();

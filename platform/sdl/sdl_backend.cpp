@@ -5,8 +5,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -44,10 +50,78 @@ void silence_alsa() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silent_alsa_error);
 }
 
+// Set when Xlib reports the connection to the X server broken; from then on nothing calls into the
+// display (each call would only report the loss again, or wait for ever for a reply).
+std::atomic<bool> display_lost{false};
+
+int on_x_connection_lost(Display*) {
+    // Met again while the game ends without its display: nothing is left to do in order.
+    if (display_lost.exchange(true)) _exit(1);
+    platform_display_lost();
+}
+
+// Xlib's own handler ends the process with exit(), whose exit handlers call into the dead
+// connection again. Ours ends the game without touching the display. The library is the one SDL
+// loaded; it is only looked up here.
+void handle_x_connection_loss() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using IOErrorHandler = int (*)(Display*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(on_x_connection_lost);
+    dlclose(x11);
+}
+
+// Whether standard error is a file of its own, not the one standard output already went to.
+bool stderr_apart_from_stdout() {
+    struct stat out, err;
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return true;
+    return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
+}
+
+// SDL's message box waits for a click however the process is asked to end. It runs in a process
+// group of its own here, which ends when the box is closed; SIGTERM or SIGINT to the game ends it.
+void show_message_box(const char* message) {
+    if (platform_quit_signalled()) return;
+    // Held back over the fork: the box's process must never run the game's handlers.
+    sigset_t quit_signals, before;
+    sigemptyset(&quit_signals);
+    sigaddset(&quit_signals, SIGTERM);
+    sigaddset(&quit_signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &quit_signals, &before);
+    pid_t box = fork();
+    if (box == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &quit_signals, nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QZ", message, nullptr);
+        _exit(0);
+    }
+    if (box > 0) setpgid(box, box);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (box < 0) return;
+    bool reaped = false;
+    for (;;) {
+        if (waitpid(box, nullptr, 0) == box) {
+            reaped = true;
+            break;
+        }
+        if (errno != EINTR || platform_quit_signalled()) break;
+    }
+    // The whole group: SDL may show the box from a process of its own, which would stay on the
+    // screen after ours ended.
+    kill(-box, SIGKILL);
+    if (!reaped) waitpid(box, nullptr, 0);
+}
+
 class SdlBackend : public Backend {
 public:
     bool start(std::string* error) override {
         silence_alsa();
+        // SIGTERM and SIGINT are the platform's: they must end waits that SDL knows nothing of.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
@@ -67,8 +141,10 @@ public:
         // On X11 the window surface goes straight through shared memory: under a software GL the
         // texture path costs many times the scaling we do ourselves. Other drivers have only that
         // path.
-        if (driver && !std::strcmp(driver, "x11"))
+        if (driver && !std::strcmp(driver, "x11")) {
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            handle_x_connection_loss();
+        }
         started_ = Clock::now();
         wakeEvent_ = SDL_RegisterEvents(1);
         if (pipe(wakePipe_) == 0) {
@@ -89,7 +165,8 @@ public:
             if (fd >= 0) close(fd);
             fd = -1;
         }
-        SDL_Quit();
+        // With the display gone SDL would talk to it again on the way out; the process is ending.
+        if (!display_lost) SDL_Quit();
     }
 
     int64_t now_us() override {
@@ -98,6 +175,7 @@ public:
 
     void pump() override {
         if (terminal_is_raw()) read_terminal();
+        if (display_lost) return;
         // One trip to the windowing system, then whatever it queued (SDL_PollEvent would go
         // back to it for every event and once more for the empty queue). On X11 the trip is made
         // only when the server sent something, a frame went out (its reply may have brought
@@ -126,8 +204,9 @@ public:
         if (left <= 0) return;
         int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
         if (window_ && !x11Display_) {
+            // SDL's wait may go on through a signal: a quit asked for by one is seen soon enough.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeout)) handle(event);
+            if (SDL_WaitEventTimeout(&event, std::min(timeout, 250))) handle(event);
             return;
         }
         // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
@@ -145,7 +224,7 @@ public:
     }
 
     void present() override {
-        if (!window_) return;
+        if (!window_ || display_lost) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
         if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
@@ -345,7 +424,21 @@ public:
     }
 
     void report_failure(const char* message) override {
-        if (!isatty(STDOUT_FILENO)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QZ", message, window_);
+        // On a terminal the console line is all; otherwise the line also goes where a desktop or
+        // a service keeps a program's errors, and a box shows it if there is a display.
+        if (isatty(STDOUT_FILENO)) return;
+        if (stderr_apart_from_stdout()) {
+            std::fputs(message, stderr);
+            if (!*message || message[std::strlen(message) - 1] != '\n') std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+        if (SDL_WasInit(SDL_INIT_VIDEO) && !display_lost) {
+            show_message_box(message);
+            // The box's process shared our display connection and may have read events we wait
+            // for (closing the window waits for its unmap); the program ends now, so the display
+            // is not spoken to again.
+            display_lost = true;
+        }
     }
 
 private:
@@ -488,10 +581,10 @@ private:
         platform_release_all_keys();
         x11Display_ = nullptr;
         pipeWakesMain_ = true;
-        SDL_DestroyWindow(window_);
+        if (!display_lost) SDL_DestroyWindow(window_);
         window_ = nullptr;
         surface_ = nullptr;
-        SDL_ShowCursor(SDL_ENABLE);
+        if (!display_lost) SDL_ShowCursor(SDL_ENABLE);
     }
 
     // Where the picture goes: 320x200 shown as 4:3, at the largest whole multiple of 320x240

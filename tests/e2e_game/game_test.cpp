@@ -306,7 +306,7 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
 }
 
 // Enter on a sub-menu's way back and Esc in the same step leave that one menu: the parent stays
-// open (and the options menu, which saves options.cfg as it closes, does not close).
+// open, with its entry highlighted (had the options menu closed too, the main menu would show).
 TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
     const std::string to_options = std::string(kToMainMenu) + "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
     // Esc stays held through the closing and opening waves (a flag is cleared by the key's release);
@@ -328,7 +328,6 @@ TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
          "define keys 1", 65, 235},
     };
     for (const Case& c : cases) {
-        fs::remove(dir + "/options.cfg");
         fs::remove(dir + "/after.png");
         RunResult r = run(c.script);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
@@ -336,7 +335,6 @@ TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
         EXPECT_TRUE(shows_text(image("after.png"), dir, "ware.kvp", 0, kCentred, c.y, c.entry, 0, false,
                                c.cursor_left, c.cursor_right))
             << c.what;
-        EXPECT_FALSE(fs::exists(dir + "/options.cfg")) << c.what << ": the options menu closed";
     }
 }
 

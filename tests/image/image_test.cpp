@@ -267,13 +267,27 @@ TEST_F(ImageFiles, ScreenshotsTakeTheNextFreeNumber) {
     EXPECT_EQ(std::memcmp(&first[10], shown_palette, 768), 0);
     EXPECT_EQ(std::memcmp(&first[778], video_memory(), 64000), 0);
     EXPECT_EQ(read_bytes(dir_ + "/screen1.sci"), first);
+    // Beside each, the same picture as a PNG (read by libpng): every pixel its palette colour.
+    RgbImage png;
+    ASSERT_TRUE(read_png(dir_ + "/screen0.png", &png));
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 200);
+    for (int i = 0; i < kScreenBytes; ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(png.rgb[i * 3 + c], shown_palette[video_memory()[i] * 3 + c] * 255 / 63) << i;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/screen1.png"));
 
+    // A number is free only when neither of its files exists: a PNG kept alone keeps its number.
     // A gap is filled first; with all 99 names taken nothing is written or replaced.
+    std::filesystem::remove(dir_ + "/screen0.sci");
     std::filesystem::remove(dir_ + "/screen1.sci");
+    std::filesystem::remove(dir_ + "/screen1.png");
     for (int i = 2; i <= 98; ++i) write_bytes(dir_ + "/SCREEN" + std::to_string(i) + ".SCI", {'x'});
-    take_screenshot();
+    EXPECT_EQ(take_screenshot(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/screen0.sci"));
     EXPECT_EQ(read_bytes(dir_ + "/screen1.sci").size(), 64778u);
-    take_screenshot();
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/screen1.png"));
+    EXPECT_EQ(take_screenshot(), "no free screenshot name");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/screen99.sci"));
     for (int i = 2; i <= 98; ++i) ASSERT_EQ(read_bytes(dir_ + "/SCREEN" + std::to_string(i) + ".SCI").size(), 1u);
     palette = saved_palette;

@@ -197,3 +197,62 @@ TEST(Headless, AudioOutRecordsTheMixInVirtualTime) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HeldKeyLoop {
+    bool enterHeld = false;
+    int passes = 0;
+    uint32_t releasedAt = 0;
+};
+HeldKeyLoop held_key_loop;
+
+void track_enter(uint8_t byte) {
+    if (byte == 0x1C) held_key_loop.enterHeld = true;
+    if (byte == 0x9C) held_key_loop.enterHeld = false;
+}
+
+}  // namespace
+
+// A loop that never waits but presents every pass, as a menu does with a key left held: the
+// release still comes, a hundredth later, after ten frame copies of virtual time.
+TEST(Headless, PresentedFramesLetTheKeysThrough) {
+    setenv("QZ_PLATFORM", "headless", 1);
+    std::string script = "tap enter\nwait 10\n";
+    std::string path = make_temp_dir("present") + "/script.txt";
+    write_bytes(path, std::vector<uint8_t>(script.begin(), script.end()));
+    setenv("QZ_SCRIPT", path.c_str(), 1);
+    ASSERT_TRUE(platform_init());
+    unsetenv("QZ_SCRIPT");
+    keyboard_set_routine(track_enter);
+    held_key_loop = HeldKeyLoop{};
+    let_interrupts_run();
+    ASSERT_TRUE(held_key_loop.enterHeld);
+    for (held_key_loop.passes = 1; held_key_loop.enterHeld && held_key_loop.passes < 1000; ++held_key_loop.passes)
+        let_interrupts_run();
+    held_key_loop.releasedAt = clock_hundredths();
+    keyboard_set_routine(nullptr);
+    platform_shutdown();
+    EXPECT_EQ(held_key_loop.passes, 10000 / static_cast<int>(kFrameCopyUs));
+    EXPECT_EQ(held_key_loop.releasedAt, 1u);
+}
+
+// Exported and kept out of line, so that the failure can name it.
+__attribute__((noinline)) void spin_on_the_clock_for_ever() {
+    uint32_t start = clock_hundredths();
+    while (clock_hundredths() == start) {
+    }
+}
+
+// Headless, a loop that reads the clock and never waits would hang the run without a word: it
+// ends it loudly, naming the functions it was in.
+TEST(HeadlessDeathTest, ALoopThatNeverWaitsEndsTheRunNamingIt) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setenv("QZ_PLATFORM", "headless", 1);
+            platform_init();
+            spin_on_the_clock_for_ever();
+        },
+        testing::ExitedWithCode(3), "a loop spins without letting time pass .*spin_on_the_clock_for_ever");
+}

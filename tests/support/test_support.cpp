@@ -214,7 +214,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     close(out_pipe[1]);
@@ -245,6 +245,68 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+BackgroundProgram start_built_program(const std::string& name, const std::vector<std::string>& args,
+                                      const std::string& dir, const std::map<std::string, std::string>& env,
+                                      bool headless) {
+    BackgroundProgram started;
+    started.outPath = dir + "/" + name + ".out";
+    started.errPath = dir + "/" + name + ".err";
+    std::string program = std::string(QZ_BINARY_DIR) + "/" + name;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null_in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || null_in < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(null_in, 0);
+        if (headless)
+            setenv("QZ_PLATFORM", "headless", 1);
+        else
+            unsetenv("QZ_PLATFORM");
+        for (const auto& [key, value] : env) {
+            if (value.empty())
+                unsetenv(key.c_str());
+            else
+                setenv(key.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    started.pid = pid;
+    return started;
+}
+
+int wait_for_program(const BackgroundProgram& program, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(program.pid, &status, WNOHANG) == program.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        usleep(10000);
+    }
+}
+
+bool wait_for_file(const std::string& path, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        usleep(10000);
+    }
+    return true;
+}
+
+std::string read_text(const std::string& path) {
+    std::vector<uint8_t> bytes = fs::exists(path) ? read_bytes(path) : std::vector<uint8_t>();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool read_png(const std::string& path, RgbImage* image) {

@@ -50,10 +50,29 @@ struct RunResult {
 RunResult run_built_program(const std::string& name, const std::vector<std::string>& args,
                             const std::string& dir, const std::map<std::string, std::string>& env,
                             int timeout_seconds = 60);
-// The same for any program, by its path.
+// The same for any program (found on PATH when the name has no slash).
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& dir, const std::map<std::string, std::string>& env,
                       int timeout_seconds = 60);
+
+// A program started in the background, its output going to DIR/NAME.out and DIR/NAME.err, for
+// tests that act on it while it runs (signals, the display going away).
+struct BackgroundProgram {
+    int pid = -1;
+    std::string outPath;
+    std::string errPath;
+};
+// Starts a program of the build in dir with the environment changes (a value of "" unsets the
+// variable); QZ_PLATFORM=headless only when `headless`. Standard input is /dev/null.
+BackgroundProgram start_built_program(const std::string& name, const std::vector<std::string>& args,
+                                      const std::string& dir, const std::map<std::string, std::string>& env,
+                                      bool headless);
+// Waits up to `seconds` of wall time for the program to end: its status as RunResult has it, or
+// -1 if it still runs (it is then left running).
+int wait_for_program(const BackgroundProgram& program, double seconds);
+// Waits up to `seconds` for a file to appear.
+bool wait_for_file(const std::string& path, double seconds);
+std::string read_text(const std::string& path);
 
 // A PNG as 8-bit RGB rows (read with libpng).
 struct RgbImage {

@@ -1,0 +1,155 @@
+// The real program on the SDL backend under Xvfb: its display going away while it is told to end
+// (a desktop log-out), and a start-up failure's message box that signals must end. Skipped where
+// Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One X server on a display number of this test process's own.
+class XServer {
+public:
+    explicit XServer(int number) : display_(":" + std::to_string(number)) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            int null_fd = open("/dev/null", O_RDWR);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        ready_ = wait_for_file(socket, 10);
+    }
+    ~XServer() { kill_now(); }
+    bool ready() const { return ready_; }
+    const std::string& display() const { return display_; }
+    void kill_now() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+bool have_xvfb() { return run_program("sh", {"-c", "command -v Xvfb"}, "/", {}, 10).status == 0; }
+
+int display_number(int attempt) { return 200 + (getpid() % 500) * 8 + attempt; }
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        dir = make_temp_dir("display");
+        fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    BackgroundProgram start_qz(const XServer& x, const std::string& script) {
+        write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+        return start_built_program("qz", {}, dir,
+                                   {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
+                                    {"QZ_SCRIPT", script.empty() ? "" : dir + "/script.txt"}},
+                                   false);
+    }
+    // Ends a program left running by a failed expectation.
+    static void reap(const BackgroundProgram& qz) {
+        kill(qz.pid, SIGKILL);
+        waitpid(qz.pid, nullptr, 0);
+    }
+    std::string dir;
+};
+
+enum class Order { DisplayFirst, SignalFirst, Together, DisplayOnly };
+
+// The X server killed and SIGTERM sent, in each order and several times: the program ends within
+// a second each time, by its own orderly end rather than by its watchdog.
+TEST_F(DisplayTest, TheDisplayGoingAwayDuringSigtermEndsTheGame) {
+    const Order orders[] = {Order::Together, Order::DisplayFirst, Order::SignalFirst, Order::DisplayOnly,
+                            Order::Together, Order::Together, Order::DisplayFirst, Order::SignalFirst};
+    int attempt = 0;
+    for (Order order : orders) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        XServer x(display_number(attempt++));
+        ASSERT_TRUE(x.ready());
+        fs::remove(dir + "/menu.png");
+        BackgroundProgram qz = start_qz(x, "wait 40\ntap space\nwait 150\nsnap menu.png\nwait 100000\n");
+        ASSERT_TRUE(wait_for_file(dir + "/menu.png", 20)) << read_text(qz.errPath);
+        if (order == Order::SignalFirst) kill(qz.pid, SIGTERM);
+        if (order == Order::SignalFirst) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        x.kill_now();
+        if (order == Order::DisplayFirst) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (order != Order::SignalFirst && order != Order::DisplayOnly) kill(qz.pid, SIGTERM);
+        int status = wait_for_program(qz, 3);
+        if (status < 0) reap(qz);
+        EXPECT_GE(status, 0) << "still running 3 s after the display went";
+        EXPECT_EQ(status, 0) << read_text(qz.errPath);
+        EXPECT_EQ(read_text(qz.errPath).find("did not end"), std::string::npos) << "the watchdog had to end it";
+    }
+}
+
+// Without SOUND.CFG start-up fails; started with no terminal the message shows in a box. The box
+// is not a trap: SIGTERM and SIGINT end the program, and so does the box going away.
+TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
+    fs::remove(dir + "/SOUND.CFG");
+    const std::string line = "Sound configuration not found ! Run SETUP.exe";
+    int attempt = 0;
+    for (int how : {SIGTERM, SIGINT, 0}) {
+        SCOPED_TRACE(how ? strsignal(how) : "box closed");
+        XServer x(display_number(attempt++));
+        ASSERT_TRUE(x.ready());
+        BackgroundProgram qz = start_qz(x, "");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // The box runs in a child process heading a process group of its own (other children may
+        // come and go during start-up).
+        int box = -1;
+        while (box < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::istringstream children(
+                read_text("/proc/" + std::to_string(qz.pid) + "/task/" + std::to_string(qz.pid) + "/children"));
+            for (int child; children >> child;)
+                if (getpgid(child) == child) box = child;
+            if (box < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_GT(box, 0) << "no box came up: " << read_text(qz.errPath);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the box is on the screen
+        EXPECT_EQ(wait_for_program(qz, 0), -1) << "the box waits for the player";
+        if (how)
+            kill(qz.pid, how);
+        else
+            kill(-box, SIGTERM);  // the box's processes end when it is closed
+        int status = wait_for_program(qz, 3);
+        if (status < 0) reap(qz);
+        EXPECT_EQ(status, 0) << read_text(qz.errPath);
+        EXPECT_NE(read_text(qz.outPath).find(line), std::string::npos) << "the console line";
+        EXPECT_NE(read_text(qz.errPath).find(line), std::string::npos) << "and the same line on stderr";
+    }
+}
+
+// Neither a terminal nor a display: one line on stderr, and the program ends.
+TEST_F(DisplayTest, NeitherTerminalNorDisplayPrintsOneLine) {
+    RunResult r = run_program(std::string(QZ_BINARY_DIR) + "/qz", {}, dir,
+                              {{"QZ_PLATFORM", "sdl"}, {"DISPLAY", ":1999"}, {"WAYLAND_DISPLAY", "/nonexistent"}}, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+}  // namespace
