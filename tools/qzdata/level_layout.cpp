@@ -951,7 +951,10 @@ Layout build_layout(const LayoutStyle& style) {
                     tiles[i] = floor_tiles::kConcreteOil;
             }
         }
-    // A yellow line down the middle of the wide concrete corridors; none where two cross.
+    // A yellow line down the middle of the wide concrete corridors, only where walls run along
+    // both sides and for at least a few blocks: a stub where a corridor crosses a room or meets
+    // another would read as a stray mark.
+    constexpr int kShortestLine = 4;
     std::vector<uint8_t> lined(grid.solid.size(), 0);
     for (size_t id = 0; id < areas.size(); ++id) {
         const Area& a = areas[id];
@@ -959,11 +962,20 @@ Layout build_layout(const LayoutStyle& style) {
         bool vertical = a.x1 - a.x0 == 3 && a.y1 - a.y0 > 4;
         bool horizontal = a.y1 - a.y0 == 3 && a.x1 - a.x0 > 4;
         if (!vertical && !horizontal) continue;
+        std::vector<size_t> run;
+        auto end_run = [&] {
+            if (static_cast<int>(run.size()) >= kShortestLine)
+                for (size_t i : run) lined[i] |= vertical ? 1 : 2;
+            run.clear();
+        };
         for (int k = vertical ? a.y0 : a.x0; k < (vertical ? a.y1 : a.x1); ++k) {
             int x = vertical ? a.x0 + 1 : k, y = vertical ? k : a.y0 + 1;
-            if (!grid.in(x, y) || grid.wall(x, y) || grid.area[grid.at(x, y)] != static_cast<int>(id)) continue;
-            lined[grid.at(x, y)] |= vertical ? 1 : 2;
+            bool walled = vertical ? grid.wall(a.x0 - 1, y) && grid.wall(a.x1, y) : grid.wall(x, a.y0 - 1) && grid.wall(x, a.y1);
+            bool ours = grid.in(x, y) && !grid.wall(x, y) && grid.area[grid.at(x, y)] == static_cast<int>(id);
+            if (ours && walled) run.push_back(grid.at(x, y));
+            else end_run();
         }
+        end_run();
     }
     for (size_t i = 0; i < lined.size(); ++i) {
         if (lined[i] == 1) tiles[i] = floor_tiles::kConcreteLineVertical;
