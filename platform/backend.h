@@ -54,6 +54,10 @@ void platform_key_event(PcKey key, bool down);
 void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl);
 // Every held key goes up (focus lost).
 void platform_release_all_keys();
+// The player left the window or came back to it (see platform_window_left).
+void platform_set_window_left(bool left);
+// What platform_set_arguments was given, the program name left out.
+const std::vector<std::string>& platform_arguments();
 // The user closed the window: the quit handler runs from the next idle().
 void platform_request_quit();
 // Counts changes of the colour registers, so a backend can tell when to redraw.

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,22 @@ struct PlatformState {
     bool textOnly = false;
     bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
     bool clockRead = true;           // the clock was read since the last wait
+    bool windowLeft = false;
+    int64_t leftSinceUs = 0;         // when the window was left
+    int64_t leftTotalUs = 0;         // time spent away before that, taken out of the game's clock
 };
 
 PlatformState state;
+std::vector<std::string> arguments;  // kept across runs, as given before platform_init
+// Read by the timer's trampoline, which may run on a thread of its own.
+std::atomic<TimerCallback> gameTimer{nullptr};
+std::atomic<bool> timeStands{false};
+
+// The timer's ticks reach the game only while time runs for it.
+void timer_trampoline() {
+    TimerCallback callback = gameTimer.load();
+    if (callback && !timeStands.load()) callback();
+}
 
 // A routine, quit handler or text-only wish given before platform_init stays.
 void reset_state() {
@@ -62,6 +76,12 @@ void reset_state() {
 }
 
 int64_t now_us() { return state.backend ? state.backend->now_us() : 0; }
+
+// The game's time: the layer's, less the time the window was left.
+int64_t game_now_us() {
+    int64_t now = now_us();
+    return now - state.leftTotalUs - (state.windowLeft ? now - state.leftSinceUs : 0);
+}
 
 void send_bytes(PcKey key, bool down) {
     uint8_t bytes[6];
@@ -87,6 +107,8 @@ void play_script(int64_t now) {
                 if (!write_snap_png(event.file, state.video, state.dac, state.mode == 0x13))
                     std::fprintf(stderr, "snap: cannot write %s\n", event.file.c_str());
                 break;
+            case ScriptOp::Leave: platform_set_window_left(true); break;
+            case ScriptOp::Back: platform_set_window_left(false); break;
             case ScriptOp::Quit:
             case ScriptOp::End: run_quit();
         }
@@ -178,6 +200,21 @@ void platform_release_all_keys() {
         if (state.held[key]) platform_key_event(static_cast<PcKey>(key), false);
 }
 
+void platform_set_window_left(bool left) {
+    if (left == state.windowLeft) return;
+    int64_t now = now_us();
+    if (left) {
+        state.leftSinceUs = now;
+        platform_release_all_keys();
+    } else {
+        state.leftTotalUs += now - state.leftSinceUs;
+    }
+    state.windowLeft = left;
+    timeStands = left;
+}
+
+bool platform_window_left() { return state.windowLeft; }
+
 void platform_request_quit() { state.quitRequested = true; }
 
 uint32_t platform_dac_generation() { return state.dacGeneration; }
@@ -238,7 +275,14 @@ void platform_shutdown() {
     state.backend->stop();
     state.backend.reset();
     state.routine = nullptr;
+    timeStands = false;
 }
+
+void platform_set_arguments(int argc, char** argv) {
+    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& platform_arguments() { return arguments; }
 
 void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
 
@@ -333,14 +377,14 @@ void keyboard_set_typematic(int delay_code, int rate_code) {
 
 uint32_t clock_hundredths() {
     state.clockRead = true;
-    return static_cast<uint32_t>(now_us() / kHundredthUs);
+    return static_cast<uint32_t>(game_now_us() / kHundredthUs);
 }
 
 TimeOfDay time_of_day() {
     state.clockRead = true;
     int64_t hundredths;
     if (state.haveTimeOfDay || !state.backend || state.headless) {
-        hundredths = (state.timeOfDayBase + now_us() / kHundredthUs) % (24LL * 3600 * 100);
+        hundredths = (state.timeOfDayBase + game_now_us() / kHundredthUs) % (24LL * 3600 * 100);
     } else {
         return state.backend->local_time();
     }
@@ -355,7 +399,8 @@ TimeOfDay time_of_day() {
 bool timer_start(uint32_t rate_millihertz, TimerCallback callback) {
     if (!state.backend || rate_millihertz == 0 || !callback) return false;
     state.backend->timer_stop();
-    return state.backend->timer_start(rate_millihertz, callback);
+    gameTimer = callback;
+    return state.backend->timer_start(rate_millihertz, timer_trampoline);
 }
 
 void timer_stop() {

@@ -21,6 +21,10 @@ bool platform_init();
 // The SDL backend then starts without a display (a console or a remote shell is enough), with
 // keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
 void platform_set_text_only(bool text_only);
+// The program's arguments, for the switches that belong to the window (--fullscreen, --window,
+// --scale=integer|aspect|stretch; the SDL backend's); call before the game's own parsing, which
+// may change them. The game's options are not the platform's business and stay where they are.
+void platform_set_arguments(int argc, char** argv);
 // Releases the backend (closes the window, the audio stream, the timer). Safe to call twice.
 void platform_shutdown();
 // True when the headless backend runs.
@@ -44,6 +48,12 @@ void platform_report_failure(const char* message);
 // and the palette, and time passes (SDL: sleeps until the next event or tick; headless: the virtual
 // clock jumps to the next thing due). No other call has side effects on time or input.
 void idle();
+
+// The player has left the window (SDL: it lost the focus or was minimised; headless: between a
+// script's `leave` and `back`). Meanwhile time stands still for the game: the hundredths clock
+// and the headless time of day do not move and the timer calls nothing; input, the window and the
+// retrace wait go on.
+bool platform_window_left();
 
 // ---- video ------------------------------------------------------------------------------------
 

@@ -88,9 +88,10 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             std::string file = unquote(argument);
             if (file.empty()) return fail("snap needs a file name");
             script->events.push_back({now, ScriptOp::Snap, 0, file, line_number});
-        } else if (command == "quit") {
-            if (!argument.empty()) return fail("quit takes no argument");
-            script->events.push_back({now, ScriptOp::Quit, 0, "", line_number});
+        } else if (command == "quit" || command == "leave" || command == "back") {
+            if (!argument.empty()) return fail(command + " takes no argument");
+            ScriptOp op = command == "quit" ? ScriptOp::Quit : command == "leave" ? ScriptOp::Leave : ScriptOp::Back;
+            script->events.push_back({now, op, 0, "", line_number});
         } else {
             return fail("unknown command '" + command + "'");
         }

@@ -1,5 +1,6 @@
 // Scripted input (QZ_SCRIPT): one command a line, '#' starts a comment.
-//   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | quit
+//   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | leave | back | quit
+// (`leave` and `back`: the player leaves the window and comes back to it.)
 // The commands become a timed list of events; the end of the script is an event of its own.
 #pragma once
 
@@ -9,7 +10,7 @@
 
 #include "platform/scan_codes.h"
 
-enum class ScriptOp { Press, Release, Snap, Quit, End };
+enum class ScriptOp { Press, Release, Snap, Leave, Back, Quit, End };
 
 struct ScriptEvent {
     int64_t timeUs;    // from the start of the run

@@ -203,6 +203,7 @@ void print_farewell() {
 }
 
 int run_program(int argc, char** argv) {
+    platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
     if (!platform_init()) return 1;
     platform_set_quit_handler(quit_from_platform);

@@ -8,9 +8,25 @@
 KeyboardHandler keyboard;
 KeyboardHandler* current_keyboard = nullptr;
 int e0_pending = 0;
+int pause_pressed = 0;
 uint8_t* const KeyState = keyboard.key_state;
 
 namespace {
+
+// How far the Pause key's E1 1D 45 has come.
+int pause_sequence = 0;
+
+void follow_pause_sequence(uint8_t byte) {
+    constexpr uint8_t kSequence[] = {0xE1, 0x1D, 0x45};
+    if (byte == kSequence[pause_sequence]) {
+        if (++pause_sequence == 3) {
+            pause_pressed = 1;
+            pause_sequence = 0;
+        }
+    } else {
+        pause_sequence = byte == kSequence[0] ? 1 : 0;
+    }
+}
 
 struct KeyNameEntry {
     int32_t code;
@@ -36,6 +52,7 @@ bool queue_byte(KeyboardHandler& handler, uint8_t byte) {
 }
 
 void handle_byte(KeyboardHandler& handler, uint8_t byte) {
+    follow_pause_sequence(byte);
     if (byte == 0xE0) {
         e0_pending = 1;
         return;

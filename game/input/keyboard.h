@@ -55,6 +55,9 @@ struct KeyboardHandler {
 extern KeyboardHandler keyboard;
 extern KeyboardHandler* current_keyboard;
 extern int e0_pending;
+// Set to 1 by the keyboard routine when the Pause key is pressed (it sends E1 1D 45, which as
+// ordinary bytes leave no trace in KeyState); whoever acts on it clears it.
+extern int pause_pressed;
 // 1 while the key with that code is held (keyboard.key_state).
 extern uint8_t* const KeyState;
 
