@@ -107,6 +107,9 @@ void play_script(int64_t now) {
                 if (!write_snap_png(event.file, state.video, state.dac, state.mode == 0x13))
                     std::fprintf(stderr, "snap: cannot write %s\n", event.file.c_str());
                 break;
+            case ScriptOp::PadPress: platform_pad_control(event.pad, event.control, true); break;
+            case ScriptOp::PadRelease: platform_pad_control(event.pad, event.control, false); break;
+            case ScriptOp::Unplug: platform_pad_removed(event.pad); break;
             case ScriptOp::Leave: platform_set_window_left(true); break;
             case ScriptOp::Back: platform_set_window_left(false); break;
             case ScriptOp::Quit:
@@ -198,6 +201,7 @@ void platform_release_all_keys() {
     typematic_cancel(state.typematic);
     for (int key = 0; key < kPcKeyLimit; ++key)
         if (state.held[key]) platform_key_event(static_cast<PcKey>(key), false);
+    for (int slot = 0; slot < kPadSlots; ++slot) platform_pad_removed(slot);
 }
 
 void platform_set_window_left(bool left) {
@@ -276,6 +280,7 @@ void platform_shutdown() {
     state.backend.reset();
     state.routine = nullptr;
     timeStands = false;
+    forget_pad_controls();
 }
 
 void platform_set_arguments(int argc, char** argv) {

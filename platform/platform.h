@@ -94,6 +94,30 @@ KeyboardRoutine keyboard_routine();
 // a held key (the make bytes again) itself. Until set: delay code 1, rate code 0Bh.
 void keyboard_set_typematic(int delay_code, int rate_code);
 
+// ---- gamepads -------------------------------------------------------------------------------
+
+// Pads through the desktop's game-controller support, plugged in and out at any time. Each pad
+// takes the first free slot; its buttons, d-pad, stick directions (past a dead zone) and triggers
+// are controls that go down and up like keys. A pad pulled out releases what it held.
+constexpr int kPadSlots = 4;  // further pads are ignored until a slot is free
+enum PadControl : int {
+    kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart, kPadLeftStickButton,
+    kPadRightStickButton, kPadLeftShoulder, kPadRightShoulder, kPadUp, kPadDown, kPadLeft,
+    kPadRight, kPadMisc, kPadPaddle1, kPadPaddle2, kPadPaddle3, kPadPaddle4, kPadTouchpad,
+    kPadLeftStickUp, kPadLeftStickDown, kPadLeftStickLeft, kPadLeftStickRight,
+    kPadRightStickUp, kPadRightStickDown, kPadRightStickLeft, kPadRightStickRight,
+    kPadLeftTrigger, kPadRightTrigger,
+    kPadControls
+};
+// "a", "left", "left stick up", ...; "" for a number that is no control.
+const char* pad_control_name(int control);
+// The control of that name; -1 if none.
+int pad_control_from_name(const std::string& name);
+// Called from inside idle(), on the main thread, as a control goes down or up.
+using PadRoutine = void (*)(int slot, int control, bool down);
+// Returns the previous routine (nullptr: the controls go nowhere).
+PadRoutine pad_set_routine(PadRoutine routine);
+
 // ---- clock and timer --------------------------------------------------------------------------
 
 // Monotonic hundredths of a second since platform_init().

@@ -262,6 +262,8 @@ void play_level() {
     g.mission_complete_frames = 0;
     frame_loop.ring_index = 0;
     if (g.game_over) return;
+    // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
+    set_pad_menu_keys(false);
     while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
@@ -289,4 +291,5 @@ void play_level() {
         // Every turn, even when frames are slower than the clock: input and the window live in idle().
         if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle();
     }
+    set_pad_menu_keys(true);
 }

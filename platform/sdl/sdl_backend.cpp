@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/terminal_input.h"
@@ -71,6 +72,7 @@ public:
         if (driver && !std::strcmp(driver, "x11"))
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         started_ = Clock::now();
+        if (!textOnly) gamepads_.start();
         wakeEvent_ = SDL_RegisterEvents(1);
         if (pipe(wakePipe_) == 0) {
             for (int fd : wakePipe_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -85,6 +87,7 @@ public:
         timer_stop();
         audio_close();
         destroy_window();
+        gamepads_.stop();
         terminal_restore();
         for (int& fd : wakePipe_) {
             if (fd >= 0) close(fd);
@@ -115,6 +118,7 @@ public:
         } else {
             SDL_PumpEvents();
         }
+        gamepads_.update();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
         drain_wake_pipe();
@@ -414,6 +418,7 @@ private:
             wakePending_ = false;
             return;
         }
+        if (gamepads_.handle(event)) return;
         switch (event.type) {
             case SDL_QUIT: platform_request_quit(); break;
             case SDL_KEYDOWN: {
@@ -547,6 +552,7 @@ private:
     std::string terminalPending_;
     SDL_Window* window_ = nullptr;
     SdlWindow windowState_;
+    SdlGamepads gamepads_;
     Display* x11Display_ = nullptr;  // the window's X connection, when on X11
     bool presented_ = false;         // a frame went out since the last event pump
     std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
