@@ -6,12 +6,11 @@
 
 namespace {
 
+// Short enough for the define-keys screen's column ("pad 1 rs right").
 constexpr const char* kControlNames[kPadControls] = {
-    "a", "b", "x", "y", "back", "guide", "start", "left stick", "right stick", "left shoulder",
-    "right shoulder", "up", "down", "left", "right", "misc", "paddle 1", "paddle 2", "paddle 3",
-    "paddle 4", "touchpad", "left stick up", "left stick down", "left stick left",
-    "left stick right", "right stick up", "right stick down", "right stick left",
-    "right stick right", "left trigger", "right trigger",
+    "a", "b", "x", "y", "back", "guide", "start", "ls click", "rs click", "lb", "rb", "up", "down",
+    "left", "right", "misc", "paddle 1", "paddle 2", "paddle 3", "paddle 4", "touchpad", "ls up",
+    "ls down", "ls left", "ls right", "rs up", "rs down", "rs left", "rs right", "lt", "rt",
 };
 
 }  // namespace

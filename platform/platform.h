@@ -109,7 +109,7 @@ enum PadControl : int {
     kPadLeftTrigger, kPadRightTrigger,
     kPadControls
 };
-// "a", "left", "left stick up", ...; "" for a number that is no control.
+// "a", "left", "ls up" (left stick up), "rt" (right trigger), ...; "" for a number that is no control.
 const char* pad_control_name(int control);
 // The control of that name; -1 if none.
 int pad_control_from_name(const std::string& name);

@@ -24,7 +24,7 @@ std::string unquote(const std::string& text) {
     return text;
 }
 
-// "pad 1 a", "pad_2_left_stick_up": the slot and the control.
+// "pad 1 a", "pad_2_ls_up": the slot and the control.
 bool pad_of_name(const std::string& name, int* pad, int* control) {
     std::string spaced = name;
     for (char& c : spaced) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -2,7 +2,7 @@
 //   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | leave | back |
 //   unplug N | quit
 // (`leave` and `back`: the player leaves the window and comes back to it. KEY may be a pad's
-// control, "pad N CONTROL" as in "pad 1 a", "pad_2_left_stick_up"; `unplug N` pulls pad N out.)
+// control, "pad N CONTROL" as in "pad 1 a", "pad_2_ls_up"; `unplug N` pulls pad N out.)
 // The commands become a timed list of events; the end of the script is an event of its own.
 #pragma once
 

@@ -246,7 +246,7 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
         "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
         "tap pad_1_a\nwait 200\n";
     RunResult r = run(to_define_keys + "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
-                      "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 left stick up\"\nwait 30\n"
+                      "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
                       "snap pad_keys.png\n"
                       "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -258,7 +258,7 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
     EXPECT_EQ(got.keys1.forward, pad_key(0, kPadB));
     EXPECT_EQ(got.keys1.backward, pad_key(1, kPadLeftStickUp));
     EXPECT_EQ(key_name(got.keys1.forward), "pad 1 b");
-    EXPECT_EQ(key_name(got.keys1.backward), "pad 2 left stick up");
+    EXPECT_EQ(key_name(got.keys1.backward), "pad 2 ls up");
 }
 
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {

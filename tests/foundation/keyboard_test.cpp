@@ -112,7 +112,7 @@ TEST_F(KeyboardTest, KeyNames) {
     EXPECT_EQ(key_name(0x3B), "");  // entry with low byte 0
     EXPECT_EQ(key_name(pad_key(0, kPadA)), "pad 1 a");
     EXPECT_EQ(key_name(pad_key(1, kPadLeft)), "pad 2 left");
-    EXPECT_EQ(key_name(pad_key(3, kPadLeftStickDown)), "pad 4 left stick down");
+    EXPECT_EQ(key_name(pad_key(3, kPadLeftStickDown)), "pad 4 ls down");
     EXPECT_EQ(key_name(pad_key(0, 31)), "");  // no control has that number
 }
 
