@@ -52,8 +52,22 @@ void platform_key_event(PcKey key, bool down);
 // A key pressed now and released a hundredth later, with Shift or Ctrl held around it (a key
 // typed in the terminal).
 void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl);
-// Every held key goes up (focus lost).
+// A pad's control went down or up (repeats are ignored).
+void platform_pad_control(int slot, int control, bool down);
+// A pad's stick or trigger moved: -32768..32767 (triggers 0..32767); past the dead zone it is
+// the direction's control held.
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+void platform_pad_axis(int slot, PadAxis axis, int value);
+// The pad in the slot was pulled out: everything it held goes up.
+void platform_pad_removed(int slot);
+// Every pad control up without telling anyone (the layer stops).
+void forget_pad_controls();
+// Every held key goes up, and every pad control (focus lost).
 void platform_release_all_keys();
+// The player left the window or came back to it (see platform_window_left).
+void platform_set_window_left(bool left);
+// What platform_set_arguments was given, the program name left out.
+const std::vector<std::string>& platform_arguments();
 // The user closed the window: the quit handler runs from the next idle().
 void platform_request_quit();
 // SIGTERM or SIGINT has arrived (safe to ask from anywhere).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +57,22 @@ struct PlatformState {
     bool shuttingDown = false;       // platform_shutdown is running
     bool clockRead = true;           // the clock was read since the last wait
     uint32_t clockReadsWithoutWait = 0;
+    bool windowLeft = false;
+    int64_t leftSinceUs = 0;         // when the window was left
+    int64_t leftTotalUs = 0;         // time spent away before that, taken out of the game's clock
 };
 
 PlatformState state;
+std::vector<std::string> arguments;  // kept across runs, as given before platform_init
+// Read by the timer's trampoline, which may run on a thread of its own.
+std::atomic<TimerCallback> gameTimer{nullptr};
+std::atomic<bool> timeStands{false};
+
+// The timer's ticks reach the game only while time runs for it.
+void timer_trampoline() {
+    TimerCallback callback = gameTimer.load();
+    if (callback && !timeStands.load()) callback();
+}
 
 // SIGTERM or SIGINT arrived (its number): the quit handler runs from the next turn of any loop.
 volatile std::sig_atomic_t quit_signal = 0;
@@ -150,6 +164,12 @@ void reset_state() {
 
 int64_t now_us() { return state.backend ? state.backend->now_us() : 0; }
 
+// The game's time: the layer's, less the time the window was left.
+int64_t game_now_us() {
+    int64_t now = now_us();
+    return now - state.leftTotalUs - (state.windowLeft ? now - state.leftSinceUs : 0);
+}
+
 void send_bytes(PcKey key, bool down) {
     uint8_t bytes[6];
     int count = pc_key_bytes(key, down, bytes);
@@ -174,6 +194,11 @@ void play_script(int64_t now) {
                 if (!write_snap_png(event.file, state.video, state.dac, state.mode == 0x13))
                     std::fprintf(stderr, "snap: cannot write %s\n", event.file.c_str());
                 break;
+            case ScriptOp::PadPress: platform_pad_control(event.pad, event.control, true); break;
+            case ScriptOp::PadRelease: platform_pad_control(event.pad, event.control, false); break;
+            case ScriptOp::Unplug: platform_pad_removed(event.pad); break;
+            case ScriptOp::Leave: platform_set_window_left(true); break;
+            case ScriptOp::Back: platform_set_window_left(false); break;
             case ScriptOp::Quit:
             case ScriptOp::End: run_quit();
         }
@@ -267,7 +292,23 @@ void platform_release_all_keys() {
     typematic_cancel(state.typematic);
     for (int key = 0; key < kPcKeyLimit; ++key)
         if (state.held[key]) platform_key_event(static_cast<PcKey>(key), false);
+    for (int slot = 0; slot < kPadSlots; ++slot) platform_pad_removed(slot);
 }
+
+void platform_set_window_left(bool left) {
+    if (left == state.windowLeft) return;
+    int64_t now = now_us();
+    if (left) {
+        state.leftSinceUs = now;
+        platform_release_all_keys();
+    } else {
+        state.leftTotalUs += now - state.leftSinceUs;
+    }
+    state.windowLeft = left;
+    timeStands = left;
+}
+
+bool platform_window_left() { return state.windowLeft; }
 
 void platform_request_quit() { state.quitRequested = true; }
 
@@ -342,7 +383,15 @@ void platform_shutdown() {
     state.backend.reset();
     state.routine = nullptr;
     state.shuttingDown = false;
+    timeStands = false;
+    forget_pad_controls();
 }
+
+void platform_set_arguments(int argc, char** argv) {
+    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& platform_arguments() { return arguments; }
 
 void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
 
@@ -453,14 +502,14 @@ void keyboard_set_typematic(int delay_code, int rate_code) {
 
 uint32_t clock_hundredths() {
     note_clock_read();
-    return static_cast<uint32_t>(now_us() / kHundredthUs);
+    return static_cast<uint32_t>(game_now_us() / kHundredthUs);
 }
 
 TimeOfDay time_of_day() {
     note_clock_read();
     int64_t hundredths;
     if (state.haveTimeOfDay || !state.backend || state.headless) {
-        hundredths = (state.timeOfDayBase + now_us() / kHundredthUs) % (24LL * 3600 * 100);
+        hundredths = (state.timeOfDayBase + game_now_us() / kHundredthUs) % (24LL * 3600 * 100);
     } else {
         return state.backend->local_time();
     }
@@ -475,7 +524,8 @@ TimeOfDay time_of_day() {
 bool timer_start(uint32_t rate_millihertz, TimerCallback callback) {
     if (!state.backend || rate_millihertz == 0 || !callback) return false;
     state.backend->timer_stop();
-    return state.backend->timer_start(rate_millihertz, callback);
+    gameTimer = callback;
+    return state.backend->timer_start(rate_millihertz, timer_trampoline);
 }
 
 void timer_stop() {

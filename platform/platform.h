@@ -21,6 +21,10 @@ bool platform_init();
 // The SDL backend then starts without a display (a console or a remote shell is enough), with
 // keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
 void platform_set_text_only(bool text_only);
+// The program's arguments, for the switches that belong to the window (--fullscreen, --window,
+// --scale=integer|aspect|stretch; the SDL backend's); call before the game's own parsing, which
+// may change them. The game's options are not the platform's business and stay where they are.
+void platform_set_arguments(int argc, char** argv);
 // Releases the backend (closes the window, the audio stream, the timer). Runs at most once however
 // many exit paths reach it (a nested call returns at once); a display that has gone away is not
 // touched again.
@@ -55,6 +59,11 @@ void idle();
 // only presents still sees its keys released. present_screen calls it.
 void let_interrupts_run();
 constexpr int64_t kFrameCopyUs = 1000;
+// The player has left the window (SDL: it lost the focus or was minimised; headless: between a
+// script's `leave` and `back`). Meanwhile time stands still for the game: the hundredths clock
+// and the headless time of day do not move and the timer calls nothing; input, the window and the
+// retrace wait go on.
+bool platform_window_left();
 
 // ---- video ------------------------------------------------------------------------------------
 
@@ -94,6 +103,30 @@ KeyboardRoutine keyboard_routine();
 // rate code 0..31 = 30 .. 2 repeats per second (the PC's table). The layer generates the repeats of
 // a held key (the make bytes again) itself. Until set: delay code 1, rate code 0Bh.
 void keyboard_set_typematic(int delay_code, int rate_code);
+
+// ---- gamepads -------------------------------------------------------------------------------
+
+// Pads through the desktop's game-controller support, plugged in and out at any time. Each pad
+// takes the first free slot; its buttons, d-pad, stick directions (past a dead zone) and triggers
+// are controls that go down and up like keys. A pad pulled out releases what it held.
+constexpr int kPadSlots = 4;  // further pads are ignored until a slot is free
+enum PadControl : int {
+    kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart, kPadLeftStickButton,
+    kPadRightStickButton, kPadLeftShoulder, kPadRightShoulder, kPadUp, kPadDown, kPadLeft,
+    kPadRight, kPadMisc, kPadPaddle1, kPadPaddle2, kPadPaddle3, kPadPaddle4, kPadTouchpad,
+    kPadLeftStickUp, kPadLeftStickDown, kPadLeftStickLeft, kPadLeftStickRight,
+    kPadRightStickUp, kPadRightStickDown, kPadRightStickLeft, kPadRightStickRight,
+    kPadLeftTrigger, kPadRightTrigger,
+    kPadControls
+};
+// "a", "left", "ls up" (left stick up), "rt" (right trigger), ...; "" for a number that is no control.
+const char* pad_control_name(int control);
+// The control of that name; -1 if none.
+int pad_control_from_name(const std::string& name);
+// Called from inside idle(), on the main thread, as a control goes down or up.
+using PadRoutine = void (*)(int slot, int control, bool down);
+// Returns the previous routine (nullptr: the controls go nowhere).
+PadRoutine pad_set_routine(PadRoutine routine);
 
 // ---- clock and timer --------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/script.h"
 
+#include "platform/platform.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,18 @@ std::string unquote(const std::string& text) {
     return text;
 }
 
+// "pad 1 a", "pad_2_ls_up": the slot and the control.
+bool pad_of_name(const std::string& name, int* pad, int* control) {
+    std::string spaced = name;
+    for (char& c : spaced) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (spaced.size() < 7 || spaced.compare(0, 4, "pad ") != 0 || spaced[5] != ' ') return false;
+    int number = spaced[4] - '0';
+    if (number < 1 || number > kPadSlots) return false;
+    *control = pad_control_from_name(spaced.substr(6));
+    *pad = number - 1;
+    return *control >= 0;
+}
+
 }  // namespace
 
 bool parse_script(const std::string& text, const std::string& source_name, Script* script,
@@ -30,6 +44,7 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
     script->next = 0;
     int64_t now = 0;
     int line_number = 0;
+    int pad = 0, control = 0;
     size_t at = 0;
     auto fail = [&](const std::string& what) {
         *error = source_name + " line " + std::to_string(line_number) + ": " + what;
@@ -62,6 +77,16 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             long n = std::strtol(argument.c_str(), &stop, 10);
             if (argument.empty() || *stop != '\0' || n < 0) return fail("wait needs a number of hundredths, not '" + argument + "'");
             now += n * kHundredthUs;
+        } else if ((command == "press" || command == "release" || command == "tap") &&
+                   pad_of_name(unquote(argument), &pad, &control)) {
+            if (command != "release") script->events.push_back({now, ScriptOp::PadPress, 0, "", line_number, pad, control});
+            if (command == "tap") now += kHundredthUs;
+            if (command != "press") script->events.push_back({now, ScriptOp::PadRelease, 0, "", line_number, pad, control});
+        } else if (command == "unplug") {
+            char* stop = nullptr;
+            long n = std::strtol(argument.c_str(), &stop, 10);
+            if (argument.empty() || *stop != '\0' || n < 1 || n > kPadSlots) return fail("unplug needs a pad number 1.." + std::to_string(kPadSlots));
+            script->events.push_back({now, ScriptOp::Unplug, 0, "", line_number, static_cast<int>(n - 1), 0});
         } else if (command == "press" || command == "release" || command == "tap") {
             PcKey key = pc_key_from_name(unquote(argument));
             if (key == 0) return fail("unknown key '" + argument + "'");
@@ -88,9 +113,10 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             std::string file = unquote(argument);
             if (file.empty()) return fail("snap needs a file name");
             script->events.push_back({now, ScriptOp::Snap, 0, file, line_number});
-        } else if (command == "quit") {
-            if (!argument.empty()) return fail("quit takes no argument");
-            script->events.push_back({now, ScriptOp::Quit, 0, "", line_number});
+        } else if (command == "quit" || command == "leave" || command == "back") {
+            if (!argument.empty()) return fail(command + " takes no argument");
+            ScriptOp op = command == "quit" ? ScriptOp::Quit : command == "leave" ? ScriptOp::Leave : ScriptOp::Back;
+            script->events.push_back({now, op, 0, "", line_number});
         } else {
             return fail("unknown command '" + command + "'");
         }

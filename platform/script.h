@@ -1,5 +1,8 @@
 // Scripted input (QZ_SCRIPT): one command a line, '#' starts a comment.
-//   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | quit
+//   wait N | press KEY | release KEY | tap KEY | type TEXT | snap FILE.png | leave | back |
+//   unplug N | quit
+// (`leave` and `back`: the player leaves the window and comes back to it. KEY may be a pad's
+// control, "pad N CONTROL" as in "pad 1 a", "pad_2_ls_up"; `unplug N` pulls pad N out.)
 // The commands become a timed list of events; the end of the script is an event of its own.
 #pragma once
 
@@ -9,7 +12,7 @@
 
 #include "platform/scan_codes.h"
 
-enum class ScriptOp { Press, Release, Snap, Quit, End };
+enum class ScriptOp { Press, Release, Snap, PadPress, PadRelease, Unplug, Leave, Back, Quit, End };
 
 struct ScriptEvent {
     int64_t timeUs;    // from the start of the run
@@ -17,6 +20,8 @@ struct ScriptEvent {
     PcKey key;         // Press, Release
     std::string file;  // Snap
     int line;          // where it was written (1-based)
+    int pad = 0;       // PadPress, PadRelease, Unplug: the slot
+    int control = 0;   // PadPress, PadRelease
 };
 
 struct Script {

@@ -46,19 +46,45 @@ constexpr int kMissionEndFrame = 300;
 constexpr int kNoticeSeconds = 3;
 constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
-void quit_prompt() {
-    const int w = text_width(kQuitPrompt);
+constexpr const char* kPausedText = "paused";
+
+// A line of text on a black strip across the middle of the picture, shown at once.
+void show_prompt(const char* text) {
+    const int w = text_width(text);
     const int h = w / 2;
     const int x0 = 160 - h;
     for (int y = 94; y <= 105; ++y)
         for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
             if (x >= 0 && x < kScreenWidth) screen_buffer[y * kScreenWidth + x] = 0;
-    draw_text_gradient(x0, 96, kQuitPrompt, 1);
+    draw_text_gradient(x0, 96, text, 1);
     present_screen();
+}
+
+void quit_prompt() {
+    show_prompt(kQuitPrompt);
     flush();
     const uint32_t t0 = get_ticks();
     if (read_char() == 'y') game_state.game_ended = 1;
     game_state.level_start_ticks += get_ticks() - t0;
+}
+
+// The Pause key, or the player leaving the window, holds the level until the key is pressed
+// again and the player is back; the time in between is not the level's.
+void pause_play() {
+    const uint32_t t0 = get_ticks();
+    bool held_by_key = pause_pressed != 0;
+    pause_pressed = 0;
+    show_prompt(kPausedText);
+    while (held_by_key || platform_window_left()) {
+        idle();
+        if (pause_pressed) {
+            pause_pressed = 0;
+            held_by_key = !held_by_key;
+        }
+    }
+    flush();
+    game_state.level_start_ticks += get_ticks() - t0;
+    tick_count.store(0);
 }
 
 void draw_number(int x, int y, int value, int colour) {
@@ -239,11 +265,14 @@ void play_level() {
     uint32_t sample_start = get_ticks();
     g.level_start_ticks = get_ticks();
     g.fade_in_pending = 1;
+    pause_pressed = 0;  // a press in the menus was not meant for the level
     frame_loop.spins_per_frame = 0;
     start_frame_phases();
     g.mission_complete_frames = 0;
     frame_loop.ring_index = 0;
     if (g.game_over) return;
+    // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
+    set_pad_menu_keys(false);
     while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
@@ -252,6 +281,8 @@ void play_level() {
             frames = 0;
         }
         spins += 1;
+        // Not before the first frame has faded the picture in: there is nothing to hold yet.
+        if ((pause_pressed || platform_window_left()) && g.fade_in_pending == 0) pause_play();
         if (tick_count.load() != 0) {
             frame_loop.spin_ring[frame_loop.ring_index] = spins;
             frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
@@ -269,4 +300,5 @@ void play_level() {
         // Every turn, even when frames are slower than the clock: input and the window live in idle().
         if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle();
     }
+    set_pad_menu_keys(true);
 }

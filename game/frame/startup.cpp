@@ -230,6 +230,7 @@ bool is_file_we_write(const std::string& name) {
 }  // namespace
 
 int run_program(int argc, char** argv) {
+    platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
     if (!platform_init()) return 1;
     // A write killed half-way leaves its temporary file behind; nobody else would remove it.

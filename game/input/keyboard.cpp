@@ -1,6 +1,7 @@
 #include "game/input/keyboard.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "game/core/fatal.h"
 #include "platform/platform.h"
@@ -8,9 +9,41 @@
 KeyboardHandler keyboard;
 KeyboardHandler* current_keyboard = nullptr;
 int e0_pending = 0;
+int pause_pressed = 0;
 uint8_t* const KeyState = keyboard.key_state;
 
 namespace {
+
+// The first pad's controls that stand for menu keys, and the make bytes of those keys.
+struct MenuKey {
+    int control;
+    uint8_t bytes[2];
+    int count;
+};
+constexpr MenuKey kMenuKeys[] = {
+    {kPadUp, {0xE0, 0x48}, 2},   {kPadDown, {0xE0, 0x50}, 2}, {kPadLeft, {0xE0, 0x4B}, 2},
+    {kPadRight, {0xE0, 0x4D}, 2}, {kPadA, {0x1C, 0}, 1},      {kPadB, {0x01, 0}, 1},
+};
+
+bool pad_menu_keys = true;
+// The pads are served by the same handler as the keyboard; remove() puts the previous routine back.
+PadRoutine saved_pad_routine = nullptr;
+bool menu_key_held[std::size(kMenuKeys)] = {};
+
+// How far the Pause key's E1 1D 45 has come.
+int pause_sequence = 0;
+
+void follow_pause_sequence(uint8_t byte) {
+    constexpr uint8_t kSequence[] = {0xE1, 0x1D, 0x45};
+    if (byte == kSequence[pause_sequence]) {
+        if (++pause_sequence == 3) {
+            pause_pressed = 1;
+            pause_sequence = 0;
+        }
+    } else {
+        pause_sequence = byte == kSequence[0] ? 1 : 0;
+    }
+}
 
 struct KeyNameEntry {
     int32_t code;
@@ -36,6 +69,7 @@ bool queue_byte(KeyboardHandler& handler, uint8_t byte) {
 }
 
 void handle_byte(KeyboardHandler& handler, uint8_t byte) {
+    follow_pause_sequence(byte);
     if (byte == 0xE0) {
         e0_pending = 1;
         return;
@@ -77,6 +111,45 @@ void on_key_interrupt(uint8_t scan_byte) {
     if (current_keyboard) handle_byte(*current_keyboard, scan_byte);
 }
 
+namespace {
+
+void send_menu_key(size_t index, bool down) {
+    menu_key_held[index] = down;
+    const MenuKey& key = kMenuKeys[index];
+    if (key.count == 2) on_key_interrupt(key.bytes[0]);
+    on_key_interrupt(static_cast<uint8_t>(key.bytes[key.count - 1] | (down ? 0 : 0x80)));
+}
+
+// True when the control went to its menu key instead of being itself: in the menus the first
+// pad's A is Enter and nothing else, so no later wait for a key finds it still held.
+bool mirror_menu_key(int control, bool down) {
+    for (size_t i = 0; i < std::size(kMenuKeys); ++i) {
+        if (kMenuKeys[i].control != control) continue;
+        if (!(down ? pad_menu_keys : menu_key_held[i])) return false;
+        send_menu_key(i, down);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void on_pad_control(int slot, int control, bool down) {
+    if (!current_keyboard || slot < 0 || control < 0 || control >= kPadKeysPerPad) return;
+    const int code = pad_key(slot, control);
+    if (code >= kKeyStateSize) return;
+    if (slot == 0 && mirror_menu_key(control, down)) return;
+    current_keyboard->key_state[code] = down ? 1 : 0;
+}
+
+void set_pad_menu_keys(bool on) {
+    pad_menu_keys = on;
+    if (on) return;
+    for (size_t i = 0; i < std::size(kMenuKeys); ++i)
+        if (menu_key_held[i]) send_menu_key(i, false);
+}
+
+
 int KeyboardHandler::install(int chain_flag) {
     if (load_key_table(table, "keys.tab") != 0) {
         fatal_error("Keyboard Handler Not Initialized! \"Keys.tab\" not found\n", 1);
@@ -87,12 +160,15 @@ int KeyboardHandler::install(int chain_flag) {
     next = current_keyboard;
     current_keyboard = this;
     saved_routine = keyboard_set_routine(on_key_interrupt);
+    saved_pad_routine = pad_set_routine(on_pad_control);
     return 0;
 }
 
 void KeyboardHandler::remove() {
     keyboard_set_routine(saved_routine);
     saved_routine = nullptr;
+    pad_set_routine(saved_pad_routine);
+    saved_pad_routine = nullptr;
     current_keyboard = next;
 }
 
@@ -113,6 +189,11 @@ void flush() { keyboard.flush(); }
 std::string key_name(int code) {
     for (const KeyNameEntry& entry : kKeyNames)
         if (entry.code == code) return entry.name;
+    if (code >= kPadKeyBase && code < kKeyStateSize) {
+        const int slot = (code - kPadKeyBase) / kPadKeysPerPad;
+        const std::string control = pad_control_name((code - kPadKeyBase) % kPadKeysPerPad);
+        return control.empty() ? std::string() : "pad " + std::to_string(slot + 1) + " " + control;
+    }
     if (!keyboard.table.loaded || code < 0 || code >= kKeyTableEntries) return "";
     uint8_t character = static_cast<uint8_t>(key_table_entry(keyboard.table.plain, code) & 0xFF);
     return character ? std::string(1, static_cast<char>(character)) : std::string();

@@ -33,9 +33,19 @@ constexpr int kKeyPageDown = 100;
 constexpr int kKeyInsert = 101;
 constexpr int kKeyDelete = 102;
 
+// Gamepads' controls are keys too, above the keyboard's 0..127: pad slot p's control c (the
+// platform's PadControl) is code kPadKeyBase + p * kPadKeysPerPad + c, so that key bindings,
+// KeyState and options.cfg take them as they take keys.
+constexpr int kPadKeyBase = 128;
+constexpr int kPadKeysPerPad = 32;
+constexpr int kKeyStateSize = 256;
+static_assert(kPadKeyBase + 4 * kPadKeysPerPad <= kKeyStateSize);
+
+constexpr int pad_key(int slot, int control) { return kPadKeyBase + slot * kPadKeysPerPad + control; }
+
 struct KeyboardHandler {
     KeyboardHandler* next = nullptr;
-    uint8_t key_state[128] = {};
+    uint8_t key_state[kKeyStateSize] = {};
     uint8_t queue[256] = {};
     uint8_t write_index = 0;
     uint8_t read_index = 0;
@@ -55,6 +65,9 @@ struct KeyboardHandler {
 extern KeyboardHandler keyboard;
 extern KeyboardHandler* current_keyboard;
 extern int e0_pending;
+// Set to 1 by the keyboard routine when the Pause key is pressed (it sends E1 1D 45, which as
+// ordinary bytes leave no trace in KeyState); whoever acts on it clears it.
+extern int pause_pressed;
 // 1 while the key with that code is held (keyboard.key_state).
 extern uint8_t* const KeyState;
 
@@ -64,5 +77,13 @@ int char_waiting();
 void flush();
 // The keyboard interrupt routine: one byte of scan code set 1.
 void on_key_interrupt(uint8_t scan_byte);
+// The platform's pad routine: a pad's control as the key pad_key(slot, control).
+void on_pad_control(int slot, int control, bool down);
+// 1 (the default): the first pad's d-pad, A and B also act as the arrows, Enter and Esc, as the
+// menus want. Play and the key-binding wait turn it off, so that these controls are only
+// themselves there. Whatever such a control holds is let go when it is turned off.
+void set_pad_menu_keys(bool on);
+// True while the key with that code, keyboard or pad, is held.
+inline bool key_held(int code) { return code > 0 && code < kKeyStateSize && KeyState[code] != 0; }
 // Name of a key code: the key-name table, else the plain table's character.
 std::string key_name(int code);

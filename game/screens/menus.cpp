@@ -25,7 +25,7 @@ void draw_centred(int y, const char* text, int font) {
 
 bool any_held(const int* codes, int count) {
     for (int i = 0; i < count; i++)
-        if (codes[i] > 0 && codes[i] < 128 && KeyState[codes[i]]) return true;
+        if (key_held(codes[i])) return true;
     return false;
 }
 
@@ -255,6 +255,8 @@ void define_keys(KeyBindings* bindings) {
 }
 
 int wait_key_press(int x, int y) {
+    // The pad's d-pad and buttons are to be bound as themselves here, not as the menu's keys.
+    set_pad_menu_keys(false);
     int frame = 0;
     uint32_t seen = get_ticks();
     for (;;) {
@@ -264,9 +266,10 @@ int wait_key_press(int x, int y) {
             animate_cursor_icon(x, y, frame);
             frame = (frame + 1) % kCursorFrames;
         }
-        for (int code = 0; code < 128; code++) {
+        for (int code = 0; code < kKeyStateSize; code++) {
             if (code == kKeyLeftShift || !KeyState[code]) continue;
-            std::memset(KeyState, 0, 128);
+            std::memset(KeyState, 0, kKeyStateSize);
+            set_pad_menu_keys(true);
             return code;
         }
         idle();

@@ -29,7 +29,7 @@ int sell_draw(int cost) {
 const int kRowLimit[3] = {kShopWeaponSlots - 1, kShopAmmoSlots - 1, kShopItemSlots - 1};
 const int kIconLine[3] = {130, 148, 166};
 
-bool held(int code) { return code > 0 && code < 128 && KeyState[code] != 0; }
+bool held(int code) { return key_held(code); }
 
 // The bullet type that owns an ammunition slot.
 const char* ammo_name(int slot) {
@@ -167,6 +167,8 @@ void shop(Player& p) {
     int row = 0;
     int column = 0;
     bool done = false;
+    // The player's pad works the shop through the player's own bindings.
+    set_pad_menu_keys(false);
     while (!done) {
         std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
         current_font = kFontBloody;
@@ -199,7 +201,7 @@ void shop(Player& p) {
                          held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
         shop_step(p, keys, &row, &column);
         for (int32_t code : six)
-            if (code > 0 && code < 128) KeyState[code] = 0;
+            if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);
 
         if (KeyState[kKeyEsc]) {
@@ -207,10 +209,12 @@ void shop(Player& p) {
             draw_text(10, 115, "press fire to confirm", 1);
             present_screen();
             flush();
-            while (!char_waiting()) idle();
+            // A pad's fire queues no character: its held flag answers as well.
+            while (!char_waiting() && !held(k.fire)) idle();
             if (held(k.fire)) done = true;
             KeyState[kKeyEsc] = 0;
         }
     }
+    set_pad_menu_keys(true);
     wave_out(screen_buffer, palette);
 }

@@ -27,7 +27,7 @@ VisibilityStorage visibility_storage;
 
 int index_of(const Player& p) { return &p == &players[1] ? 1 : 0; }
 
-bool key_down(int32_t code) { return code > 0 && code < 128 && KeyState[code] != 0; }
+bool key_down(int32_t code) { return key_held(code); }
 
 // Probe (px, py) inside the solid area of a figure at (ox, oy): the area is wide across the
 // direction of the move and narrow along it.

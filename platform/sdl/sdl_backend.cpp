@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/terminal_input.h"
 #include "platform/typematic.h"
 
@@ -146,6 +148,7 @@ public:
             handle_x_connection_loss();
         }
         started_ = Clock::now();
+        if (!textOnly) gamepads_.start();
         wakeEvent_ = SDL_RegisterEvents(1);
         if (pipe(wakePipe_) == 0) {
             for (int fd : wakePipe_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -160,6 +163,7 @@ public:
         timer_stop();
         audio_close();
         destroy_window();
+        gamepads_.stop();
         terminal_restore();
         for (int& fd : wakePipe_) {
             if (fd >= 0) close(fd);
@@ -192,6 +196,7 @@ public:
         } else {
             SDL_PumpEvents();
         }
+        gamepads_.update();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
         drain_wake_pipe();
@@ -506,6 +511,7 @@ private:
             wakePending_ = false;
             return;
         }
+        if (gamepads_.handle(event)) return;
         switch (event.type) {
             case SDL_QUIT: platform_request_quit(); break;
             case SDL_KEYDOWN: {
@@ -530,6 +536,7 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT:
+                windowState_.on_event(event.window);
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: platform_release_all_keys(); break;
                     case SDL_WINDOWEVENT_CLOSE: platform_request_quit(); break;
@@ -545,29 +552,19 @@ private:
 
     void toggle_fullscreen() {
         if (!window_) return;
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        windowState_.toggle_fullscreen(window_);
         fullRedraw_ = true;
         presented_ = true;  // its replies may have brought events along
     }
 
     void create_window() {
         if (window_) return;
-        // The largest whole multiple of 320x240 that leaves room on the desktop.
-        int scale = 3;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            scale = std::max(1, std::min((usable.w * 9 / 10) / 320, (usable.h * 9 / 10) / 240));
-            scale = std::min(scale, 4);
-        }
-        window_ = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                                   240 * scale, SDL_WINDOW_RESIZABLE);
+        window_ = windowState_.create();
         if (!window_) return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) x11Display_ = info.info.x11.display;
         pipeWakesMain_ = x11Display_ != nullptr;
-        SDL_SetWindowMinimumSize(window_, 320, 240);
         SDL_ShowCursor(SDL_DISABLE);
         // Keys, not text: no input method may take them.
         SDL_StopTextInput();
@@ -581,28 +578,20 @@ private:
         platform_release_all_keys();
         x11Display_ = nullptr;
         pipeWakesMain_ = true;
+        windowState_.closing();
         if (!display_lost) SDL_DestroyWindow(window_);
         window_ = nullptr;
         surface_ = nullptr;
         if (!display_lost) SDL_ShowCursor(SDL_ENABLE);
     }
 
-    // Where the picture goes: 320x200 shown as 4:3, at the largest whole multiple of 320x240
-    // that fits (crisp pixels), centred with black borders; a smaller window just fits it.
+    // Where the picture goes, as the scaling setting says.
     void layout() {
-        int scale = std::min(surfaceW_ / 320, surfaceH_ / 240);
-        if (scale >= 1) {
-            destW_ = 320 * scale;
-            destH_ = 240 * scale;
-        } else if (surfaceW_ * 3 >= surfaceH_ * 4) {
-            destH_ = std::max(1, surfaceH_);
-            destW_ = std::max(1, destH_ * 4 / 3);
-        } else {
-            destW_ = std::max(1, surfaceW_);
-            destH_ = std::max(1, destW_ * 3 / 4);
-        }
-        destX_ = (surfaceW_ - destW_) / 2;
-        destY_ = (surfaceH_ - destH_) / 2;
+        PictureRect picture = windowState_.picture(surfaceW_, surfaceH_);
+        destX_ = picture.x;
+        destY_ = picture.y;
+        destW_ = picture.width;
+        destH_ = picture.height;
         columnOf_.resize(static_cast<size_t>(destW_));
         for (int x = 0; x < destW_; ++x) columnOf_[x] = x * kScreenWidth / destW_;
         for (int y = 0; y <= kScreenHeight; ++y) rowStart_[y] = (y * destH_ + kScreenHeight - 1) / kScreenHeight;
@@ -656,6 +645,8 @@ private:
     std::atomic<bool> wakePending_{false};
     std::string terminalPending_;
     SDL_Window* window_ = nullptr;
+    SdlWindow windowState_;
+    SdlGamepads gamepads_;
     Display* x11Display_ = nullptr;  // the window's X connection, when on X11
     bool presented_ = false;         // a frame went out since the last event pump
     std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "game/graphics/text.h"
+#include "game/input/keyboard.h"
 #include "game/core/screen.h"
 #include "game/screens/level_pages.h"
 #include "game/core/options.h"
 #include "game/world/level.h"
+#include "platform/platform.h"
 #include "sound/kit/wav.h"
 #include "tests/support/test_support.h"
 
@@ -230,6 +232,28 @@ TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
     decode_options(saved.data(), saved.size(), &got);
     EXPECT_EQ(got.keys1.forward, 17);
     EXPECT_EQ(got.keys1.fire, 57);
+}
+
+TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
+    // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
+    // A for Enter. While a binding waits, the pad's B and left are themselves.
+    const std::string to_define_keys = std::string(kToMainMenu) +
+        "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
+        "tap pad_1_a\nwait 200\n";
+    RunResult r = run(to_define_keys + "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
+                      "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
+                      "snap pad_keys.png\n"
+                      "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(snapped("pad_keys.png"));
+    GameOptions got;
+    std::vector<uint8_t> saved = read_bytes(dir + "/options.cfg");
+    ASSERT_EQ(saved.size(), 121u);
+    decode_options(saved.data(), saved.size(), &got);
+    EXPECT_EQ(got.keys1.forward, pad_key(0, kPadB));
+    EXPECT_EQ(got.keys1.backward, pad_key(1, kPadLeftStickUp));
+    EXPECT_EQ(key_name(got.keys1.forward), "pad 1 b");
+    EXPECT_EQ(key_name(got.keys1.backward), "pad 2 ls up");
 }
 
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {

@@ -110,6 +110,53 @@ TEST_F(KeyboardTest, KeyNames) {
     EXPECT_EQ(key_name(92), "alt gr");
     EXPECT_EQ(key_name(30), "a");
     EXPECT_EQ(key_name(0x3B), "");  // entry with low byte 0
+    EXPECT_EQ(key_name(pad_key(0, kPadA)), "pad 1 a");
+    EXPECT_EQ(key_name(pad_key(1, kPadLeft)), "pad 2 left");
+    EXPECT_EQ(key_name(pad_key(3, kPadLeftStickDown)), "pad 4 ls down");
+    EXPECT_EQ(key_name(pad_key(0, 31)), "");  // no control has that number
+}
+
+TEST_F(KeyboardTest, PadControlsAreKeysAboveTheKeyboardsAndTheFirstPadWorksTheMenus) {
+    EXPECT_EQ(pad_set_routine(on_pad_control), &on_pad_control);  // installed with the keyboard
+    // In the menus: the first pad's A is Enter and its d-pad the arrows, and nothing else.
+    on_pad_control(0, kPadA, true);
+    EXPECT_EQ(KeyState[kKeyEnter], 1);
+    EXPECT_EQ(KeyState[pad_key(0, kPadA)], 0);
+    EXPECT_EQ(drain().size(), 1u);  // Enter's character
+    on_pad_control(0, kPadA, false);
+    EXPECT_EQ(KeyState[kKeyEnter], 0);
+    on_pad_control(0, kPadUp, true);
+    EXPECT_EQ(KeyState[kKeyUp], 1);
+    EXPECT_EQ(drain(), (std::vector<int>{0, 94}));  // as the keyboard's Up queues it
+    // Play starts with the d-pad held: its arrow is let go, and from now on it is itself.
+    set_pad_menu_keys(false);
+    EXPECT_EQ(KeyState[kKeyUp], 0);
+    on_pad_control(0, kPadUp, false);
+    on_pad_control(0, kPadUp, true);
+    EXPECT_EQ(KeyState[pad_key(0, kPadUp)], 1);
+    EXPECT_EQ(KeyState[kKeyUp], 0);
+    // Back in the menus, the release of a control pressed in play is still the control's.
+    set_pad_menu_keys(true);
+    on_pad_control(0, kPadUp, false);
+    EXPECT_EQ(KeyState[pad_key(0, kPadUp)], 0);
+    // Other pads never stand for menu keys; the last slot's last control is still inside KeyState.
+    on_pad_control(1, kPadB, true);
+    EXPECT_EQ(KeyState[pad_key(1, kPadB)], 1);
+    EXPECT_EQ(KeyState[kKeyEsc], 0);
+    on_pad_control(kPadSlots - 1, kPadRightTrigger, true);
+    EXPECT_TRUE(key_held(pad_key(kPadSlots - 1, kPadRightTrigger)));
+    EXPECT_FALSE(key_held(kKeyStateSize));
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(KeyboardTest, PauseKeyIsSeenOnceInItsSixBytes) {
+    pause_pressed = 0;
+    bytes({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+    EXPECT_EQ(pause_pressed, 1);
+    pause_pressed = 0;
+    // Ctrl and Num Lock pressed as themselves are no Pause.
+    bytes({0x1D, 0x45, 0xC5, 0x9D});
+    EXPECT_EQ(pause_pressed, 0);
 }
 
 TEST_F(KeyboardTest, EscWithBothShiftsEndsTheProgram) {

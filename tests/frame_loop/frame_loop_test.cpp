@@ -158,6 +158,43 @@ TEST_F(FrameLoop, OnlyLowerCaseYQuitsAndThePromptTimeIsNotCounted) {
     EXPECT_NEAR(counted, (frames_run() - 1) * 2.5 + 64, 12);
 }
 
+TEST_F(FrameLoop, PauseKeyAndLeavingTheWindowHoldTheLevel) {
+    start(
+        "wait 100\n"
+        "tap pause\n"
+        "wait 300\n"
+        "snap paused.png\n"
+        "tap pause\n"
+        "wait 100\n"
+        "leave\n"
+        "wait 500\n"
+        "snap left.png\n"
+        "back\n"
+        "wait 100\n"
+        "press esc\nwait 4\nrelease esc\nwait 10\ntap y\nwait 100000\n");
+    enemy_count = 0;
+    video_bios_set_mode(0x13);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3 % 64);  // a visible ramp
+    play_level();
+    EXPECT_EQ(game_state.game_ended, 1);
+    // The five seconds away never reached the game's clock; the three of the Pause key did, but
+    // not the level's, and no frame ran in either.
+    const int total = static_cast<int>(get_ticks());
+    const int counted = static_cast<int>(get_ticks() - game_state.level_start_ticks);
+    EXPECT_NEAR(total, 100 + 1 + 300 + 1 + 100 + 100 + 4 + 10 + 1, 6);
+    EXPECT_NEAR(counted, total - 300 - 10, 8);
+    EXPECT_NEAR(frames_run(), (total - 300 - 10 - 64) / 2.5 + 1, 5);
+    // Both pauses show the word on the held picture.
+    for (const char* snap : {"paused.png", "left.png"}) {
+        RgbImage paused;
+        ASSERT_TRUE(read_png(dir + "/" + snap, &paused)) << snap;
+        int lit = 0;
+        for (int x = 140; x < 180; ++x)
+            for (int y = 96; y < 104; ++y) lit += paused.at(x, y)[0] + paused.at(x, y)[1] + paused.at(x, y)[2] > 0;
+        EXPECT_GT(lit, 20) << snap;
+    }
+}
+
 TEST_F(FrameLoop, MapAndFrameRateToggles) {
     start(
         "wait 100\n"

@@ -86,6 +86,20 @@ TEST(Headless, TimerAndClockRunInVirtualTime) {
     EXPECT_EQ(ticks_seen, 175);
 }
 
+TEST(Headless, LeavingTheWindowStopsTheClockAndTheTimerUntilBack) {
+    ticks_seen = 0;
+    HeadlessRun run = run_headless("press a\nwait 100\nleave\nwait 300\nback\nwait 100\n",
+                                   [] { timer_start(40000, count_tick); });
+    // Four seconds passed for the layer, two for the game.
+    EXPECT_EQ(ticks_seen, 80);
+    EXPECT_EQ(run.endHundredths, 200u);
+    // The key held when the player left goes up then, not when the script ends.
+    ASSERT_FALSE(run.bytes.empty());
+    EXPECT_EQ(run.bytes.back().byte, 0x9E);
+    EXPECT_EQ(run.bytes.back().timeUs, 1000000u);
+    EXPECT_FALSE(platform_window_left());
+}
+
 TEST(Headless, RetraceWaitsForTheNextSeventieth) {
     setenv("QZ_PLATFORM", "headless", 1);
     ASSERT_TRUE(platform_init());
