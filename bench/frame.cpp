@@ -1,8 +1,11 @@
 // Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
 // generated game directory, against the cost of copying the 64000-byte screen once.
 //
-//   qz-bench-frame [GAME_DIR] [--snap]   (default: ./build/game, ./game or game/ beside this
-//                                         program; --snap writes typical.png and heavy.png there)
+//   qz-bench-frame [GAME_DIR] [--snap] [--check]
+//     GAME_DIR  default: ./build/game, ./game or game/ beside this program
+//     --snap    writes typical.png and heavy.png there
+//     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
+//               the random generator's next draw: an optimisation must leave both unchanged
 //
 // Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies".
 #include <unistd.h>
@@ -36,6 +39,7 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 
@@ -44,9 +48,17 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+bool is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
+
+bool has_option(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
 std::string find_game_dir(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--snap") != 0) return argv[i];
+        if (!is_option(argv[i])) return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -86,6 +98,7 @@ struct Snapshot {
     Item items[kMaxItems];
     GameState game;
     FrameLoopState loop;
+    FramePhases phases;
 };
 Snapshot snapshot;
 
@@ -99,6 +112,7 @@ void save_scene() {
     std::copy(std::begin(items), std::end(items), snapshot.items);
     snapshot.game = game_state;
     snapshot.loop = frame_loop;
+    snapshot.phases = frame_phases;
 }
 
 void restore_scene() {
@@ -111,6 +125,9 @@ void restore_scene() {
     std::copy(std::begin(snapshot.items), std::end(snapshot.items), items);
     game_state = snapshot.game;
     frame_loop = snapshot.loop;
+    frame_phases = snapshot.phases;
+    // The same draws every time, so that every timed frame does the same work.
+    qz_srand(2);
 }
 
 int random_in(int lo, int hi) { return lo + qz_rand() % (hi - lo + 1); }
@@ -261,12 +278,23 @@ void snap_scene(const char* file) {
     if (!write_snap_png(file, screen_buffer, dac, true)) std::fprintf(stderr, "qz-bench-frame: cannot write %s\n", file);
 }
 
+// FNV-1a over every screen of frames played on from the scene (no restores between them).
+void check_scene(const char* name) {
+    restore_scene();
+    uint64_t hash = 14695981039346656037ull;
+    for (int frame = 0; frame < 300; ++frame) {
+        run_frame();
+        for (int i = 0; i < kScreenBytes; ++i) hash = (hash ^ screen_buffer[i]) * 1099511628211ull;
+    }
+    std::printf("check %s screens %016llx next-random %d\n", name, static_cast<unsigned long long>(hash), qz_rand());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = find_game_dir(argc, argv);
-    bool snap = false;
-    for (int i = 1; i < argc; ++i) snap |= std::strcmp(argv[i], "--snap") == 0;
+    const bool snap = has_option(argc, argv, "--snap");
+    const bool check = has_option(argc, argv, "--check");
     if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
     if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
     setenv("QZ_PLATFORM", "headless", 1);
@@ -287,12 +315,16 @@ int main(int argc, char** argv) {
     build_typical(typical_level);
     save_scene();
     if (snap) snap_scene("typical.png");
+    if (check) check_scene("typical");
     const double typical_ns = time_frames(4.0);
     std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
 
+    // Each scene built from the same draws, whatever the frames before it drew.
+    qz_srand(1);
     build_heavy(heavy_level);
     save_scene();
     if (snap) snap_scene("heavy.png");
+    if (check) check_scene("heavy");
     const double heavy_ns = time_frames(4.0);
     std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
     std::fflush(stdout);
