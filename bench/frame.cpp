@@ -7,7 +7,8 @@
 //     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
-// Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies".
+// Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies", then the heavy frame's split:
+// the simulation's stages together and each drawing pass.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,33 @@ double time_frames(double seconds) {
     return total / static_cast<double>(frames);
 }
 
+// Where the scene's frame goes: the share of each step, timed one by one on their own runs.
+void print_split(const char* name, double seconds) {
+    const std::span<const FrameStep> steps = frame_steps();
+    std::vector<double> step_ns(steps.size(), 0.0);
+    long frames = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        restore_scene();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto t0 = Clock::now();
+            steps[i].run();
+            step_ns[i] += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        }
+        ++frames;
+    }
+    double total = 0, simulation = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        total += step_ns[i];
+        if (steps[i].kind == FrameStepKind::Simulation) simulation += step_ns[i];
+    }
+    std::printf("%s split: simulation %.0f ns (%.1f %%)\n", name, simulation / frames, 100.0 * simulation / total);
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == FrameStepKind::Drawing)
+            std::printf("%s split:   %-16s %8.0f ns (%.1f %%)\n", name, steps[i].name, step_ns[i] / frames,
+                        100.0 * step_ns[i] / total);
+}
+
 // The scene's picture after one frame, in the game palette.
 void snap_scene(const char* file) {
     restore_scene();
@@ -327,6 +356,7 @@ int main(int argc, char** argv) {
     if (check) check_scene("heavy");
     const double heavy_ns = time_frames(4.0);
     std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
+    print_split("heavy", 2.0);
     std::fflush(stdout);
     free_visibility_maps();
     platform_shutdown();
