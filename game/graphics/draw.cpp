@@ -8,22 +8,36 @@
 
 namespace {
 
-// Sixteen pixels at a time: where the source is not 0 it replaces the screen.
+// Sixteen (or eight) pixels at a time: where the source is not 0 it replaces the screen. Blending
+// a chunk twice gives the same pixels, so a row's tail is one more chunk that overlaps the last.
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+typedef uint8_t Pixels8 __attribute__((vector_size(8)));
+
+template <typename Pixels>
+inline void blit_chunk(uint8_t* __restrict dst, const uint8_t* __restrict src) {
+    Pixels s, d;
+    std::memcpy(&s, src, sizeof s);
+    std::memcpy(&d, dst, sizeof d);
+    const Pixels keep = s == 0;
+    d = (d & keep) | s;
+    std::memcpy(dst, &d, sizeof d);
+}
+
+template <typename Pixels>
+inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+    constexpr int kWidth = sizeof(Pixels);
+    for (int i = 0; i + kWidth <= n; i += kWidth) blit_chunk<Pixels>(dst + i, src + i);
+    if (n % kWidth != 0) blit_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+}
 
 inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Pixels16 s, d;
-        std::memcpy(&s, src + i, 16);
-        std::memcpy(&d, dst + i, 16);
-        const Pixels16 keep = s == 0;
-        d = (d & keep) | s;
-        std::memcpy(dst + i, &d, 16);
-    }
-    for (; i < n; ++i) {
-        const uint8_t v = src[i];
-        if (v) dst[i] = v;
+    if (n >= 16) {
+        blit_chunks<Pixels16>(dst, src, n);
+    } else if (n >= 8) {
+        blit_chunks<Pixels8>(dst, src, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (src[i]) dst[i] = src[i];
     }
 }
 
