@@ -4,6 +4,8 @@
 //   qz-bench-frame [GAME_DIR] [--snap] [--check]
 //     GAME_DIR  default: ./build/game, ./game or game/ beside this program
 //     --snap    writes typical.png and heavy.png there
+//     --frames N  times N frames of each scene instead of 4 s (2 s for the split), for counts of
+//               instructions (perf stat -e instructions) that do not depend on the machine's load
 //     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
@@ -50,6 +52,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Frames each measurement runs; 0: as many as fit in its time.
+long fixed_frames = 0;
+
+// True while a measurement that ends at `end` should go on after `frames` frames.
+template <typename TimePoint>
+bool keep_timing(TimePoint end, long frames) {
+    return fixed_frames > 0 ? frames < fixed_frames : Clock::now() < end;
+}
+
 bool is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
 
 bool has_option(int argc, char** argv, const char* option) {
@@ -60,7 +71,7 @@ bool has_option(int argc, char** argv, const char* option) {
 
 std::string find_game_dir(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (!is_option(argv[i])) return argv[i];
+        if (!is_option(argv[i]) && !(i > 1 && std::strcmp(argv[i - 1], "--frames") == 0)) return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -261,7 +272,7 @@ double time_frames(double seconds) {
     double total = 0;
     long frames = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
+    while (keep_timing(end, frames)) {
         restore_scene();
         const auto t0 = Clock::now();
         run_frame();
@@ -277,7 +288,7 @@ void print_split(const char* name, double seconds) {
     std::vector<double> step_ns(steps.size(), 0.0);
     long frames = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
+    while (keep_timing(end, frames)) {
         restore_scene();
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto t0 = Clock::now();
@@ -324,6 +335,8 @@ int main(int argc, char** argv) {
     const std::string dir = find_game_dir(argc, argv);
     const bool snap = has_option(argc, argv, "--snap");
     const bool check = has_option(argc, argv, "--check");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0) fixed_frames = std::atol(argv[i + 1]);
     if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
     if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
     setenv("QZ_PLATFORM", "headless", 1);
