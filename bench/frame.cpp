@@ -6,6 +6,7 @@
 //     --snap    writes typical.png and heavy.png there
 //     --frames N  times N frames of each scene instead of 4 s (2 s for the split), for counts of
 //               instructions (perf stat -e instructions) that do not depend on the machine's load
+//     --only S  runs only scene S (typical or heavy), for profiles
 //     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
@@ -71,7 +72,7 @@ bool has_option(int argc, char** argv, const char* option) {
 
 std::string find_game_dir(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (!is_option(argv[i]) && !(i > 1 && std::strcmp(argv[i - 1], "--frames") == 0)) return argv[i];
+        if (!is_option(argv[i]) && !(i > 1 && (std::strcmp(argv[i - 1], "--frames") == 0 || std::strcmp(argv[i - 1], "--only") == 0))) return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -335,8 +336,12 @@ int main(int argc, char** argv) {
     const std::string dir = find_game_dir(argc, argv);
     const bool snap = has_option(argc, argv, "--snap");
     const bool check = has_option(argc, argv, "--check");
-    for (int i = 1; i + 1 < argc; ++i)
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) fixed_frames = std::atol(argv[i + 1]);
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    }
+    auto runs = [only](const char* scene) { return !only || std::strcmp(only, scene) == 0; };
     if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
     if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
     setenv("QZ_PLATFORM", "headless", 1);
@@ -354,22 +359,25 @@ int main(int argc, char** argv) {
     options.darkness = options.lights = options.shadows = 1;
     const double copy_ns = time_screen_copy();
 
-    build_typical(typical_level);
-    save_scene();
-    if (snap) snap_scene("typical.png");
-    if (check) check_scene("typical");
-    const double typical_ns = time_frames(4.0);
-    std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
-
-    // Each scene built from the same draws, whatever the frames before it drew.
-    qz_srand(1);
-    build_heavy(heavy_level);
-    save_scene();
-    if (snap) snap_scene("heavy.png");
-    if (check) check_scene("heavy");
-    const double heavy_ns = time_frames(4.0);
-    std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
-    print_split("heavy", 2.0);
+    if (runs("typical")) {
+        build_typical(typical_level);
+        save_scene();
+        if (snap) snap_scene("typical.png");
+        if (check) check_scene("typical");
+        const double typical_ns = time_frames(4.0);
+        std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
+    }
+    if (runs("heavy")) {
+        // Each scene built from the same draws, whatever the frames before it drew.
+        qz_srand(1);
+        build_heavy(heavy_level);
+        save_scene();
+        if (snap) snap_scene("heavy.png");
+        if (check) check_scene("heavy");
+        const double heavy_ns = time_frames(4.0);
+        std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
+        print_split("heavy", 2.0);
+    }
     std::fflush(stdout);
     free_visibility_maps();
     platform_shutdown();
