@@ -10,8 +10,8 @@
 //     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
-// Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies", then the heavy frame's split:
-// the simulation's stages together and each drawing pass.
+// Prints per scene "SCENE NS ns/frame RATIO screen-copies", then the frame's split: the
+// simulation's stages together and each drawing pass.
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +366,7 @@ int main(int argc, char** argv) {
         if (check) check_scene("typical");
         const double typical_ns = time_frames(4.0);
         std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
+        print_split("typical", 1.0);
     }
     if (runs("heavy")) {
         // Each scene built from the same draws, whatever the frames before it drew.
