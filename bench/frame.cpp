@@ -1,10 +1,17 @@
 // Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
 // generated game directory, against the cost of copying the 64000-byte screen once.
 //
-//   qz-bench-frame [GAME_DIR] [--snap]   (default: ./build/game, ./game or game/ beside this
-//                                         program; --snap writes typical.png and heavy.png there)
+//   qz-bench-frame [GAME_DIR] [--snap] [--check]
+//     GAME_DIR  default: ./build/game, ./game or game/ beside this program
+//     --snap    writes typical.png and heavy.png there
+//     --frames N  times N frames of each scene instead of 4 s (2 s for the split), for counts of
+//               instructions (perf stat -e instructions) that do not depend on the machine's load
+//     --only S  runs only scene S (typical or heavy), for profiles
+//     --check   prints, per scene, a hash of the screens of 300 frames played on from the scene and
+//               the random generator's next draw: an optimisation must leave both unchanged
 //
-// Prints one line per scene: "SCENE NS ns/frame RATIO screen-copies".
+// Prints per scene "SCENE NS ns/frame RATIO screen-copies", then the frame's split: the
+// simulation's stages together and each drawing pass.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +44,7 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 
@@ -44,9 +53,26 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Frames each measurement runs; 0: as many as fit in its time.
+long fixed_frames = 0;
+
+// True while a measurement that ends at `end` should go on after `frames` frames.
+template <typename TimePoint>
+bool keep_timing(TimePoint end, long frames) {
+    return fixed_frames > 0 ? frames < fixed_frames : Clock::now() < end;
+}
+
+bool is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
+
+bool has_option(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
 std::string find_game_dir(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--snap") != 0) return argv[i];
+        if (!is_option(argv[i]) && !(i > 1 && (std::strcmp(argv[i - 1], "--frames") == 0 || std::strcmp(argv[i - 1], "--only") == 0))) return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -86,6 +112,7 @@ struct Snapshot {
     Item items[kMaxItems];
     GameState game;
     FrameLoopState loop;
+    FramePhases phases;
 };
 Snapshot snapshot;
 
@@ -99,6 +126,7 @@ void save_scene() {
     std::copy(std::begin(items), std::end(items), snapshot.items);
     snapshot.game = game_state;
     snapshot.loop = frame_loop;
+    snapshot.phases = frame_phases;
 }
 
 void restore_scene() {
@@ -111,6 +139,9 @@ void restore_scene() {
     std::copy(std::begin(snapshot.items), std::end(snapshot.items), items);
     game_state = snapshot.game;
     frame_loop = snapshot.loop;
+    frame_phases = snapshot.phases;
+    // The same draws every time, so that every timed frame does the same work.
+    qz_srand(2);
 }
 
 int random_in(int lo, int hi) { return lo + qz_rand() % (hi - lo + 1); }
@@ -242,7 +273,7 @@ double time_frames(double seconds) {
     double total = 0;
     long frames = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
+    while (keep_timing(end, frames)) {
         restore_scene();
         const auto t0 = Clock::now();
         run_frame();
@@ -250,6 +281,33 @@ double time_frames(double seconds) {
         ++frames;
     }
     return total / static_cast<double>(frames);
+}
+
+// Where the scene's frame goes: the share of each step, timed one by one on their own runs.
+void print_split(const char* name, double seconds) {
+    const std::span<const FrameStep> steps = frame_steps();
+    std::vector<double> step_ns(steps.size(), 0.0);
+    long frames = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (keep_timing(end, frames)) {
+        restore_scene();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto t0 = Clock::now();
+            steps[i].run();
+            step_ns[i] += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        }
+        ++frames;
+    }
+    double total = 0, simulation = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        total += step_ns[i];
+        if (steps[i].kind == FrameStepKind::Simulation) simulation += step_ns[i];
+    }
+    std::printf("%s split: simulation %.0f ns (%.1f %%)\n", name, simulation / frames, 100.0 * simulation / total);
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == FrameStepKind::Drawing)
+            std::printf("%s split:   %-16s %8.0f ns (%.1f %%)\n", name, steps[i].name, step_ns[i] / frames,
+                        100.0 * step_ns[i] / total);
 }
 
 // The scene's picture after one frame, in the game palette.
@@ -261,12 +319,29 @@ void snap_scene(const char* file) {
     if (!write_snap_png(file, screen_buffer, dac, true)) std::fprintf(stderr, "qz-bench-frame: cannot write %s\n", file);
 }
 
+// FNV-1a over every screen of frames played on from the scene (no restores between them).
+void check_scene(const char* name) {
+    restore_scene();
+    uint64_t hash = 14695981039346656037ull;
+    for (int frame = 0; frame < 300; ++frame) {
+        run_frame();
+        for (int i = 0; i < kScreenBytes; ++i) hash = (hash ^ screen_buffer[i]) * 1099511628211ull;
+    }
+    std::printf("check %s screens %016llx next-random %d\n", name, static_cast<unsigned long long>(hash), qz_rand());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = find_game_dir(argc, argv);
-    bool snap = false;
-    for (int i = 1; i < argc; ++i) snap |= std::strcmp(argv[i], "--snap") == 0;
+    const bool snap = has_option(argc, argv, "--snap");
+    const bool check = has_option(argc, argv, "--check");
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0) fixed_frames = std::atol(argv[i + 1]);
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    }
+    auto runs = [only](const char* scene) { return !only || std::strcmp(only, scene) == 0; };
     if (dir.empty()) die("no game directory: give it as the argument (qzdata DIR makes one)");
     if (chdir(dir.c_str()) != 0) die("cannot enter the game directory");
     setenv("QZ_PLATFORM", "headless", 1);
@@ -284,17 +359,26 @@ int main(int argc, char** argv) {
     options.darkness = options.lights = options.shadows = 1;
     const double copy_ns = time_screen_copy();
 
-    build_typical(typical_level);
-    save_scene();
-    if (snap) snap_scene("typical.png");
-    const double typical_ns = time_frames(4.0);
-    std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
-
-    build_heavy(heavy_level);
-    save_scene();
-    if (snap) snap_scene("heavy.png");
-    const double heavy_ns = time_frames(4.0);
-    std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
+    if (runs("typical")) {
+        build_typical(typical_level);
+        save_scene();
+        if (snap) snap_scene("typical.png");
+        if (check) check_scene("typical");
+        const double typical_ns = time_frames(4.0);
+        std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
+        print_split("typical", 1.0);
+    }
+    if (runs("heavy")) {
+        // Each scene built from the same draws, whatever the frames before it drew.
+        qz_srand(1);
+        build_heavy(heavy_level);
+        save_scene();
+        if (snap) snap_scene("heavy.png");
+        if (check) check_scene("heavy");
+        const double heavy_ns = time_frames(4.0);
+        std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
+        print_split("heavy", 2.0);
+    }
     std::fflush(stdout);
     free_visibility_maps();
     platform_shutdown();

@@ -196,38 +196,8 @@ void draw_level_clock() {
     draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
 }
 
-}  // namespace
-
-void run_frame() {
+void draw_head_up() {
     GameState& g = game_state;
-    // 1-14: keys and the world's steps
-    handle_frame_keys();
-    run_frame_stage(FrameStage::World);
-    // 15
-    draw_floor_pass();
-    // 16-17
-    run_frame_stage(FrameStage::AfterFloor);
-    // 18: the world, in layers
-    draw_players_pass(0);
-    draw_effects_pass(0);
-    draw_body_parts_pass();
-    if (options.shadows) draw_figure_shadows_pass();
-    draw_items_pass();
-    draw_projectiles_pass();
-    if (options.lights) add_muzzle_lights();
-    run_frame_stage(FrameStage::BeforeEnemies);
-    draw_enemies_pass();
-    draw_players_pass(1);
-    run_frame_stage(FrameStage::BeforeWalls);
-    draw_wall_pass();
-    if (options.shadows) draw_wall_shadow_pass();
-    draw_effects_pass(1);
-    if (options.lights) draw_level_lights();
-    run_frame_stage(FrameStage::BeforeAimLines);
-    draw_aim_lines_pass();
-    if (options.darkness) draw_darkness_pass();
-    // 19-26: the hurt flash, the map and the texts
-    run_frame_stage(FrameStage::BeforeHeadUp);
     draw_hurt_flash();
     if (frame_loop.show_map) draw_level_map();
     draw_item_labels();
@@ -247,14 +217,59 @@ void run_frame() {
     draw_level_clock();
     if (frame_loop.notice_frames > 0)
         draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40, frame_loop.notice.c_str(), 48);
-    // 27
+}
+
+void show_picture() {
+    GameState& g = game_state;
     if (g.fade_in_pending == 1) {
         wave_in(screen_buffer, palette);
         g.fade_in_pending = 0;
     }
     present_screen();
-    // 28-29
-    run_frame_stage(FrameStage::AfterPresent);
+}
+
+template <FrameStage stage>
+void stage_step() {
+    run_frame_stage(stage);
+}
+
+// 1-14: keys and the world's steps; 15: the floor; 16-17; 18: the world in layers; 19-26: the hurt
+// flash, the map and the texts; 27: the picture goes out; 28-29.
+constexpr FrameStep kSteps[] = {
+    {"keys", FrameStepKind::Simulation, handle_frame_keys},
+    {"world", FrameStepKind::Simulation, stage_step<FrameStage::World>},
+    {"floor", FrameStepKind::Drawing, draw_floor_pass},
+    {"after floor", FrameStepKind::Simulation, stage_step<FrameStage::AfterFloor>},
+    {"players below", FrameStepKind::Drawing, [] { draw_players_pass(0); }},
+    {"effects below", FrameStepKind::Drawing, [] { draw_effects_pass(0); }},
+    {"body parts", FrameStepKind::Drawing, draw_body_parts_pass},
+    {"figure shadows", FrameStepKind::Drawing, [] { if (options.shadows) draw_figure_shadows_pass(); }},
+    {"items", FrameStepKind::Drawing, draw_items_pass},
+    {"projectiles", FrameStepKind::Drawing, draw_projectiles_pass},
+    {"muzzle lights", FrameStepKind::Drawing, [] { if (options.lights) add_muzzle_lights(); }},
+    {"before enemies", FrameStepKind::Simulation, stage_step<FrameStage::BeforeEnemies>},
+    {"enemies", FrameStepKind::Drawing, draw_enemies_pass},
+    {"players above", FrameStepKind::Drawing, [] { draw_players_pass(1); }},
+    {"before walls", FrameStepKind::Simulation, stage_step<FrameStage::BeforeWalls>},
+    {"walls", FrameStepKind::Drawing, draw_wall_pass},
+    {"wall shadows", FrameStepKind::Drawing, [] { if (options.shadows) draw_wall_shadow_pass(); }},
+    {"effects above", FrameStepKind::Drawing, [] { draw_effects_pass(1); }},
+    {"level lights", FrameStepKind::Drawing, [] { if (options.lights) draw_level_lights(); }},
+    {"before aim lines", FrameStepKind::Simulation, stage_step<FrameStage::BeforeAimLines>},
+    {"aim lines", FrameStepKind::Drawing, draw_aim_lines_pass},
+    {"darkness", FrameStepKind::Drawing, [] { if (options.darkness) draw_darkness_pass(); }},
+    {"before head-up", FrameStepKind::Simulation, stage_step<FrameStage::BeforeHeadUp>},
+    {"head-up", FrameStepKind::Drawing, draw_head_up},
+    {"present", FrameStepKind::Drawing, show_picture},
+    {"after present", FrameStepKind::Simulation, stage_step<FrameStage::AfterPresent>},
+};
+
+}  // namespace
+
+std::span<const FrameStep> frame_steps() { return kSteps; }
+
+void run_frame() {
+    for (const FrameStep& step : kSteps) step.run();
 }
 
 void play_level() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct FrameLoopState {
@@ -23,6 +24,15 @@ void reset_frame_loop();
 
 // Plays the prepared level until it is completed, every player is out, or the player quits.
 void play_level();
+// A frame is this list of steps run in order: the world's stages and the drawing passes between
+// them. The benchmark times each step by name.
+enum class FrameStepKind { Simulation, Drawing };
+struct FrameStep {
+    const char* name;
+    FrameStepKind kind;
+    void (*run)();
+};
+std::span<const FrameStep> frame_steps();
 // One frame, all 29 steps.
 void run_frame();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.

@@ -1,5 +1,6 @@
 #include "game/graphics/draw.h"
 
+#include <bit>
 #include <cstring>
 
 #include "game/core/assets.h"
@@ -8,22 +9,36 @@
 
 namespace {
 
-// Sixteen pixels at a time: where the source is not 0 it replaces the screen.
+// Sixteen (or eight) pixels at a time: where the source is not 0 it replaces the screen. Blending
+// a chunk twice gives the same pixels, so a row's tail is one more chunk that overlaps the last.
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+typedef uint8_t Pixels8 __attribute__((vector_size(8)));
+
+template <typename Pixels>
+inline void blit_chunk(uint8_t* __restrict dst, const uint8_t* __restrict src) {
+    Pixels s, d;
+    std::memcpy(&s, src, sizeof s);
+    std::memcpy(&d, dst, sizeof d);
+    const Pixels keep = s == 0;
+    d = (d & keep) | s;
+    std::memcpy(dst, &d, sizeof d);
+}
+
+template <typename Pixels>
+inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+    constexpr int kWidth = sizeof(Pixels);
+    for (int i = 0; i + kWidth <= n; i += kWidth) blit_chunk<Pixels>(dst + i, src + i);
+    if (n % kWidth != 0) blit_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+}
 
 inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Pixels16 s, d;
-        std::memcpy(&s, src + i, 16);
-        std::memcpy(&d, dst + i, 16);
-        const Pixels16 keep = s == 0;
-        d = (d & keep) | s;
-        std::memcpy(dst + i, &d, 16);
-    }
-    for (; i < n; ++i) {
-        const uint8_t v = src[i];
-        if (v) dst[i] = v;
+    if (n >= 16) {
+        blit_chunks<Pixels16>(dst, src, n);
+    } else if (n >= 8) {
+        blit_chunks<Pixels8>(dst, src, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (src[i]) dst[i] = src[i];
     }
 }
 
@@ -73,10 +88,49 @@ void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, i
     map_block(x, y, w, h, source, stride, offset, viewport, [&map](uint8_t v, uint8_t) { return map[v]; });
 }
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "byte order of the span search");
+static_assert(kTileSize == 20, "the span search reads a tile row as 8 + 8 + 4 bytes");
+
+// Columns [first, last) of a tile row outside of which every pixel is 0 (first == last: none),
+// found a word at a time: a shadow covers half its tile or less.
+void nonzero_span(const uint8_t* row, int* first, int* last) {
+    uint64_t words[3] = {0, 0, 0};
+    std::memcpy(&words[0], row, 8);
+    std::memcpy(&words[1], row + 8, 8);
+    std::memcpy(&words[2], row + 16, 4);
+    *first = *last = 0;
+    for (int w = 0; w < 3; ++w)
+        if (words[w] != 0) {
+            *first = 8 * w + __builtin_ctzll(words[w]) / 8;
+            break;
+        }
+    for (int w = 2; w >= 0; --w)
+        if (words[w] != 0) {
+            *last = 8 * w + (63 - __builtin_clzll(words[w])) / 8 + 1;
+            break;
+        }
+}
+
+}  // namespace
+
 void draw_shadow_tile(int x, int y, int shadow, int viewport) {
     if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
-    map_block(x, y, kTileSize, kTileSize, shadows_sheet, kSheetStride, shadow * kTileSize, viewport,
-              [](uint8_t v, uint8_t b) { return shade_table[b * 16 + (v & 15)]; });
+    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
+    if (clip_empty(c)) return;
+    for (int r = c.row0; r < c.row1; ++r) {
+        const uint8_t* src = shadows_sheet + shadow * kTileSize + r * kSheetStride;
+        int first, last;
+        nonzero_span(src, &first, &last);
+        if (first < c.col0) first = c.col0;
+        if (last > c.col1) last = c.col1;
+        const int at = (y + r) * kScreenWidth + x;
+        for (int i = first; i < last; ++i) {
+            const uint8_t v = src[i];
+            if (v) screen_buffer[at + i] = shade_table[screen_buffer[at + i] * 16 + (v & 15)];
+        }
+    }
 }
 
 namespace {

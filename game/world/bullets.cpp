@@ -7,6 +7,7 @@
 #include "game/world/damage.h"
 #include "game/world/effects.h"
 #include "game/world/enemies.h"
+#include "game/world/hit_grid.h"
 #include "game/world/level.h"
 #include "game/world/world_sound.h"
 
@@ -20,6 +21,9 @@ bool is_punch(const BulletType& t) { return t.speed < 10 && t.range == 1; }
 bool in_hit_box(float fx, float fy, int f, int g) {
     return fx + 5 < f && f < fx + 22 && fy + 5 < g && g < fy + 22;
 }
+
+// Where the enemies stand while the projectiles fly.
+EnemyHitGrid hit_grid;
 
 }  // namespace
 
@@ -45,7 +49,9 @@ void spawn_bullet(int type, int x, int y, int angle, int extra_life, Player* own
     }
 }
 
-void update_bullet(Bullet& b) {
+namespace {
+
+void fly_bullet(Bullet& b) {
     const BulletType& t = bullet_types[b.type];
     int f = trunc_int(b.x);
     int g = trunc_int(b.y);
@@ -65,9 +71,9 @@ void update_bullet(Bullet& b) {
         f = trunc_int(b.x);
         g = trunc_int(b.y);
         if (pixel_solid(f, g)) wall = true;
-        for (int k = 0; k < enemy_count; ++k) {
+        for_each_enemy(hit_grid.candidates(f, g), [&](int k) {
             Enemy& e = enemies[k];
-            if (e.dead != 0 || !in_hit_box(e.x, e.y, f, g)) continue;
+            if (e.dead != 0 || !in_hit_box(e.x, e.y, f, g)) return;
             hit = true;
             hit_x = e.x;
             hit_y = e.y;
@@ -80,7 +86,7 @@ void update_bullet(Bullet& b) {
                 e.burning += 10;
                 e.burnedBy = b.owner;
             }
-        }
+        });
         for (int k = 0; k < game_state.player_count && k < kPlayerCount; ++k) {
             Player& p = players[k];
             if (!player_alive(p) || !in_hit_box(p.x, p.y, f, g)) continue;
@@ -132,9 +138,17 @@ void update_bullet(Bullet& b) {
         spawn_effect(t.trail == kEffectFire ? 3 : -1, t.trail, f, g, 0, 0);
 }
 
+}  // namespace
+
+void update_bullet(Bullet& b) {
+    hit_grid.build();
+    fly_bullet(b);
+}
+
 void update_bullets() {
+    hit_grid.build();
     for (Bullet& b : bullets)
-        if (b.active == 1) update_bullet(b);
+        if (b.active == 1) fly_bullet(b);
 }
 
 void explode(int x, int y, int blast, Player* owner, int owner_index) {

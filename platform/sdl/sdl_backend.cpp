@@ -199,7 +199,8 @@ public:
         gamepads_.update();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
-        drain_wake_pipe();
+        // Where the pipe is what wakes the wait, the wait empties it when it fires.
+        if (!(pipeWakesMain_ || !window_)) drain_wake_pipe();
     }
 
     int64_t next_due_us() override { return kNever; }
@@ -225,7 +226,8 @@ public:
         if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
         if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
         if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
-        poll(fds, static_cast<nfds_t>(count), timeout);
+        if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && wakePipe_[0] >= 0 && (fds[0].revents & POLLIN))
+            drain_wake_pipe();
     }
 
     void present() override {
@@ -317,7 +319,8 @@ public:
             SDL_UpdateWindowSurface(window_);
         else
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-        presented_ = true;
+        // The update ends in a round trip whose events wait in Xlib's queue, where pump() looks
+        // (QLength): no pump of SDL's own for every frame.
         fullRedraw_ = false;
     }
 
@@ -490,7 +493,8 @@ private:
     void drain_wake_pipe() {
         if (wakePipe_[0] < 0) return;
         char bytes[64];
-        while (read(wakePipe_[0], bytes, sizeof bytes) > 0) {
+        // A short read emptied it: no second call just to hear that it is empty.
+        while (read(wakePipe_[0], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
         }
     }
 
@@ -600,23 +604,28 @@ private:
     // One source row into window columns [begin, end), which cover source columns [left, right].
     void expand_row(const uint8_t* source, uint32_t* out, int begin, int end, int left, int right) {
         int scale = destW_ / kScreenWidth;
-        if (scale * kScreenWidth == destW_ && scale >= 1 && scale <= 6) {
-            uint32_t* at = out + left * scale;
-            for (int x = left; x <= right; ++x) {
-                uint32_t value = lut_[source[x]];
-                switch (scale) {
-                    // NOLINTNEXTLINE(bugprone-branch-clone): the cases fall through, one store each
-                    case 6: *at++ = value; [[fallthrough]];
-                    case 5: *at++ = value; [[fallthrough]];
-                    case 4: *at++ = value; [[fallthrough]];
-                    case 3: *at++ = value; [[fallthrough]];
-                    case 2: *at++ = value; [[fallthrough]];
-                    default: *at++ = value;
-                }
+        if (scale * kScreenWidth == destW_) {
+            // The scale fixed outside the loop: no choice to make for every pixel.
+            switch (scale) {
+                case 1: return expand_whole<1>(source, out, left, right);
+                case 2: return expand_whole<2>(source, out, left, right);
+                case 3: return expand_whole<3>(source, out, left, right);
+                case 4: return expand_whole<4>(source, out, left, right);
+                case 5: return expand_whole<5>(source, out, left, right);
+                case 6: return expand_whole<6>(source, out, left, right);
+                default: break;
             }
-            return;
         }
         for (int x = begin; x < end; ++x) out[x] = lut_[source[columnOf_[x]]];
+    }
+
+    template <int kScale>
+    void expand_whole(const uint8_t* source, uint32_t* out, int left, int right) {
+        uint32_t* at = out + left * kScale;
+        for (int x = left; x <= right; ++x, at += kScale) {
+            const uint32_t value = lut_[source[x]];
+            for (int k = 0; k < kScale; ++k) at[k] = value;
+        }
     }
 
     // For a window surface that is not 32 bits a pixel: the scaled picture through SDL's blitter.

@@ -2,6 +2,7 @@
 #include "game/graphics/figures.h"
 
 #include <algorithm>
+#include <vector>
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -68,6 +69,52 @@ TEST_F(Primitives, ShadowTilesShadeThroughTheTable) {
     draw_shadow_tile(100, 50, 2, kViewWhole);
     EXPECT_EQ(px(104, 53), 77);
     EXPECT_EQ(px(105, 53), 30);
+}
+
+// The pixel-by-pixel rule, for comparison with the primitives' faster walks: every non-zero
+// source pixel of the clipped block goes through `pixel`.
+template <typename Pixel>
+void reference_block(std::vector<uint8_t>& screen, int x, int y, int w, int h, const uint8_t* source, int stride,
+                     int viewport, Pixel pixel) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    for (int r = c.row0; r < c.row1; ++r)
+        for (int col = c.col0; col < c.col1; ++col) {
+            const uint8_t v = source[r * stride + col];
+            uint8_t& b = screen[(y + r) * 320 + x + col];
+            if (v) b = pixel(v, b);
+        }
+}
+
+// Shadow tiles with ragged rows, holes and empty rows, and sprites of every width up to 40,
+// clipped at each screen edge and by both halves: the same pixels as the rule.
+TEST_F(Primitives, ShadowsAndSpritesMatchThePixelRuleWhereverClipped) {
+    std::vector<uint8_t> sheet(40 * 40);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 320; ++c) shadows_sheet[r * 320 + c] = next() % 3 == 0 ? 0 : static_cast<uint8_t>(next());
+    for (int c = 0; c < 320; ++c) shadows_sheet[5 * 320 + c] = 0;  // an empty row in every tile
+    for (uint8_t& v : sheet) v = next() % 4 == 0 ? 0 : static_cast<uint8_t>(next());
+    for (int i = 0; i < 256 * 16; ++i) shade_table[i] = static_cast<uint8_t>(next());
+    const int xs[] = {-25, -19, -7, 0, 3, 141, 150, 155, 159, 160, 161, 165, 290, 300, 305, 319, 320};
+    const int ys[] = {-19, -3, 0, 90, 185, 199};
+    const int viewports[] = {kViewWhole, kViewLeft, kViewRight};
+    std::vector<uint8_t> expected(kScreenBytes);
+    for (int viewport : viewports)
+        for (int x : xs)
+            for (int y : ys) {
+                for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i * 7);
+                expected.assign(screen_buffer, screen_buffer + kScreenBytes);
+                const int tile = (x + y + 40) & 15;
+                draw_shadow_tile(x, y, tile, viewport);
+                reference_block(expected, x, y, 20, 20, shadows_sheet + tile * 20, 320, viewport,
+                                [](uint8_t v, uint8_t b) { return shade_table[b * 16 + (v & 15)]; });
+                const int w = 1 + (x + 2 * y + 100) % 40;
+                draw_sprite(x, y, w, 20, sheet.data(), 40, 0, viewport);
+                reference_block(expected, x, y, w, 20, sheet.data(), 40, viewport, [](uint8_t v, uint8_t) { return v; });
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen_buffer))
+                    << "x " << x << " y " << y << " viewport " << viewport << " width " << w;
+            }
 }
 
 TEST_F(Primitives, LightMapLevels) {
