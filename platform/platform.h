@@ -140,6 +140,10 @@ std::string dos_path(const std::string& dos_name);
 FILE* dos_fopen(const std::string& dos_name, const char* mode);
 // Writes the file whole or not at all: a temporary file beside it, then a rename into place.
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
+// Reads a file whole into *bytes, at most max_bytes of it. kTooLarge: the file holds more, and
+// *bytes its first max_bytes bytes; kMissing: it does not open (or a read fails), *bytes empty.
+enum class FileRead { kOk, kMissing, kTooLarge };
+FileRead dos_read_file(const std::string& dos_name, size_t max_bytes, std::vector<uint8_t>* bytes);
 bool dos_file_exists(const std::string& dos_name);
 
 // find-first / find-next. The pattern is a directory (resolved as above) and a DOS wildcard of

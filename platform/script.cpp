@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_files.h"
+
 namespace {
 
 constexpr int64_t kHundredthUs = 10000;
+// Far beyond any hand-written or generated script.
+constexpr size_t kMaxScriptBytes = 16u * 1024u * 1024u;
 
 std::string trim(const std::string& text) {
     size_t first = 0, last = text.size();
@@ -100,15 +104,12 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
 }
 
 bool load_script(const std::string& path, Script* script, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot open the script " + path;
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_whole(path, kMaxScriptBytes, &bytes);
+    if (read != FileRead::kOk) {
+        *error = read == FileRead::kMissing ? "cannot open the script " + path
+                                            : "the script " + path + " is larger than any script can be";
         return false;
     }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
-    return parse_script(text, path, script, error);
+    return parse_script(std::string(bytes.begin(), bytes.end()), path, script, error);
 }

@@ -21,17 +21,10 @@ void put_u16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
 
 int load_key_table(KeyTable& table, const char* name) {
     if (table.loaded) return 0;
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) return 1;
     std::vector<uint8_t> whole;
-    uint8_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
-           static_cast<long>(whole.size()) <= kMaxFileBytes)
-        whole.insert(whole.end(), chunk, chunk + got);
-    std::fclose(file);
+    if (dos_read_file(name, kMaxFileBytes, &whole) != FileRead::kOk) return 1;
     long size = static_cast<long>(whole.size());
-    if (size < kHeaderBytes || size > kMaxFileBytes) return 1;
+    if (size < kHeaderBytes) return 1;
 
     long data_bytes = size - kHeaderBytes;
     long offsets[5];

@@ -191,30 +191,18 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
 }
 
 bool load_level(const char* path) {
-    FILE* file = dos_fopen(path, "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t> data;
+    const FileRead read = dos_read_file(path, kMaxLevelFileBytes, &data);
+    if (read == FileRead::kMissing) {
         load_state.error = "Level file missing ! ";
         std::fputs("Level file missing ! \n", stdout);
         std::fflush(stdout);
         return false;
     }
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    bool too_big = false;
-    for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got == 0) break;
-        if (data.size() + got > kMaxLevelFileBytes) {
-            too_big = true;
-            break;
-        }
-        data.insert(data.end(), chunk, chunk + got);
-    }
-    std::fclose(file);
     LevelFile f;
     std::string why;
     bool ok = false;
-    if (too_big)
+    if (read == FileRead::kTooLarge)
         why = "larger than any level can be";
     else
         ok = decode_level(data.data(), data.size(), &f, &why);

@@ -37,13 +37,11 @@ SoundConfig decode_sound_config(const uint8_t bytes[kSoundConfigBytes]) {
 }
 
 bool read_sound_config(const std::string& dos_name, SoundConfig* out) {
-    FILE* f = dos_fopen(dos_name, "rb");
-    if (!f) return false;
-    uint8_t bytes[kSoundConfigBytes];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
-    if (got < kSoundConfigBytes) return false;
-    *out = decode_sound_config(bytes);
+    std::vector<uint8_t> bytes;
+    if (dos_read_file(dos_name, kSoundConfigBytes, &bytes) == FileRead::kMissing ||
+        bytes.size() < kSoundConfigBytes)
+        return false;
+    *out = decode_sound_config(bytes.data());
     return true;
 }
 
