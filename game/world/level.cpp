@@ -22,7 +22,7 @@ LevelLoadState load_state;
 constexpr int kTileCount = 160;
 constexpr int kShadowTiles = 16;
 constexpr int kLightSizes = 10;
-// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this.
+// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this: all a level can hold.
 constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 
 int weapon_entries(int version) { return version == 1 ? 9 : kWeaponCrateKinds; }
@@ -65,6 +65,12 @@ std::string short_file(size_t size, size_t needed) {
     return "ends after " + std::to_string(size) + " bytes, its counts need " +
            std::to_string(needed);
 }
+
+// Lights and emitters lie on or near the map; values this far out would only overflow the
+// drawing's and the effects' arithmetic.
+constexpr int32_t kMaxPixelReach = 20 * kBlockSize * kMaxLevelSide;
+constexpr const char* kFarOff = ", coordinates and speeds lie within 400000";
+bool near_map(int32_t value) { return value >= -kMaxPixelReach && value <= kMaxPixelReach; }
 
 void read_counts(Reader& in, ItemCounts& c, int version) {
     c = ItemCounts{};
@@ -150,6 +156,12 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
     for (int s = 0; s < 2; ++s) {
         f.start_x[s] = in.get32();
         f.start_y[s] = in.get32();
+        const std::string where = "player " + std::to_string(s + 1) + " starts at block (" +
+                                  std::to_string(f.start_x[s]) + ", " + std::to_string(f.start_y[s]) + ")";
+        if (f.start_x[s] < 0 || f.start_x[s] >= f.width || f.start_y[s] < 0 || f.start_y[s] >= f.height)
+            return fail(where + ", outside the grid");
+        if (f.blocks[static_cast<size_t>(f.start_y[s]) * f.width + f.start_x[s]].type != 0)
+            return fail(where + ", which is solid");
     }
     const int32_t lights = in.get32();
     if (lights < 0 || lights > kMaxLevelLights)
@@ -163,21 +175,24 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         l.size = in.get32();
         if (l.size < 0 || l.size >= kLightSizes)
             return fail("a light of size " + std::to_string(l.size) + ", sizes are 0 to 9");
+        if (!near_map(l.x) || !near_map(l.y))
+            return fail("a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" + kFarOff);
     }
     const int32_t emitters = in.get32();
     if (emitters < 0 || emitters > kMaxPuffEmitters)
         return fail(std::to_string(emitters) + " puff emitters, at most 100 fit");
+    // Bytes after the records are no part of the level: the reader stops at its counts.
     needed += 16 * static_cast<size_t>(emitters) + tail;
     if (!in.has(needed - in.pos())) return fail(short_file(size, needed));
-    if (size != needed)
-        return fail(std::to_string(size) + " bytes where its counts say " +
-                    std::to_string(needed));
     f.emitters.resize(static_cast<size_t>(emitters));
     for (PuffEmitter& e : f.emitters) {
         e.x = in.get32();
         e.y = in.get32();
         e.angle = in.get32();
         e.speed = in.get32();
+        if (!near_map(e.x) || !near_map(e.y) || !near_map(e.speed))
+            return fail("a puff emitter at (" + std::to_string(e.x) + ", " + std::to_string(e.y) +
+                        ") of speed " + std::to_string(e.speed) + kFarOff);
     }
     in.get_bytes(f.info.title, kLevelTitleBytes);
     // The title is drawn as a C string: never let it run past its 20 bytes.
@@ -199,14 +214,10 @@ bool load_level(const char* path) {
         std::fflush(stdout);
         return false;
     }
+    // A longer file holds the largest level possible in its first bytes; the rest is never read.
     LevelFile f;
     std::string why;
-    bool ok = false;
-    if (read == FileRead::kTooLarge)
-        why = "larger than any level can be";
-    else
-        ok = decode_level(data.data(), data.size(), &f, &why);
-    if (!ok) {
+    if (!decode_level(data.data(), data.size(), &f, &why)) {
         load_state.error = std::string("Level file ") + path + " is damaged: " + why;
         std::fprintf(stdout, "%s\n", load_state.error.c_str());
         std::fflush(stdout);

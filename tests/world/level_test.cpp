@@ -76,8 +76,11 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
     bad_tile.blocks[3].tile = 160;
     LevelFile bad_light = sample_file(2);
     bad_light.lights[0].size = 10;
-    std::vector<uint8_t> longer = good;
-    longer.push_back(0);
+    const size_t starts_at = 12 + 12 * 25;
+    LevelFile far_light = sample_file(2);
+    far_light.lights[1].x = INT32_MIN;
+    LevelFile fast_emitter = sample_file(2);
+    fast_emitter.emitters[0].speed = INT32_MAX;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -85,7 +88,14 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
         {"empty", {}},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"cut inside the blocks", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-        {"one byte long", longer},
+        {"player 1 left of the grid", with_word(good, starts_at, -1)},
+        {"player 1 far below the grid", with_word(good, starts_at + 4, INT32_MAX)},
+        {"player 2 right of the grid", with_word(good, starts_at + 8, 5)},
+        {"player 2 at INT_MIN", with_word(good, starts_at + 12, INT32_MIN)},
+        {"player 1 in the wall", with_word(good, starts_at, 0)},
+        {"player 2 on the pillar", with_word(with_word(good, starts_at + 8, 2), starts_at + 12, 2)},
+        {"a light far off the map", encode_level(far_light)},
+        {"an emitter of huge speed", encode_level(fast_emitter)},
         {"version 0", with_word(good, 0, 0)},
         {"version 3", with_word(good, 0, 3)},
         {"too narrow", encode_level(narrow)},
@@ -141,9 +151,27 @@ TEST_F(LevelTest, MangledFilesNeverGetPastTheChecks) {
         ASSERT_EQ(f.blocks.size(), static_cast<size_t>(f.width) * f.height);
         ASSERT_LE(f.lights.size(), 100u);
         ASSERT_LE(f.emitters.size(), 100u);
-        ASSERT_EQ(encode_level(f).size(), bytes.size());  // whatever passes has its exact length
+        ASSERT_LE(encode_level(f).size(), bytes.size());  // whatever passes holds all its records
     }
     EXPECT_GT(accepted, 0);  // some edits only change values
+}
+
+TEST_F(LevelTest, BytesAfterTheRecordsAreNotRead) {
+    const std::vector<uint8_t> good = encode_level(sample_file(1));
+    const std::string path = dir_ + "/long.lev";
+    for (size_t extra : {size_t{1}, size_t{70000}}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = good;
+        bytes.resize(good.size() + extra, 0xEE);
+        write_bytes(path, bytes);
+        reset_level();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(load_level(path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(level.level_version, 1);
+        EXPECT_EQ(level.deathmatch_items.energy, 5);
+        EXPECT_STREQ(last_level_error(), "");
+    }
 }
 
 TEST_F(LevelTest, MissingFileSaysSoAndKeepsTheLevel) {
