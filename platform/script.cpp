@@ -1,6 +1,7 @@
 #include "platform/script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr int64_t kHundredthUs = 10000;
+// A script plays at most 1000 virtual days, so that no sum of waits can overflow the clock.
+constexpr int64_t kMaxScriptUs = 1000LL * 24 * 3600 * 1000000;
 // Far beyond any hand-written or generated script.
 constexpr size_t kMaxScriptBytes = 16u * 1024u * 1024u;
 
@@ -63,8 +66,11 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
 
         if (command == "wait") {
             char* stop = nullptr;
+            errno = 0;
             long n = std::strtol(argument.c_str(), &stop, 10);
-            if (argument.empty() || *stop != '\0' || n < 0) return fail("wait needs a number of hundredths, not '" + argument + "'");
+            if (argument.empty() || *stop != '\0' || n < 0 || errno == ERANGE)
+                return fail("wait needs a number of hundredths, not '" + argument + "'");
+            if (n > (kMaxScriptUs - now) / kHundredthUs) return fail("the script runs longer than 1000 days");
             now += n * kHundredthUs;
         } else if (command == "press" || command == "release" || command == "tap") {
             PcKey key = pc_key_from_name(unquote(argument));

@@ -223,6 +223,12 @@ bool load_level(const char* path) {
         std::fflush(stdout);
         return false;
     }
+    use_level(std::move(f));
+    load_state.error.clear();
+    return true;
+}
+
+void use_level(LevelFile&& f) {
     LevelMap& m = level;
     m.level_version = f.version;
     m.map_width = f.width;
@@ -241,8 +247,6 @@ bool load_level(const char* path) {
     m.level_info = f.info;
     m.campaign_items = f.campaign;
     m.deathmatch_items = f.deathmatch;
-    load_state.error.clear();
-    return true;
 }
 
 const char* last_level_error() { return load_state.error.c_str(); }

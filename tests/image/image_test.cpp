@@ -289,6 +289,29 @@ TEST_F(ImageFiles, HeadersLargerThanTheirFilesAreRefusedBeforeAllocating) {
     }
 }
 
+TEST_F(ImageFiles, RunLengthRowsLongerThanAnIntStayInTheirRow) {
+    // 16 x 1 pixels, then 17 MB of runs of 255 without an end of line: more than 2^31 pixels for
+    // one row, all of them past its end.
+    std::vector<uint8_t> bmp(54 + 1024, 0);
+    const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 1, 0,
+                              0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), bmp.begin());
+    for (int pair = 0; pair < 8500000; ++pair) {
+        bmp.push_back(255);
+        bmp.push_back(static_cast<uint8_t>(1 + pair % 200));
+    }
+    bmp.push_back(0);
+    bmp.push_back(1);
+    write_bytes(dir_ + "/long.bmp", bmp);
+    Image image;
+    image_init(image);
+    ASSERT_EQ(load_bmp(image, "long.bmp"), 0);
+    ASSERT_EQ(image.width, 16);
+    EXPECT_EQ(image.image[0], 1);   // the first run fills the row
+    EXPECT_EQ(image.image[15], 1);
+    image_deinit(image);
+}
+
 TEST_F(ImageFiles, AllocBeyondAnyPictureFailsToTheCaller) {
     Image image;
     image_init(image);

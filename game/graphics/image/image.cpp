@@ -287,17 +287,17 @@ namespace {
 // 8-bit run-length data into rows as stored: (count, value) pairs, and escapes after a zero count.
 bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int height, size_t row_bytes,
                      std::vector<uint8_t>& pixels) {
+    // Pixels past the end of a row are dropped, so x never needs to go beyond the width.
     int x = 0, y = 0;
-    auto put = [&](uint8_t value) {
-        if (x < width && y < height) pixels[static_cast<size_t>(y) * row_bytes + x] = value;
-        ++x;
-    };
+    auto room = [&](int count) { return y < height ? std::min(count, width - x) : 0; };
     for (;;) {
         if (at + 2 > size) return false;
         uint8_t count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) put(value);
+            const int n = room(count);
+            if (n > 0) std::memset(&pixels[static_cast<size_t>(y) * row_bytes + x], value, static_cast<size_t>(n));
+            x = std::min(x + count, width);
         } else if (value == 0) {
             x = 0;
             ++y;
@@ -305,12 +305,14 @@ bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int
             return true;
         } else if (value == 2) {
             if (at + 2 > size) return false;
-            x += data[at];
+            x = std::min(x + data[at], width);
             y += data[at + 1];
             at += 2;
         } else {
             if (at + value > size) return false;
-            for (int i = 0; i < value; ++i) put(data[at + i]);
+            const int n = room(value);
+            if (n > 0) std::memcpy(&pixels[static_cast<size_t>(y) * row_bytes + x], &data[at], static_cast<size_t>(n));
+            x = std::min(x + value, width);
             at += value + (value & 1);
         }
         if (y >= height) return true;
