@@ -146,7 +146,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         b.type = in.get32();
         b.tile = in.get32();
         b.shadow = in.get32();
-        if (b.tile < 0 || b.tile >= kTileCount || b.shadow < 0 || b.shadow > kShadowTiles) {
+        // Negative values wrap to huge ones, so one unsigned test per field covers both ends.
+        if (static_cast<uint32_t>(b.tile) >= kTileCount || static_cast<uint32_t>(b.shadow) > kShadowTiles) {
             return fail("block (" + std::to_string(k % f.width) + ", " +
                         std::to_string(k / f.width) + ") has tile " + std::to_string(b.tile) +
                         " and shadow " + std::to_string(b.shadow) +
