@@ -204,6 +204,36 @@ int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::stri
     return removed;
 }
 
+FileRead read_file_whole(const std::string& path, size_t max_bytes, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return FileRead::kMissing;
+    // Never more than the cap plus one chunk in memory, however large the file claims to be.
+    uint8_t chunk[65536];
+    bool too_large = false;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (got == 0) break;
+        const size_t room = max_bytes - bytes->size();
+        bytes->insert(bytes->end(), chunk, chunk + std::min(got, room));
+        if (got > room) {
+            too_large = true;
+            break;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        bytes->clear();
+        return FileRead::kMissing;
+    }
+    return too_large ? FileRead::kTooLarge : FileRead::kOk;
+}
+
+FileRead dos_read_file(const std::string& dos_name, size_t max_bytes, std::vector<uint8_t>* bytes) {
+    return read_file_whole(dos_path(dos_name), max_bytes, bytes);
+}
+
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size) {
     return write_file_whole(dos_path(dos_name), data, size);
 }

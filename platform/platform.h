@@ -188,6 +188,10 @@ bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
 // Removes the temporary files that a write killed half-way left in a directory ("" = the current
 // one): "NAME.tmpPID" where ours(NAME) and no process PID runs. Returns how many went.
 int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& name));
+// Reads a file whole into *bytes, at most max_bytes of it. kTooLarge: the file holds more, and
+// *bytes its first max_bytes bytes; kMissing: it does not open (or a read fails), *bytes empty.
+enum class FileRead { kOk, kMissing, kTooLarge };
+FileRead dos_read_file(const std::string& dos_name, size_t max_bytes, std::vector<uint8_t>* bytes);
 bool dos_file_exists(const std::string& dos_name);
 
 // find-first / find-next. The pattern is a directory (resolved as above) and a DOS wildcard of

@@ -3,12 +3,19 @@
 #include "platform/platform.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/dos_files.h"
 
 namespace {
 
 constexpr int64_t kHundredthUs = 10000;
+// A script plays at most 1000 virtual days, so that no sum of waits can overflow the clock.
+constexpr int64_t kMaxScriptUs = 1000LL * 24 * 3600 * 1000000;
+// Far beyond any hand-written or generated script.
+constexpr size_t kMaxScriptBytes = 16u * 1024u * 1024u;
 
 std::string trim(const std::string& text) {
     size_t first = 0, last = text.size();
@@ -74,8 +81,11 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
 
         if (command == "wait") {
             char* stop = nullptr;
+            errno = 0;
             long n = std::strtol(argument.c_str(), &stop, 10);
-            if (argument.empty() || *stop != '\0' || n < 0) return fail("wait needs a number of hundredths, not '" + argument + "'");
+            if (argument.empty() || *stop != '\0' || n < 0 || errno == ERANGE)
+                return fail("wait needs a number of hundredths, not '" + argument + "'");
+            if (n > (kMaxScriptUs - now) / kHundredthUs) return fail("the script runs longer than 1000 days");
             now += n * kHundredthUs;
         } else if ((command == "press" || command == "release" || command == "tap") &&
                    pad_of_name(unquote(argument), &pad, &control)) {
@@ -126,15 +136,12 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
 }
 
 bool load_script(const std::string& path, Script* script, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot open the script " + path;
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_whole(path, kMaxScriptBytes, &bytes);
+    if (read != FileRead::kOk) {
+        *error = read == FileRead::kMissing ? "cannot open the script " + path
+                                            : "the script " + path + " is larger than any script can be";
         return false;
     }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
-    return parse_script(text, path, script, error);
+    return parse_script(std::string(bytes.begin(), bytes.end()), path, script, error);
 }

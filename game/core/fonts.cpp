@@ -68,18 +68,13 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
 }
 
 bool load_font(const char* name) {
-    FILE* f = dos_fopen(name, "rb");
-    if (!f) {
+    // One byte past the biggest possible font: a longer file then fails the size check.
+    constexpr size_t kReadCap = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255 + 1;
+    std::vector<uint8_t> bytes;
+    if (dos_read_file(name, kReadCap, &bytes) == FileRead::kMissing) {
         std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[8192];
-    size_t n;
-    // The biggest possible font is 512 + 256 x 255 x 255 bytes; stop reading well past that.
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < 17000000)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
     if (current_font < 0 || current_font >= kFontSlots) {
         std::fprintf(stderr, "Font %s: no font slot %d\n", name, current_font);
         return false;

@@ -1,10 +1,24 @@
 #include "game/core/music.h"
 
+#include <string>
+
 #include "game/core/options.h"
+#include "game/core/sound_effects.h"
+#include "platform/platform.h"
+#include "sound/kit/module_player.h"
 
 MusicState music;
 
 void reset_music() { music = MusicState{}; }
+
+void check_music_files() {
+    // Every module the game plays: the menu track and the two in-game tracks.
+    for (const char* file : {"music\\menu.s3m", "music\\back.s3m", "music\\mielip2.s3m"}) {
+        if (!dos_file_exists(file)) continue;
+        std::string error;
+        if (!module_load_file(file, &error)) report_damaged_sound(error);
+    }
+}
 
 void stop_music() {
     if (music.playing) MIDASstopModule(music.playing);

@@ -21,6 +21,8 @@ void play_music(const char* file);
 void play_game_music();
 // The module file play_game_music would start next, without starting it.
 const char* next_game_track();
+// Start-up: reports each music file that is there but does not load as a module.
+void check_music_files();
 // Stops and frees the module, if any.
 void stop_music();
 // Forgets the playing module without stopping it (after the kit stopped it itself).

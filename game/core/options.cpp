@@ -94,12 +94,10 @@ void decode_options(const uint8_t* data, size_t size, GameOptions* into) {
 }
 
 void load_options() {
-    FILE* f = dos_fopen("options.cfg", "rb");
-    if (!f) return;
-    uint8_t raw[kOptionsFileBytes];
-    size_t got = std::fread(raw, 1, sizeof raw, f);
-    std::fclose(f);
-    decode_options(raw, got, &options);
+    // A longer file is read as far as the record goes.
+    std::vector<uint8_t> raw;
+    if (dos_read_file("options.cfg", kOptionsFileBytes, &raw) == FileRead::kMissing) return;
+    decode_options(raw.data(), raw.size(), &options);
 }
 
 bool save_options() {

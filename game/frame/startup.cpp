@@ -151,6 +151,7 @@ void init_game() {
     if (!MIDASopenChannels(16)) fail("Error opening sound channels\n", 0);
     if (!MIDASallocAutoEffectChannels(4)) fail("Error allocating effect channels\n", 0);
     load_sound_effects();
+    check_music_files();
     say("Sound effects loaded\n");
     keyboard.install(0);
     say("Keyboard handler initialized\n");

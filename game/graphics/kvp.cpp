@@ -24,38 +24,34 @@ constexpr long kMaxFileBytes = 16L * 1024 * 1024;
 
 // The whole file, or a stop with the missing-file message.
 std::vector<uint8_t> read_file(const char* name) {
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) missing_file(name);
     std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        data.insert(data.end(), chunk, chunk + got);
-        if (static_cast<long>(data.size()) > kMaxFileBytes) {
-            std::fclose(file);
-            char message[512];
-            std::snprintf(message, sizeof message, "File %s is too large for a picture !\n", name);
-            refuse(message);
-        }
+    const FileRead read = dos_read_file(name, kMaxFileBytes, &data);
+    if (read == FileRead::kMissing) missing_file(name);
+    if (read == FileRead::kTooLarge) {
+        char message[512];
+        std::snprintf(message, sizeof message, "File %s is too large for a picture !\n", name);
+        refuse(message);
     }
-    std::fclose(file);
     return data;
 }
 
 }  // namespace
 
-void load_kvp_pixels(const char* name, uint8_t* dest, long dest_bytes, long offset) {
-    std::vector<uint8_t> file = read_file(name);
-    long size = static_cast<long>(file.size());
-    if (offset < 0 || offset + kHeaderBytes > size || std::memcmp(&file[offset], kMagic, 6) != 0)
-        refuse("File is not an KV pic !\n");
+bool decode_kvp_pixels(const uint8_t* file, size_t file_size, long offset, uint8_t* dest, long dest_bytes,
+                       const char* name, std::string* message) {
+    const long size = static_cast<long>(file_size);
+    if (offset < 0 || offset > size - kHeaderBytes || std::memcmp(&file[offset], kMagic, 6) != 0) {
+        *message = "File is not an KV pic !\n";
+        return false;
+    }
     long width = file[offset + 6] | (file[offset + 7] << 8);
     long height = file[offset + 8] | (file[offset + 9] << 8);
     if (width * height != dest_bytes) {
-        char message[512];
-        std::snprintf(message, sizeof message, "Picture %s is %ldx%ld, not the %ld pixels expected !\n",
-                      name, width, height, dest_bytes);
-        refuse(message);
+        char text[512];
+        std::snprintf(text, sizeof text, "Picture %s is %ldx%ld, not the %ld pixels expected !\n", name, width,
+                      height, dest_bytes);
+        *message = text;
+        return false;
     }
     // Past the end of a short file every byte reads as the end-of-file value -1: a literal code
     // that stores 255, as the game's decoder always did.
@@ -74,6 +70,14 @@ void load_kvp_pixels(const char* name, uint8_t* dest, long dest_bytes, long offs
             pos += run;
         }
     }
+    return true;
+}
+
+void load_kvp_pixels(const char* name, uint8_t* dest, long dest_bytes, long offset) {
+    const std::vector<uint8_t> file = read_file(name);
+    std::string message;
+    if (!decode_kvp_pixels(file.data(), file.size(), offset, dest, dest_bytes, name, &message))
+        refuse(message.c_str());
 }
 
 void read_kvp_palette(const char* name, uint8_t* dest) {

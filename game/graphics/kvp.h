@@ -10,6 +10,10 @@
 // file, a foreign file, or a picture whose width x height is not dest_bytes ends the program with
 // its message and status 1 (after releasing the keyboard handler and the sound kit).
 void load_kvp_pixels(const char* name, uint8_t* dest, long dest_bytes, long offset = 0);
+// The decoding step of load_kvp_pixels on a file image in memory: false with the message the
+// loader stops with when the bytes are not the picture expected.
+bool decode_kvp_pixels(const uint8_t* file, size_t file_size, long offset, uint8_t* dest, long dest_bytes,
+                       const char* name, std::string* message);
 // The last 768 bytes of the file into dest (a missing or too short file ends the program as above).
 void read_kvp_palette(const char* name, uint8_t* dest);
 

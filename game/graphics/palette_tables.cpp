@@ -20,22 +20,23 @@ void reset_palette_tables() {
 }
 
 bool load_palette_tables(const char* name) {
-    FILE* f = dos_fopen(name, "rb");
-    if (!f) {
+    // One byte more than needed tells an oversized file from an exact one.
+    std::vector<uint8_t> bytes;
+    if (dos_read_file(name, kPaletteTablesBytes + 1, &bytes) == FileRead::kMissing) {
         std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
         return false;
     }
-    // One byte more than needed tells an oversized file from an exact one.
-    std::vector<uint8_t> bytes(kPaletteTablesBytes + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    if (got != static_cast<size_t>(kPaletteTablesBytes)) {
+    return decode_palette_tables(bytes.data(), bytes.size(), name);
+}
+
+bool decode_palette_tables(const uint8_t* data, size_t size, const char* name) {
+    if (size != static_cast<size_t>(kPaletteTablesBytes)) {
         std::fprintf(stderr, "Colour tables %s: %s than %d bytes\n", name,
-                     got < static_cast<size_t>(kPaletteTablesBytes) ? "shorter" : "longer",
+                     size < static_cast<size_t>(kPaletteTablesBytes) ? "shorter" : "longer",
                      kPaletteTablesBytes);
         return false;
     }
-    const uint8_t* p = bytes.data();
+    const uint8_t* p = data;
     std::memcpy(blend_table, p, kBlendTableBytes);
     p += kBlendTableBytes;
     std::memcpy(shade_table, p, kShadeTableBytes);

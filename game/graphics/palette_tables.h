@@ -2,6 +2,7 @@
 // light colours, in this order, 86016 bytes. Every light, shadow and translucency is a look-up here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,8 @@ void reset_palette_tables();
 // Reads the file whole into the three tables. A missing file or one of any size but 86016 bytes
 // prints one line to stderr and returns false with the tables unchanged.
 bool load_palette_tables(const char* name);
+// The same for a file image in memory; name is for the message only.
+bool decode_palette_tables(const uint8_t* data, size_t size, const char* name);
 // The file image of the tables, in file order.
 std::vector<uint8_t> encode_palette_tables(const uint8_t* blend, const uint8_t* shade,
                                            const uint8_t (*light)[kLightTableBytes]);

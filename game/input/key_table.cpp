@@ -21,17 +21,15 @@ void put_u16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
 
 int load_key_table(KeyTable& table, const char* name) {
     if (table.loaded) return 0;
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) return 1;
     std::vector<uint8_t> whole;
-    uint8_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
-           static_cast<long>(whole.size()) <= kMaxFileBytes)
-        whole.insert(whole.end(), chunk, chunk + got);
-    std::fclose(file);
-    long size = static_cast<long>(whole.size());
-    if (size < kHeaderBytes || size > kMaxFileBytes) return 1;
+    if (dos_read_file(name, kMaxFileBytes, &whole) != FileRead::kOk) return 1;
+    return decode_key_table(table, whole.data(), whole.size());
+}
+
+int decode_key_table(KeyTable& table, const uint8_t* whole, size_t bytes) {
+    long size = static_cast<long>(bytes);
+    if (size > kMaxFileBytes) return 1;
+    if (size < kHeaderBytes) return 1;
 
     long data_bytes = size - kHeaderBytes;
     long offsets[5];
@@ -44,7 +42,7 @@ int load_key_table(KeyTable& table, const char* name) {
     for (int i = 1; i < 5; ++i)
         if (offsets[i] < 0 || offsets[i] + kTableBytes > data_bytes) return 1;
 
-    table.data.assign(whole.begin() + kHeaderBytes, whole.end());
+    table.data.assign(whole + kHeaderBytes, whole + bytes);
     const uint8_t* base = table.data.data();
     table.extended = base + offsets[0];
     table.extended_count = static_cast<int>(extended_count);

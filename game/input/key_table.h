@@ -1,6 +1,7 @@
 // "keys.tab": the extended-code list and the plain, Alt, Ctrl and Shift translation tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct KeyTable {
 // 0 on success (also when already loaded), 1 if the file does not open or is malformed (an offset
 // outside the data, a table shorter than 128 entries).
 int load_key_table(KeyTable& table, const char* name);
+// The checks and the table of load_key_table on a file image in memory.
+int decode_key_table(KeyTable& table, const uint8_t* bytes, size_t size);
 // Entry of a translation table for a key code 0..127.
 uint16_t key_table_entry(const uint8_t* table, int code);
 

@@ -22,7 +22,7 @@ LevelLoadState load_state;
 constexpr int kTileCount = 160;
 constexpr int kShadowTiles = 16;
 constexpr int kLightSizes = 10;
-// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this.
+// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this: all a level can hold.
 constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 
 int weapon_entries(int version) { return version == 1 ? 9 : kWeaponCrateKinds; }
@@ -65,6 +65,12 @@ std::string short_file(size_t size, size_t needed) {
     return "ends after " + std::to_string(size) + " bytes, its counts need " +
            std::to_string(needed);
 }
+
+// Lights and emitters lie on or near the map; values this far out would only overflow the
+// drawing's and the effects' arithmetic.
+constexpr int32_t kMaxPixelReach = 20 * kBlockSize * kMaxLevelSide;
+constexpr const char* kFarOff = ", coordinates and speeds lie within 400000";
+bool near_map(int32_t value) { return value >= -kMaxPixelReach && value <= kMaxPixelReach; }
 
 void read_counts(Reader& in, ItemCounts& c, int version) {
     c = ItemCounts{};
@@ -140,7 +146,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         b.type = in.get32();
         b.tile = in.get32();
         b.shadow = in.get32();
-        if (b.tile < 0 || b.tile >= kTileCount || b.shadow < 0 || b.shadow > kShadowTiles) {
+        // Negative values wrap to huge ones, so one unsigned test per field covers both ends.
+        if (static_cast<uint32_t>(b.tile) >= kTileCount || static_cast<uint32_t>(b.shadow) > kShadowTiles) {
             return fail("block (" + std::to_string(k % f.width) + ", " +
                         std::to_string(k / f.width) + ") has tile " + std::to_string(b.tile) +
                         " and shadow " + std::to_string(b.shadow) +
@@ -150,6 +157,12 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
     for (int s = 0; s < 2; ++s) {
         f.start_x[s] = in.get32();
         f.start_y[s] = in.get32();
+        const std::string where = "player " + std::to_string(s + 1) + " starts at block (" +
+                                  std::to_string(f.start_x[s]) + ", " + std::to_string(f.start_y[s]) + ")";
+        if (f.start_x[s] < 0 || f.start_x[s] >= f.width || f.start_y[s] < 0 || f.start_y[s] >= f.height)
+            return fail(where + ", outside the grid");
+        if (f.blocks[static_cast<size_t>(f.start_y[s]) * f.width + f.start_x[s]].type != 0)
+            return fail(where + ", which is solid");
     }
     const int32_t lights = in.get32();
     if (lights < 0 || lights > kMaxLevelLights)
@@ -163,21 +176,24 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         l.size = in.get32();
         if (l.size < 0 || l.size >= kLightSizes)
             return fail("a light of size " + std::to_string(l.size) + ", sizes are 0 to 9");
+        if (!near_map(l.x) || !near_map(l.y))
+            return fail("a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" + kFarOff);
     }
     const int32_t emitters = in.get32();
     if (emitters < 0 || emitters > kMaxPuffEmitters)
         return fail(std::to_string(emitters) + " puff emitters, at most 100 fit");
+    // Bytes after the records are no part of the level: the reader stops at its counts.
     needed += 16 * static_cast<size_t>(emitters) + tail;
     if (!in.has(needed - in.pos())) return fail(short_file(size, needed));
-    if (size != needed)
-        return fail(std::to_string(size) + " bytes where its counts say " +
-                    std::to_string(needed));
     f.emitters.resize(static_cast<size_t>(emitters));
     for (PuffEmitter& e : f.emitters) {
         e.x = in.get32();
         e.y = in.get32();
         e.angle = in.get32();
         e.speed = in.get32();
+        if (!near_map(e.x) || !near_map(e.y) || !near_map(e.speed))
+            return fail("a puff emitter at (" + std::to_string(e.x) + ", " + std::to_string(e.y) +
+                        ") of speed " + std::to_string(e.speed) + kFarOff);
     }
     in.get_bytes(f.info.title, kLevelTitleBytes);
     // The title is drawn as a C string: never let it run past its 20 bytes.
@@ -191,39 +207,29 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
 }
 
 bool load_level(const char* path) {
-    FILE* file = dos_fopen(path, "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t> data;
+    const FileRead read = dos_read_file(path, kMaxLevelFileBytes, &data);
+    if (read == FileRead::kMissing) {
         load_state.error = "Level file missing ! ";
         std::fputs("Level file missing ! \n", stdout);
         std::fflush(stdout);
         return false;
     }
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    bool too_big = false;
-    for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got == 0) break;
-        if (data.size() + got > kMaxLevelFileBytes) {
-            too_big = true;
-            break;
-        }
-        data.insert(data.end(), chunk, chunk + got);
-    }
-    std::fclose(file);
+    // A longer file holds the largest level possible in its first bytes; the rest is never read.
     LevelFile f;
     std::string why;
-    bool ok = false;
-    if (too_big)
-        why = "larger than any level can be";
-    else
-        ok = decode_level(data.data(), data.size(), &f, &why);
-    if (!ok) {
+    if (!decode_level(data.data(), data.size(), &f, &why)) {
         load_state.error = std::string("Level file ") + path + " is damaged: " + why;
         std::fprintf(stdout, "%s\n", load_state.error.c_str());
         std::fflush(stdout);
         return false;
     }
+    use_level(std::move(f));
+    load_state.error.clear();
+    return true;
+}
+
+void use_level(LevelFile&& f) {
     LevelMap& m = level;
     m.level_version = f.version;
     m.map_width = f.width;
@@ -242,8 +248,6 @@ bool load_level(const char* path) {
     m.level_info = f.info;
     m.campaign_items = f.campaign;
     m.deathmatch_items = f.deathmatch;
-    load_state.error.clear();
-    return true;
 }
 
 const char* last_level_error() { return load_state.error.c_str(); }
@@ -261,6 +265,29 @@ void reset_enemies() {
     for (int k = enemy_count; k < kMaxEnemies; ++k) enemies[k] = Enemy{};
 }
 
+namespace {
+
+// True when an enemy may stand in the cell: floor, and not within 30 pixels of a start.
+bool enemy_cell_open(int i, int j, int starts) {
+    if (block_solid(i, j)) return false;
+    for (int s = 0; s < starts; ++s) {
+        const long long dx = 20LL * i - 20LL * level.start_x[s];
+        const long long dy = 20LL * j - 20LL * level.start_y[s];
+        if (dx * dx + dy * dy < 30 * 30) return false;
+    }
+    return true;
+}
+
+// The cells inside the border ring an enemy may take, before any is placed.
+int open_enemy_cells(int starts) {
+    int open = 0;
+    for (int j = 1; j < level.map_height - 1; ++j)
+        for (int i = 1; i < level.map_width - 1; ++i) open += enemy_cell_open(i, j, starts);
+    return open;
+}
+
+}  // namespace
+
 void place_enemies() {
     const int w = level.map_width;
     const int h = level.map_height;
@@ -271,23 +298,19 @@ void place_enemies() {
     int cell_x[kMaxEnemies];
     int cell_y[kMaxEnemies];
     const int starts = game_state.player_count >= 2 ? 2 : 1;
+    // Each placed enemy takes one open cell; when none is left the draws could never succeed, so
+    // they are not made (for a level with room the draws are the same).
+    const int open_cells = open_enemy_cells(starts);
     int k = 0;
     while (k < enemy_count) {
         bool placed = false;
-        for (int draw = 0; draw < kMaxPlacementDraws && !placed; ++draw) {
+        for (int draw = 0; draw < kMaxPlacementDraws && !placed && k < open_cells; ++draw) {
             const int i = qz_rand() % (w - 2) + 1;
             const int j = qz_rand() % (h - 2) + 1;
-            if (block_solid(i, j)) continue;
+            if (!enemy_cell_open(i, j, starts)) continue;
             bool taken = false;
             for (int o = 0; o < k && !taken; ++o) taken = cell_x[o] == i && cell_y[o] == j;
             if (taken) continue;
-            bool near_start = false;
-            for (int s = 0; s < starts && !near_start; ++s) {
-                const long long dx = 20LL * i - 20LL * level.start_x[s];
-                const long long dy = 20LL * j - 20LL * level.start_y[s];
-                near_start = dx * dx + dy * dy < 30 * 30;
-            }
-            if (near_start) continue;
             cell_x[k] = i;
             cell_y[k] = j;
             placed = true;
@@ -320,11 +343,59 @@ bool spot_blocked(int x, int y, int size) {
     return false;
 }
 
+namespace {
+
+// Whether spot_blocked is false anywhere in the level, found without drawing: the corners of a
+// spot whose top-left lies in block (bx, by) fall in that block or the next one across and down,
+// so each floor block offers up to four rectangles of top-left corners, and only those near a
+// player need a look at every pixel.
+bool any_free_spot(int size) {
+    const int count = game_state.player_count >= 2 ? 2 : 1;
+    auto clear_of_players = [&](int x0, int x1, int y0, int y1) {
+        bool near = false;
+        for (int p = 0; p < count; ++p) {
+            const long long px = static_cast<long long>(players[p].x);
+            const long long py = static_cast<long long>(players[p].y);
+            near = near || (x1 > px - 50 && x0 < px + 50 && y1 > py - 50 && y0 < py + 50);
+        }
+        if (!near) return true;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (!spot_blocked(x, y, size)) return true;
+        return false;
+    };
+    const int same_block = kBlockSize - 1 - size;  // top-left offsets whose far corner stays inside
+    for (int by = 0; by < level.map_height; ++by)
+        for (int bx = 0; bx < level.map_width; ++bx) {
+            if (block_solid(bx, by)) continue;
+            for (int down = 0; down < 2; ++down)
+                for (int across = 0; across < 2; ++across) {
+                    if (block_solid(bx + across, by) || block_solid(bx, by + down) ||
+                        block_solid(bx + across, by + down))
+                        continue;
+                    const int x0 = kBlockSize * bx + (across ? same_block + 1 : 0);
+                    const int y0 = kBlockSize * by + (down ? same_block + 1 : 0);
+                    const int x1 = across ? kBlockSize * bx + kBlockSize - 1 : kBlockSize * bx + same_block;
+                    const int y1 = down ? kBlockSize * by + kBlockSize - 1 : kBlockSize * by + same_block;
+                    if (x0 <= x1 && y0 <= y1 && clear_of_players(x0, x1, y0, y1)) return true;
+                }
+        }
+    return false;
+}
+
+}  // namespace
+
 void place_items(const ItemCounts& counts) {
     const int version = level.level_version;
     const int span_x = 20 * level.map_width;
     const int span_y = 20 * level.map_height;
     int slot = 0;
+    // Looked for once: players and walls stay put while the crates are scattered.
+    int free_spot = -1;
+    auto free_spot_exists = [&] {
+        if (free_spot < 0) free_spot = any_free_spot(kItemSize) ? 1 : 0;
+        return free_spot == 1;
+    };
     auto produce = [&](int kind, int weapon_index, int ammo_slot) {
         const int i = slot++;
         if (i >= kMaxItems) return;
@@ -337,6 +408,8 @@ void place_items(const ItemCounts& counts) {
         int x = 0;
         int y = 0;
         int draws = 0;
+        // With no free spot at all the draws could never end well: leave the crate out at once.
+        if (spot_blocked(x, y, kItemSize) && !free_spot_exists()) return;
         while (spot_blocked(x, y, kItemSize)) {
             // A crowded level leaves this crate out rather than search for ever.
             if (++draws > kMaxPlacementDraws) return;

@@ -98,10 +98,13 @@ struct LevelFile {
 
 // The bytes of the file, little-endian, in file order.
 std::vector<uint8_t> encode_level(const LevelFile& file);
-// Reads and checks a whole file image. On failure returns false and puts a one-line reason
-// (no name, no newline) in *error.
+// Reads and checks a file image; bytes after the records are not read. On failure returns false
+// and puts a one-line reason (no name, no newline) in *error. Start blocks must be floor inside
+// the grid; lights and puff emitters must lie within 400000 pixels.
 bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string* error);
 
+// Makes a decoded file the level in play: what load_level does once the file is read and checked.
+void use_level(LevelFile&& file);
 // Reads the level file into `level`. On failure prints one line to the console and returns false,
 // leaving `level` as it was: "Level file missing ! " for a file that does not open, a description
 // of the damage otherwise.

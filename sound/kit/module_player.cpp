@@ -44,29 +44,16 @@ ModulePtr module_load_memory(const void* data, size_t size, std::string* error) 
 }
 
 ModulePtr module_load_file(const std::string& dos_name, std::string* error) {
-    FILE* f = dos_fopen(dos_name, "rb");
-    if (!f) {
-        if (error) *error = dos_name + ": cannot open";
-        return nullptr;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    bool too_large = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + got > kModuleMaxFileBytes) {
-            too_large = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    std::fclose(f);
-    if (too_large) {
-        if (error) *error = dos_name + ": file too large for a module";
-        return nullptr;
-    }
+    const FileRead read = dos_read_file(dos_name, kModuleMaxFileBytes, &bytes);
     std::string reason;
-    ModulePtr module = module_load_memory(bytes.data(), bytes.size(), &reason);
+    ModulePtr module;
+    if (read == FileRead::kMissing)
+        reason = "cannot open";
+    else if (read == FileRead::kTooLarge)
+        reason = "file too large for a module";
+    else
+        module = module_load_memory(bytes.data(), bytes.size(), &reason);
     if (!module && error) *error = dos_name + ": " + reason;
     return module;
 }

@@ -37,13 +37,14 @@ SoundConfig decode_sound_config(const uint8_t bytes[kSoundConfigBytes]) {
 }
 
 bool read_sound_config(const std::string& dos_name, SoundConfig* out) {
-    FILE* f = dos_fopen(dos_name, "rb");
-    if (!f) return false;
-    uint8_t bytes[kSoundConfigBytes];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
-    if (got < kSoundConfigBytes) return false;
-    *out = decode_sound_config(bytes);
+    std::vector<uint8_t> bytes;
+    if (dos_read_file(dos_name, kSoundConfigBytes, &bytes) == FileRead::kMissing) return false;
+    return parse_sound_config(bytes.data(), bytes.size(), out);
+}
+
+bool parse_sound_config(const uint8_t* data, size_t size, SoundConfig* out) {
+    if (size < kSoundConfigBytes) return false;
+    *out = decode_sound_config(data);
     return true;
 }
 

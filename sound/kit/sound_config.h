@@ -29,5 +29,7 @@ SoundConfig decode_sound_config(const uint8_t bytes[kSoundConfigBytes]);
 
 // False if the file is missing or shorter than 28 bytes; bytes beyond the 28th are ignored.
 bool read_sound_config(const std::string& dos_name, SoundConfig* out);
+// The same on a file image in memory.
+bool parse_sound_config(const uint8_t* data, size_t size, SoundConfig* out);
 // Whole or not at all: temporary file, then rename.
 bool write_sound_config(const std::string& dos_name, const SoundConfig& config);

@@ -134,35 +134,16 @@ bool parse_wav(const uint8_t* data, size_t size, WavSound* out, std::string* err
 }
 
 bool read_wav_file(const std::string& dos_name, WavSound* out, std::string* error) {
-    FILE* f = dos_fopen(dos_name, "rb");
-    if (!f) {
-        if (error) *error = dos_name + ": cannot open";
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    bool too_large = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + got > kWavMaxFileBytes) {
-            too_large = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool read_error = std::ferror(f) != 0;
-    std::fclose(f);
+    const FileRead read = dos_read_file(dos_name, kWavMaxFileBytes, &bytes);
     std::string reason;
-    bool ok;
-    if (too_large) {
-        ok = false;
+    bool ok = false;
+    if (read == FileRead::kMissing)
+        reason = "cannot open";
+    else if (read == FileRead::kTooLarge)
         reason = "file too large for a sample";
-    } else if (read_error) {
-        ok = false;
-        reason = "read error";
-    } else {
+    else
         ok = parse_wav(bytes.data(), bytes.size(), out, &reason);
-    }
     if (!ok && error) *error = dos_name + ": " + reason;
     return ok;
 }

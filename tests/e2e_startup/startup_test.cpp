@@ -94,6 +94,23 @@ TEST_F(StartupTest, CountsEpisodesIncludingFilesWithoutExtension) {
     EXPECT_EQ(result.out.substr(0, startup_lines(3).size()), startup_lines(3));
 }
 
+TEST_F(StartupTest, DamagedSoundFilesAreNamedAndTheGameGoesOn) {
+    fs::create_directories(dir + "/wavs");
+    fs::create_directories(dir + "/music");
+    write_bytes(dir + "/wavs/hit.wav", {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    write_bytes(dir + "/wavs/klik.wav", std::vector<uint8_t>(100, 0));
+    write_bytes(dir + "/music/back.s3m", std::vector<uint8_t>(500, 7));
+    RunResult result = run("quit\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string expected = "Timer synchronized\n"
+                                 "Damaged sound file, not played: wavs\\klik.wav: not a RIFF WAVE file\n"
+                                 "Damaged sound file, not played: wavs\\hit.wav: RIFF size runs past the end of the file\n"
+                                 "Damaged sound file, not played: music\\back.s3m: not a module";
+    EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nSound effects loaded\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Thanks for playing QZ"), std::string::npos) << result.out;
+}
+
 TEST_F(StartupTest, FailureRows) {
     struct Case {
         const char* what;

@@ -12,6 +12,19 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The largest single request to operator new, so that a test can see what a loader asked for.
+size_t largest_allocation = 0;
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+    if (size > largest_allocation) largest_allocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
 namespace {
 
 // A small picture with an odd width (row padding in BMP, odd lines in PCX) and more than 16
@@ -213,12 +226,102 @@ TEST_F(ImageFiles, PcxLinePaddingIsNotPicture) {
     image_deinit(image);
 }
 
-TEST_F(ImageFiles, UnsupportedBmpDepthEndsTheProgram) {
+TEST_F(ImageFiles, UnsupportedBmpDepthIsRefusedToTheCaller) {
     magick("-monochrome", "BMP3:mono.bmp");
     Image image;
     image_init(image);
     ASSERT_EQ(read_bytes(dir_ + "/mono.bmp")[28], 1);
-    EXPECT_EXIT(load_bmp(image, "mono.bmp"), testing::ExitedWithCode(1), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load_bmp(image, "mono.bmp"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1bit pictures not supported!\n");
+    EXPECT_EQ(image.image, nullptr);
+}
+
+// Headers that ask for far more than their files hold. Each is refused with one line, and nothing
+// near the size the header asks for is ever requested from the allocator.
+TEST_F(ImageFiles, HeadersLargerThanTheirFilesAreRefusedBeforeAllocating) {
+    auto le16 = [](std::vector<uint8_t>& v, size_t at, unsigned value) {
+        v[at] = static_cast<uint8_t>(value), v[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    auto le32 = [](std::vector<uint8_t>& v, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    std::vector<uint8_t> kvp = {'K', 'V', ' ', 'p', 'i', 'c', 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> pcx(200, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[3] = 8, pcx[65] = 1;
+    le16(pcx, 8, 3999), le16(pcx, 10, 3999);  // 4000 x 4000 from 72 bytes of runs
+    auto bmp = [&](int32_t width, int32_t height, uint32_t compression) {
+        std::vector<uint8_t> v(54 + 1024 + 16, 0);
+        v[0] = 'B', v[1] = 'M';
+        le32(v, 10, 54 + 1024);
+        le32(v, 14, 40);
+        le32(v, 18, static_cast<uint32_t>(width));
+        le32(v, 22, static_cast<uint32_t>(height));
+        le16(v, 28, 8);
+        le32(v, 30, compression);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int (*loader)(Image&, const char*);
+    };
+    const Case cases[] = {
+        {"KVP of 65535 x 65535 in 10 bytes", kvp, load_kvp},
+        {"PCX of 4000 x 4000", pcx, load_pcx},
+        {"BMP of 4000 x 4000 uncompressed", bmp(4000, 4000, 0), load_bmp},
+        {"BMP of 4000 x 4000 run-length", bmp(4000, 4000, 1), load_bmp},
+        {"BMP of height INT_MIN", bmp(4, INT32_MIN, 0), load_bmp},
+        {"BMP of width INT_MIN", bmp(INT32_MIN, 4, 0), load_bmp},
+    };
+    Image image;
+    image_init(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir_ + "/big.bin", c.bytes);
+        largest_allocation = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.loader(image, "big.bin"), 1);
+        std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_LT(largest_allocation, 1u << 20);
+        EXPECT_EQ(image.image, nullptr);
+    }
+}
+
+TEST_F(ImageFiles, RunLengthRowsLongerThanAnIntStayInTheirRow) {
+    // 16 x 1 pixels, then 17 MB of runs of 255 without an end of line: more than 2^31 pixels for
+    // one row, all of them past its end.
+    std::vector<uint8_t> bmp(54 + 1024, 0);
+    const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 1, 0,
+                              0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), bmp.begin());
+    for (int pair = 0; pair < 8500000; ++pair) {
+        bmp.push_back(255);
+        bmp.push_back(static_cast<uint8_t>(1 + pair % 200));
+    }
+    bmp.push_back(0);
+    bmp.push_back(1);
+    write_bytes(dir_ + "/long.bmp", bmp);
+    Image image;
+    image_init(image);
+    ASSERT_EQ(load_bmp(image, "long.bmp"), 0);
+    ASSERT_EQ(image.width, 16);
+    EXPECT_EQ(image.image[0], 1);   // the first run fills the row
+    EXPECT_EQ(image.image[15], 1);
+    image_deinit(image);
+}
+
+TEST_F(ImageFiles, AllocBeyondAnyPictureFailsToTheCaller) {
+    Image image;
+    image_init(image);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(alloc(image, 65535, 65535, 24, 1), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("IMAGE.CPP"), std::string::npos);
+    EXPECT_EQ(image.image, nullptr);
+    EXPECT_EQ(image.palette, nullptr);
+    EXPECT_EQ(alloc(image, 4, 4, 8, 1), 0);
+    image_deinit(image);
 }
 
 TEST_F(ImageFiles, DepthConversionsGoThroughTheTemporaryFile) {
@@ -247,7 +350,10 @@ TEST_F(ImageFiles, DepthConversionsGoThroughTheTemporaryFile) {
     EXPECT_EQ(image.image[7], 80);
     EXPECT_EQ(image.image[8], 40);
     EXPECT_EQ(convert(image, 24), 1);
-    EXPECT_EXIT(convert(image, 8), testing::ExitedWithCode(1), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(image, 8), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Your conversion isn't supported..   yet.\n");
+    EXPECT_EQ(image.bits, 24);
     image_deinit(image);
 }
 

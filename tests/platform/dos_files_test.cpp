@@ -76,4 +76,24 @@ TEST_F(DosFiles, WritesAreWholeOrNothing) {
     EXPECT_EQ(entries, 2);  // no temporary file left behind
 }
 
+TEST_F(DosFiles, ReadsAreWholeAndBounded) {
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    write_bytes(dir_ + "/Levs/Big.LEV", big);
+    std::vector<uint8_t> bytes = {9, 9};
+    EXPECT_EQ(dos_read_file("levs\\big.lev", big.size(), &bytes), FileRead::kOk);
+    EXPECT_EQ(bytes, big);
+    // One byte over the cap: the cap's worth is kept, and the caller learns there was more.
+    EXPECT_EQ(dos_read_file("levs\\big.lev", big.size() - 1, &bytes), FileRead::kTooLarge);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(big.begin(), big.end() - 1));
+    EXPECT_EQ(dos_read_file("levs\\big.lev", 10, &bytes), FileRead::kTooLarge);
+    EXPECT_EQ(bytes.size(), 10u);
+    EXPECT_EQ(dos_read_file("levs\\missing.lev", 10, &bytes), FileRead::kMissing);
+    EXPECT_TRUE(bytes.empty());
+    // A directory opens but cannot be read: no bytes, as for a missing file.
+    EXPECT_EQ(dos_read_file("levs\\ep1", 10, &bytes), FileRead::kMissing);
+    write_bytes(dir_ + "/empty.dat", {});
+    EXPECT_EQ(dos_read_file("EMPTY.DAT", 0, &bytes), FileRead::kOk);
+}
+
 }  // namespace

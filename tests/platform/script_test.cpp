@@ -71,6 +71,11 @@ TEST(Script, ErrorsNameTheLine) {
     EXPECT_EQ(parse_error("wait -3\n"), "s.txt line 1: wait needs a number of hundredths, not '-3'");
     EXPECT_EQ(parse_error("tap 105\n"), "s.txt line 1: unknown key '105'");
     EXPECT_EQ(parse_error("snap\n"), "s.txt line 1: snap needs a file name");
+    // Waits whose sum would overflow the clock.
+    EXPECT_EQ(parse_error("wait 9223372036854775807\n"), "s.txt line 1: the script runs longer than 1000 days");
+    EXPECT_EQ(parse_error("wait 99999999999999999999\n"),
+              "s.txt line 1: wait needs a number of hundredths, not '99999999999999999999'");
+    EXPECT_EQ(parse_error("wait 8640000000\nwait 1\n"), "s.txt line 2: the script runs longer than 1000 days");
 }
 
 TEST(ScanCodes, NamesAndGameCodes) {

@@ -76,8 +76,11 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
     bad_tile.blocks[3].tile = 160;
     LevelFile bad_light = sample_file(2);
     bad_light.lights[0].size = 10;
-    std::vector<uint8_t> longer = good;
-    longer.push_back(0);
+    const size_t starts_at = 12 + 12 * 25;
+    LevelFile far_light = sample_file(2);
+    far_light.lights[1].x = INT32_MIN;
+    LevelFile fast_emitter = sample_file(2);
+    fast_emitter.emitters[0].speed = INT32_MAX;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -85,7 +88,14 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
         {"empty", {}},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"cut inside the blocks", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-        {"one byte long", longer},
+        {"player 1 left of the grid", with_word(good, starts_at, -1)},
+        {"player 1 far below the grid", with_word(good, starts_at + 4, INT32_MAX)},
+        {"player 2 right of the grid", with_word(good, starts_at + 8, 5)},
+        {"player 2 at INT_MIN", with_word(good, starts_at + 12, INT32_MIN)},
+        {"player 1 in the wall", with_word(good, starts_at, 0)},
+        {"player 2 on the pillar", with_word(with_word(good, starts_at + 8, 2), starts_at + 12, 2)},
+        {"a light far off the map", encode_level(far_light)},
+        {"an emitter of huge speed", encode_level(fast_emitter)},
         {"version 0", with_word(good, 0, 0)},
         {"version 3", with_word(good, 0, 3)},
         {"too narrow", encode_level(narrow)},
@@ -141,9 +151,27 @@ TEST_F(LevelTest, MangledFilesNeverGetPastTheChecks) {
         ASSERT_EQ(f.blocks.size(), static_cast<size_t>(f.width) * f.height);
         ASSERT_LE(f.lights.size(), 100u);
         ASSERT_LE(f.emitters.size(), 100u);
-        ASSERT_EQ(encode_level(f).size(), bytes.size());  // whatever passes has its exact length
+        ASSERT_LE(encode_level(f).size(), bytes.size());  // whatever passes holds all its records
     }
     EXPECT_GT(accepted, 0);  // some edits only change values
+}
+
+TEST_F(LevelTest, BytesAfterTheRecordsAreNotRead) {
+    const std::vector<uint8_t> good = encode_level(sample_file(1));
+    const std::string path = dir_ + "/long.lev";
+    for (size_t extra : {size_t{1}, size_t{70000}}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = good;
+        bytes.resize(good.size() + extra, 0xEE);
+        write_bytes(path, bytes);
+        reset_level();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(load_level(path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(level.level_version, 1);
+        EXPECT_EQ(level.deathmatch_items.energy, 5);
+        EXPECT_STREQ(last_level_error(), "");
+    }
 }
 
 TEST_F(LevelTest, MissingFileSaysSoAndKeepsTheLevel) {
@@ -226,6 +254,109 @@ TEST_F(LevelTest, CrowdedLevelGivesUpInsteadOfHanging) {
     place_player(1, 80, 30);
     place_items(level.campaign_items);
     for (const Item& it : items) EXPECT_EQ(it.active, 0);
+}
+
+TEST_F(LevelTest, NoRoomAtAllCostsNoDraws) {
+    // The only floor is the start's 3 x 3 square and the cells beside the players.
+    LevelFile f = level_from_rows({"#####", "#...#", "#.1.#", "#...#", "#####"});
+    f.info.enemies[0] = 100;
+    f.campaign.energy = 100;
+    load(f);
+    reset_enemies();
+    place_player(0, 40, 40);
+    qz_srand(77);
+    place_enemies();
+    place_items(level.campaign_items);
+    EXPECT_EQ(enemy_count, 0);
+    for (const Item& it : items) EXPECT_EQ(it.active, 0);
+    const int next = qz_rand();
+    qz_srand(77);
+    EXPECT_EQ(next, qz_rand()) << "a placement that cannot succeed draws nothing";
+}
+
+// The placement rules as they are written, drawing until a spot is found (within the same cap).
+struct RulePlacement {
+    std::vector<std::pair<int, int>> enemy_cells;
+    std::vector<int> facings;
+    std::vector<std::pair<int, int>> crates;
+    bool complete = true;
+};
+
+RulePlacement place_by_the_rules(int enemy_total, int crate_total, int starts) {
+    RulePlacement out;
+    const int w = level.map_width, h = level.map_height;
+    for (int k = 0; k < enemy_total && out.complete; ++k) {
+        bool placed = false;
+        for (int draw = 0; draw < kMaxPlacementDraws && !placed; ++draw) {
+            const int i = qz_rand() % (w - 2) + 1;
+            const int j = qz_rand() % (h - 2) + 1;
+            bool ok = !block_solid(i, j);
+            for (const auto& c : out.enemy_cells) ok = ok && !(c.first == i && c.second == j);
+            for (int s = 0; s < starts; ++s) {
+                const double d = std::hypot(20.0 * (i - level.start_x[s]), 20.0 * (j - level.start_y[s]));
+                ok = ok && static_cast<int>(d) >= 30;
+            }
+            if (ok) out.enemy_cells.push_back({i, j}), placed = true;
+        }
+        out.complete = placed;
+    }
+    for (int k = 0; k < enemy_total && out.complete; ++k) out.facings.push_back(qz_rand() % 360);
+    for (int k = 0; k < crate_total && out.complete; ++k) {
+        int x = 0, y = 0, draws = 0;
+        while (spot_blocked(x, y, kItemSize) && out.complete) {
+            out.complete = ++draws <= kMaxPlacementDraws;
+            x = qz_rand() % (20 * w);
+            y = qz_rand() % (20 * h);
+        }
+        out.crates.push_back({x, y});
+    }
+    return out;
+}
+
+TEST_F(LevelTest, WithRoomThePlacementDrawsAreTheRulesDraws) {
+    unsigned seed = 99;
+    auto next = [&seed](unsigned n) { return seed = seed * 1103515245u + 12345u, (seed >> 8) % n; };
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int w = 3 + static_cast<int>(next(14)), h = 3 + static_cast<int>(next(14));
+        std::vector<std::string> rows = open_room(w, h);
+        const unsigned walls = next(90);
+        for (int j = 1; j < h - 1; ++j)
+            for (int i = 1; i < w - 1; ++i)
+                if (next(100) < walls) rows[j][i] = '#';
+        rows[1 + next(h - 2)][1 + next(w - 2)] = '1';
+        rows[1 + next(h - 2)][1 + next(w - 2)] = '2';
+        LevelFile f = level_from_rows(rows);
+        f.info.enemies[next(7)] = static_cast<int>(next(12));
+        f.campaign.energy = static_cast<int>(next(12));
+        load(f);
+        game_state.player_count = 1 + static_cast<int>(next(2));
+        for (int p = 0; p < game_state.player_count; ++p)
+            place_player(p, 20.0f * level.start_x[p], 20.0f * level.start_y[p]);
+        reset_enemies();
+        const int start_seed = static_cast<int>(next(30000));
+        qz_srand(start_seed);
+        const RulePlacement rules = place_by_the_rules(enemy_count, f.campaign.energy, game_state.player_count);
+        if (!rules.complete) continue;  // a level without room for everything: not compared
+        const int after_rules = qz_rand();
+        qz_srand(start_seed);
+        place_enemies();
+        place_items(level.campaign_items);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(enemy_count, static_cast<int>(rules.enemy_cells.size()));
+        for (int k = 0; k < enemy_count; ++k) {
+            EXPECT_EQ(enemies[k].x, 20 * rules.enemy_cells[k].first - 5);
+            EXPECT_EQ(enemies[k].y, 20 * rules.enemy_cells[k].second - 5);
+            EXPECT_EQ(enemies[k].angle, rules.facings[k]);
+        }
+        for (size_t k = 0; k < rules.crates.size(); ++k) {
+            EXPECT_EQ(items[k].x, rules.crates[k].first);
+            EXPECT_EQ(items[k].y, rules.crates[k].second);
+        }
+        EXPECT_EQ(qz_rand(), after_rules);
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(LevelTest, ItemsAreDroppedBeyondAHundredAndKeepAwayFromPlayers) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -43,6 +44,17 @@ inline LevelFile level_from_rows(const std::vector<std::string>& rows, int versi
                 f.start_y[c - '1'] = j;
             }
         }
+    }
+    // A start the rows do not mark goes on the first floor block, as a level needs.
+    for (int s = 0; s < 2; ++s) {
+        const bool marked = std::any_of(rows.begin(), rows.end(), [s](const std::string& row) {
+            return row.find(static_cast<char>('1' + s)) != std::string::npos;
+        });
+        if (marked) continue;
+        size_t floor = 0;
+        while (floor < f.blocks.size() && f.blocks[floor].type != 0) ++floor;
+        f.start_x[s] = static_cast<int32_t>(floor % f.width);
+        f.start_y[s] = static_cast<int32_t>(floor / f.width);
     }
     std::strcpy(f.info.title, "fixture");
     f.info.time_limit = 120;

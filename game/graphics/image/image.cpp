@@ -36,50 +36,33 @@ int refuse(const char* function, const char* name, const char* why) {
 
 // The whole file; false if it does not open or is too large to be a picture.
 bool read_file(const char* name, std::vector<uint8_t>* data) {
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) return false;
-    data->clear();
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        data->insert(data->end(), chunk, chunk + got);
-        if (static_cast<long>(data->size()) > kMaxFileBytes) {
-            std::fclose(file);
-            return false;
-        }
-    }
-    std::fclose(file);
-    return true;
+    return dos_read_file(name, kMaxFileBytes, data) == FileRead::kOk;
 }
 
 // The first bytes of a file (fewer if it is shorter); false if it does not open.
 bool read_head(const char* name, uint8_t* head, size_t want, size_t* got) {
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) return false;
-    *got = std::fread(head, 1, want, file);
-    std::fclose(file);
+    std::vector<uint8_t> data;
+    if (dos_read_file(name, want, &data) == FileRead::kMissing) return false;
+    std::memcpy(head, data.data(), data.size());
+    *got = data.size();
     return true;
 }
 
-long file_size(const char* name) {
-    FILE* file = dos_fopen(name, "rb");
-    if (!file) return -1;
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fclose(file);
-    return size;
-}
+// The most pixels run-length data of `bytes` bytes can describe when a pair of bytes repeats a
+// value at most `longest_run` times: a header asking for more is not backed by its file.
+size_t run_length_bound(size_t bytes, size_t longest_run) { return bytes / 2 * longest_run + bytes % 2; }
 
-unsigned u16(const std::vector<uint8_t>& data, size_t at) { return data[at] | data[at + 1] << 8; }
+unsigned u16(const uint8_t* data, size_t at) { return data[at] | data[at + 1] << 8; }
 
-uint32_t u32(const std::vector<uint8_t>& data, size_t at) {
+uint32_t u32(const uint8_t* data, size_t at) {
     return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
 }
 
-[[noreturn]] void assertion_failed(const char* expression, int line) {
+// The library's old assertion text; the caller decides what a failed allocation means.
+int allocation_failed(const char* expression, int line) {
     std::fflush(stdout);
     std::fprintf(stderr, "Assertion failed: %s, file IMAGE.CPP, line %d\n", expression, line);
-    std::exit(1);
+    return 1;
 }
 
 size_t pixel_bytes(const Image& image) {
@@ -107,7 +90,7 @@ int replace_through_temp(Image& image, int bits, const std::vector<uint8_t>& pix
     std::remove(dos_path(kTempFile).c_str());
     std::vector<uint8_t> palette;
     if (image.palette) palette.assign(image.palette, image.palette + kPaletteSize);
-    alloc(image, image.width, image.height, bits, image.palette != nullptr);
+    if (alloc(image, image.width, image.height, bits, image.palette != nullptr) != 0) return 0;
     if (!palette.empty()) std::memcpy(image.palette, palette.data(), kPaletteSize);
     if (!back.empty()) std::memcpy(image.image, back.data(), back.size());
     return 1;
@@ -129,7 +112,7 @@ void image_init(Image& image) {
     trace("Image initialized\n");
 }
 
-void alloc(Image& image, int width, int height, int bits, int use_palette) {
+int alloc(Image& image, int width, int height, int bits, int use_palette) {
     image_release(image);
     trace("alloc: Setting variables\n");
     image.width = width;
@@ -139,14 +122,18 @@ void alloc(Image& image, int width, int height, int bits, int use_palette) {
     if (width != 0 && height != 0 && bits != 0) {
         size_t bytes = pixel_bytes(image);
         trace("alloc: Allocating %zu bytes for the picture\n", bytes);
-        if (bytes == 0 || (image.image = static_cast<uint8_t*>(std::malloc(bytes))) == nullptr)
-            assertion_failed("(image=(char *)malloc(width*height*(bits>>3)))!=NULL", __LINE__);
+        if (bytes == 0 || bytes > kMaxPixels * 3 ||
+            (image.image = static_cast<uint8_t*>(std::malloc(bytes))) == nullptr)
+            return allocation_failed("(image=(char *)malloc(width*height*(bits>>3)))!=NULL", __LINE__);
     }
     if (use_palette) {
         trace("alloc: Allocating the palette\n");
-        if ((image.palette = static_cast<uint8_t*>(std::calloc(kPaletteSize, 1))) == nullptr)
-            assertion_failed("(palette=(char *)malloc(768))!=NULL", __LINE__);
+        if ((image.palette = static_cast<uint8_t*>(std::calloc(kPaletteSize, 1))) == nullptr) {
+            image_release(image);
+            return allocation_failed("(palette=(char *)malloc(768))!=NULL", __LINE__);
+        }
     }
+    return 0;
 }
 
 void image_release(Image& image) {
@@ -201,64 +188,61 @@ int DetectPCX(const char* name) {
     return 1;
 }
 
-int DetectPalette(const char* name) { return file_size(name) == kPaletteSize; }
+int DetectPalette(const char* name) {
+    std::vector<uint8_t> data;
+    return dos_read_file(name, kPaletteSize, &data) == FileRead::kOk && data.size() == kPaletteSize;
+}
 
 // ---- loaders ----
 
-int load_sci(Image& image, const char* name) {
-    std::vector<uint8_t> data;
-    if (!read_file(name, &data)) return refuse("load_sci", name, "cannot read the file");
-    if (data.size() < 10 || std::memcmp(data.data(), "RIX3", 4) != 0)
-        return refuse("load_sci", name, "not a RIX3 picture");
+int decode_sci(Image& image, const uint8_t* data, size_t size, const char* name) {
+    if (size < 10 || std::memcmp(data, "RIX3", 4) != 0) return refuse("load_sci", name, "not a RIX3 picture");
     int width = static_cast<int>(u16(data, 4)), height = static_cast<int>(u16(data, 6));
     if (data[8] != 0xAF || data[9] != 0)
         return refuse("load_sci", name, "only uncompressed pictures with a VGA palette are supported");
     size_t pixels = static_cast<size_t>(width) * height;
-    if (width == 0 || height == 0 || data.size() < 10 + kPaletteSize + pixels)
+    if (width == 0 || height == 0 || size < 10 + kPaletteSize + pixels)
         return refuse("load_sci", name, "the file is shorter than its picture");
     trace("load_sci: width: %d height: %d\n", width, height);
-    alloc(image, width, height, 8, image.use_palette);
+    if (alloc(image, width, height, 8, image.use_palette) != 0) return 1;
     if (image.use_palette) std::memcpy(image.palette, &data[10], kPaletteSize);
     std::memcpy(image.image, &data[10 + kPaletteSize], pixels);
     return 0;
 }
 
-int load_kvp(Image& image, const char* name) {
-    std::vector<uint8_t> data;
-    if (!read_file(name, &data)) return refuse("load_kvp", name, "cannot read the file");
-    if (data.size() < 10 || std::memcmp(data.data(), "KV pic", 6) != 0)
-        return refuse("load_kvp", name, "not a KV pic");
+int decode_kvp(Image& image, const uint8_t* data, size_t size, const char* name) {
+    if (size < 10 || std::memcmp(data, "KV pic", 6) != 0) return refuse("load_kvp", name, "not a KV pic");
     int width = static_cast<int>(u16(data, 6)), height = static_cast<int>(u16(data, 8));
     trace("load_kvp: width: %d height: %d\n", width, height);
     if (width == 0 || height == 0) return refuse("load_kvp", name, "the picture is empty");
     size_t count = static_cast<size_t>(width) * height;
+    if (count > run_length_bound(size - 10, 63))
+        return refuse("load_kvp", name, "the file ends inside the picture");
     std::vector<uint8_t> pixels(count);
     size_t at = 10, pos = 0;
     while (pos < count) {
-        if (at >= data.size()) return refuse("load_kvp", name, "the file ends inside the picture");
+        if (at >= size) return refuse("load_kvp", name, "the file ends inside the picture");
         uint8_t code = data[at++];
         if (code <= 192) {
             pixels[pos++] = code;
             continue;
         }
-        if (at >= data.size()) return refuse("load_kvp", name, "the file ends inside the picture");
+        if (at >= size) return refuse("load_kvp", name, "the file ends inside the picture");
         uint8_t value = data[at++];
         size_t run = std::min<size_t>(code - 192u, count - pos);
         std::memset(&pixels[pos], value, run);
         pos += run;
     }
-    if (image.use_palette && data.size() - at < static_cast<size_t>(kPaletteSize))
+    if (image.use_palette && size - at < static_cast<size_t>(kPaletteSize))
         return refuse("load_kvp", name, "the palette is missing");
-    alloc(image, width, height, 8, image.use_palette);
+    if (alloc(image, width, height, 8, image.use_palette) != 0) return 1;
     std::memcpy(image.image, pixels.data(), count);
     if (image.use_palette) std::memcpy(image.palette, &data[at], kPaletteSize);
     return 0;
 }
 
-int load_pcx(Image& image, const char* name) {
-    std::vector<uint8_t> data;
-    if (!read_file(name, &data)) return refuse("load_pcx", name, "cannot read the file");
-    if (data.size() < 128 || data[0] != 10 || data[1] != 5 || data[3] != 8 || data[64] != 0 || data[65] != 1)
+int decode_pcx(Image& image, const uint8_t* data, size_t size, const char* name) {
+    if (size < 128 || data[0] != 10 || data[1] != 5 || data[3] != 8 || data[64] != 0 || data[65] != 1)
         return refuse("load_pcx", name, "not an 8-bit PCX picture");
     int x_min = static_cast<int>(u16(data, 4)), y_min = static_cast<int>(u16(data, 6));
     int x_max = static_cast<int>(u16(data, 8)), y_max = static_cast<int>(u16(data, 10));
@@ -271,13 +255,15 @@ int load_pcx(Image& image, const char* name) {
         return refuse("load_pcx", name, "the picture's size is not valid");
     trace("load_pcx: width: %d height: %d\n", width, height);
     size_t count = line * static_cast<size_t>(height);
+    if (count > run_length_bound(size - 128, 63))
+        return refuse("load_pcx", name, "the file ends inside the picture");
     std::vector<uint8_t> decoded(count);
     size_t at = 128, pos = 0;
     while (pos < count) {
-        if (at >= data.size()) return refuse("load_pcx", name, "the file ends inside the picture");
+        if (at >= size) return refuse("load_pcx", name, "the file ends inside the picture");
         uint8_t code = data[at++];
         if (code > 192) {
-            if (at >= data.size()) return refuse("load_pcx", name, "the file ends inside the picture");
+            if (at >= size) return refuse("load_pcx", name, "the file ends inside the picture");
             uint8_t value = data[at++];
             size_t run = std::min<size_t>(code - 192u, count - pos);
             std::memset(&decoded[pos], value, run);
@@ -286,37 +272,76 @@ int load_pcx(Image& image, const char* name) {
             decoded[pos++] = code;
         }
     }
-    alloc(image, width, height, 8, image.use_palette);
+    if (alloc(image, width, height, 8, image.use_palette) != 0) return 1;
     for (int y = 0; y < height; ++y)
         std::memcpy(image.image + static_cast<size_t>(y) * width, &decoded[y * line], static_cast<size_t>(width));
-    if (image.use_palette && data.size() >= 128 + 769 && data[data.size() - 769] == 12) {
-        const uint8_t* source = &data[data.size() - 768];
+    if (image.use_palette && size >= 128 + 769 && data[size - 769] == 12) {
+        const uint8_t* source = &data[size - 768];
         for (int i = 0; i < kPaletteSize; ++i) image.palette[i] = source[i] / 4;
     }
     return 0;
 }
 
-int load_bmp(Image& image, const char* name) {
-    std::vector<uint8_t> data;
-    if (!read_file(name, &data)) return refuse("load_bmp", name, "cannot read the file");
-    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return refuse("load_bmp", name, "not a BMP picture");
+namespace {
+
+// 8-bit run-length data into rows as stored: (count, value) pairs, and escapes after a zero count.
+bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int height, size_t row_bytes,
+                     std::vector<uint8_t>& pixels) {
+    // Pixels past the end of a row are dropped, so x never needs to go beyond the width.
+    int x = 0, y = 0;
+    auto room = [&](int count) { return y < height ? std::min(count, width - x) : 0; };
+    for (;;) {
+        if (at + 2 > size) return false;
+        uint8_t count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            const int n = room(count);
+            if (n > 0) std::memset(&pixels[static_cast<size_t>(y) * row_bytes + x], value, static_cast<size_t>(n));
+            x = std::min(x + count, width);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > size) return false;
+            x = std::min(x + data[at], width);
+            y += data[at + 1];
+            at += 2;
+        } else {
+            if (at + value > size) return false;
+            const int n = room(value);
+            if (n > 0) std::memcpy(&pixels[static_cast<size_t>(y) * row_bytes + x], &data[at], static_cast<size_t>(n));
+            x = std::min(x + value, width);
+            at += value + (value & 1);
+        }
+        if (y >= height) return true;
+    }
+}
+
+}  // namespace
+
+int decode_bmp(Image& image, const uint8_t* data, size_t size, const char* name) {
+    if (size < 54 || data[0] != 'B' || data[1] != 'M') return refuse("load_bmp", name, "not a BMP picture");
     uint32_t offset = u32(data, 10), info = u32(data, 14);
-    if (info < 40 || 14 + static_cast<uint64_t>(info) > data.size())
-        return refuse("load_bmp", name, "unsupported BMP header");
-    int32_t width = static_cast<int32_t>(u32(data, 18));
-    int32_t height = static_cast<int32_t>(u32(data, 22));
+    if (info < 40 || 14 + static_cast<uint64_t>(info) > size) return refuse("load_bmp", name, "unsupported BMP header");
+    const int64_t stored_width = static_cast<int32_t>(u32(data, 18));
+    const int64_t stored_height = static_cast<int32_t>(u32(data, 22));
     int bits = static_cast<int>(u16(data, 28));
     uint32_t compression = u32(data, 30), colours = u32(data, 46);
     if (bits != 8 && bits != 24) {
         std::fflush(stdout);
         std::printf("%dbit pictures not supported!\n", bits);
         std::fflush(stdout);
-        std::exit(1);
+        return 1;
     }
-    bool top_down = height < 0;
-    if (top_down) height = -height;
-    if (width <= 0 || height <= 0 || static_cast<long>(width) * height > kMaxPixels)
+    // A negative height means rows stored top-down; its size is taken in 64 bits, so INT_MIN is
+    // just another picture too large.
+    const bool top_down = stored_height < 0;
+    const int64_t abs_height = top_down ? -stored_height : stored_height;
+    if (stored_width <= 0 || abs_height <= 0 || stored_width * abs_height > kMaxPixels)
         return refuse("load_bmp", name, "the picture's size is not valid");
+    const int width = static_cast<int>(stored_width), height = static_cast<int>(abs_height);
     if (!(compression == 0 || (compression == 1 && bits == 8)))
         return refuse("load_bmp", name, "unsupported compression");
     trace("load_bmp: width: %d height: %d bits: %d\n", width, height, bits);
@@ -324,7 +349,7 @@ int load_bmp(Image& image, const char* name) {
     if (bits == 8) {
         size_t entries = colours == 0 || colours > 256 ? 256 : colours;
         size_t at = 14 + info;
-        if (at + entries * 4 > data.size()) return refuse("load_bmp", name, "the palette is cut short");
+        if (at + entries * 4 > size) return refuse("load_bmp", name, "the palette is cut short");
         for (size_t i = 0; i < entries; ++i) {
             palette[i * 3] = data[at + i * 4 + 2] / 4;
             palette[i * 3 + 1] = data[at + i * 4 + 1] / 4;
@@ -333,45 +358,20 @@ int load_bmp(Image& image, const char* name) {
     }
     size_t bytes_per_pixel = static_cast<size_t>(bits / 8);
     size_t row_bytes = static_cast<size_t>(width) * bytes_per_pixel;
+    size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    const size_t data_bytes = offset > size ? 0 : size - offset;
+    // Run-length rows are bounded by runs of 255; skips and an early end describing more are
+    // not taken on trust.
+    if (compression == 0 ? data_bytes / stride < static_cast<size_t>(height)
+                         : static_cast<size_t>(width) * height > run_length_bound(data_bytes, 255))
+        return refuse("load_bmp", name, "the file ends inside the picture");
     std::vector<uint8_t> pixels(row_bytes * height, 0);  // rows as stored
     if (compression == 0) {
-        size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-        if (offset > data.size() || (data.size() - offset) / stride < static_cast<size_t>(height))
-            return refuse("load_bmp", name, "the file ends inside the picture");
         for (int y = 0; y < height; ++y) std::memcpy(&pixels[y * row_bytes], &data[offset + y * stride], row_bytes);
-    } else {
-        // 8-bit run-length data: (count, value) pairs, and escapes after a zero count.
-        size_t at = offset;
-        int x = 0, y = 0;
-        auto put = [&](uint8_t value) {
-            if (x < width && y < height) pixels[static_cast<size_t>(y) * row_bytes + x] = value;
-            ++x;
-        };
-        for (;;) {
-            if (at + 2 > data.size()) return refuse("load_bmp", name, "the run-length data is cut short");
-            uint8_t count = data[at], value = data[at + 1];
-            at += 2;
-            if (count > 0) {
-                for (int i = 0; i < count; ++i) put(value);
-            } else if (value == 0) {
-                x = 0;
-                ++y;
-            } else if (value == 1) {
-                break;
-            } else if (value == 2) {
-                if (at + 2 > data.size()) return refuse("load_bmp", name, "the run-length data is cut short");
-                x += data[at];
-                y += data[at + 1];
-                at += 2;
-            } else {
-                if (at + value > data.size()) return refuse("load_bmp", name, "the run-length data is cut short");
-                for (int i = 0; i < value; ++i) put(data[at + i]);
-                at += value + (value & 1);
-            }
-            if (y >= height) break;
-        }
+    } else if (!decode_bmp_runs(data, size, offset, width, height, row_bytes, pixels)) {
+        return refuse("load_bmp", name, "the run-length data is cut short");
     }
-    alloc(image, width, height, bits, image.use_palette);
+    if (alloc(image, width, height, bits, image.use_palette) != 0) return 1;
     for (int y = 0; y < height; ++y) {
         int stored = top_down ? y : height - 1 - y;
         std::memcpy(image.image + static_cast<size_t>(y) * row_bytes, &pixels[stored * row_bytes], row_bytes);
@@ -380,16 +380,33 @@ int load_bmp(Image& image, const char* name) {
     return 0;
 }
 
-int load_palette(Image& image, const char* name) {
-    std::vector<uint8_t> data;
-    if (!read_file(name, &data)) return refuse("load_palette", name, "cannot read the file");
-    if (static_cast<long>(data.size()) != kPaletteSize)
+int decode_palette(Image& image, const uint8_t* data, size_t size, const char* name) {
+    if (static_cast<long>(size) != kPaletteSize)
         return refuse("load_palette", name, "a palette file holds exactly 768 bytes");
     if (!image.palette && (image.palette = static_cast<uint8_t*>(std::malloc(kPaletteSize))) == nullptr)
-        assertion_failed("(palette=(char *)malloc(768))!=NULL", __LINE__);
+        return allocation_failed("(palette=(char *)malloc(768))!=NULL", __LINE__);
     image.use_palette = 1;
-    std::memcpy(image.palette, data.data(), kPaletteSize);
+    std::memcpy(image.palette, data, kPaletteSize);
     return 0;
+}
+
+namespace {
+
+int load_with(int (*decode)(Image&, const uint8_t*, size_t, const char*), const char* function, Image& image,
+              const char* name) {
+    std::vector<uint8_t> data;
+    if (!read_file(name, &data)) return refuse(function, name, "cannot read the file");
+    return decode(image, data.data(), data.size(), name);
+}
+
+}  // namespace
+
+int load_sci(Image& image, const char* name) { return load_with(decode_sci, "load_sci", image, name); }
+int load_kvp(Image& image, const char* name) { return load_with(decode_kvp, "load_kvp", image, name); }
+int load_pcx(Image& image, const char* name) { return load_with(decode_pcx, "load_pcx", image, name); }
+int load_bmp(Image& image, const char* name) { return load_with(decode_bmp, "load_bmp", image, name); }
+int load_palette(Image& image, const char* name) {
+    return load_with(decode_palette, "load_palette", image, name);
 }
 
 int load_image(Image& image, const char* name) {
@@ -514,5 +531,5 @@ int convert(Image& image, int target_bits) {
     std::fflush(stdout);
     std::printf("Your conversion isn't supported..   yet.\n");
     std::fflush(stdout);
-    std::exit(1);
+    return 0;
 }

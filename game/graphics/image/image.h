@@ -2,6 +2,7 @@
 // and raw 768-byte palettes, with depth conversions between 8, 16 and 24 bits per pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Image {
@@ -18,8 +19,9 @@ extern bool image_verbose;
 
 void image_init(Image& image);
 // Releases what the image held, sets the fields, allocates the pixels when width, height and bits
-// are all non-zero and the palette when asked; stops the program when memory runs out.
-void alloc(Image& image, int width, int height, int bits, int use_palette);
+// are all non-zero and the palette when asked. 0 on success; 1 (a line on stderr, nothing held)
+// when memory runs out or the size is beyond any picture.
+int alloc(Image& image, int width, int height, int bits, int use_palette);
 void image_release(Image& image);
 void image_deinit(Image& image);
 
@@ -31,12 +33,19 @@ int DetectPCX(const char* name);
 int DetectPalette(const char* name);
 
 // Loaders: 0 on success, 1 when the file is missing, short, malformed or of another kind (with a
-// one-line message on stderr). The palette is read only when use_palette is set.
+// one-line message), the image then unchanged. The palette is read only when use_palette is set.
+// Every size in a header is checked against the bytes the file holds before anything is allocated.
 int load_sci(Image& image, const char* name);
 int load_kvp(Image& image, const char* name);
 int load_pcx(Image& image, const char* name);
 int load_bmp(Image& image, const char* name);
 int load_palette(Image& image, const char* name);
+// The same on a file image in memory; name is for the messages only.
+int decode_sci(Image& image, const uint8_t* data, size_t size, const char* name);
+int decode_kvp(Image& image, const uint8_t* data, size_t size, const char* name);
+int decode_pcx(Image& image, const uint8_t* data, size_t size, const char* name);
+int decode_bmp(Image& image, const uint8_t* data, size_t size, const char* name);
+int decode_palette(Image& image, const uint8_t* data, size_t size, const char* name);
 // Tries RIX3, KVP, BMP, PCX and a raw palette in this order: 0 when one of them loaded the file,
 // 1 for a missing file (or one that its kind's loader refused), -1 for a file of no known kind.
 int load_image(Image& image, const char* name);
@@ -48,7 +57,7 @@ int save_palette(const Image& image, const char* name);
 
 // Converts the pixels to the target depth through "KVGRAPH.TMP" in the current directory:
 // 8 -> 24, 8 -> 16, 24 -> 16 and 16 -> 24. Returns 1 (equal depths: nothing to do, also 1); any
-// other pair stops the program with "Your conversion isn't supported..   yet.\n" and status 1.
+// other pair prints "Your conversion isn't supported..   yet.\n" and returns 0, the image unchanged.
 int convert(Image& image, int target_bits);
 int conv8to24(Image& image);
 int conv8to16(Image& image);
