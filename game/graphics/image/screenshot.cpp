@@ -42,7 +42,10 @@ std::string take_screenshot() {
     std::string base = "screen" + std::to_string(number);
     Image image;
     image_init(image);
-    if (alloc(image, kScreenWidth, kScreenHeight, 8, 1) != 0) return;
+    if (alloc(image, kScreenWidth, kScreenHeight, 8, 1) != 0) {
+        std::fprintf(stderr, "QZ: no screenshot taken: out of memory\n");
+        return "no memory for a screenshot";
+    }
     std::memcpy(image.image, video_memory(), kScreenBytes);
     // The current palette as stored (a shot during a fade keeps its colours); before the start-up
     // buffers exist, the colour registers.
