@@ -26,16 +26,16 @@
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
-#include "game/frame/frame_loop.h"
 #include "game/core/game_state.h"
+#include "game/core/options.h"
 #include "game/core/random.h"
+#include "game/core/screen.h"
+#include "game/frame/frame_loop.h"
 #include "game/frame/startup.h"
-#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
-#include "game/core/options.h"
+#include "game/graphics/text.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -72,7 +72,9 @@ bool has_option(int argc, char** argv, const char* option) {
 
 std::string find_game_dir(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (!is_option(argv[i]) && !(i > 1 && (std::strcmp(argv[i - 1], "--frames") == 0 || std::strcmp(argv[i - 1], "--only") == 0))) return argv[i];
+        if (!is_option(argv[i]) && !(i > 1 && (std::strcmp(argv[i - 1], "--frames") == 0 ||
+                                               std::strcmp(argv[i - 1], "--only") == 0)))
+            return argv[i];
     std::vector<fs::path> candidates = {"build/game", "game"};
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -151,8 +153,8 @@ bool floor_spot_in_view(const Player& p, int view_w, int size, float* x, float* 
     for (int tries = 0; tries < 1000; ++tries) {
         const int wx = p.camX + random_in(0, view_w - size);
         const int wy = p.camY + random_in(0, 200 - size);
-        if (!pixel_solid(wx, wy) && !pixel_solid(wx + size - 1, wy) && !pixel_solid(wx, wy + size - 1) &&
-            !pixel_solid(wx + size - 1, wy + size - 1)) {
+        if (!pixel_solid(wx, wy) && !pixel_solid(wx + size - 1, wy) &&
+            !pixel_solid(wx, wy + size - 1) && !pixel_solid(wx + size - 1, wy + size - 1)) {
             *x = static_cast<float>(wx);
             *y = static_cast<float>(wy);
             return true;
@@ -189,7 +191,8 @@ void build_typical(const std::string& level_path) {
     reset_enemies();
     enemy_count = std::min(enemy_count, 4);
     for (int i = 0; i < enemy_count; ++i)
-        if (!floor_spot_in_view(players[0], 320, 28, &enemies[i].x, &enemies[i].y)) enemies[i].dead = 1;
+        if (!floor_spot_in_view(players[0], 320, 28, &enemies[i].x, &enemies[i].y))
+            enemies[i].dead = 1;
 }
 
 void build_heavy(const std::string& level_path) {
@@ -303,11 +306,12 @@ void print_split(const char* name, double seconds) {
         total += step_ns[i];
         if (steps[i].kind == FrameStepKind::Simulation) simulation += step_ns[i];
     }
-    std::printf("%s split: simulation %.0f ns (%.1f %%)\n", name, simulation / frames, 100.0 * simulation / total);
+    std::printf("%s split: simulation %.0f ns (%.1f %%)\n", name, simulation / frames,
+                100.0 * simulation / total);
     for (size_t i = 0; i < steps.size(); ++i)
         if (steps[i].kind == FrameStepKind::Drawing)
-            std::printf("%s split:   %-16s %8.0f ns (%.1f %%)\n", name, steps[i].name, step_ns[i] / frames,
-                        100.0 * step_ns[i] / total);
+            std::printf("%s split:   %-16s %8.0f ns (%.1f %%)\n", name, steps[i].name,
+                        step_ns[i] / frames, 100.0 * step_ns[i] / total);
 }
 
 // The scene's picture after one frame, in the game palette.
@@ -316,7 +320,8 @@ void snap_scene(const char* file) {
     run_frame();
     uint8_t dac[768];
     std::memcpy(dac, palette, sizeof dac);
-    if (!write_snap_png(file, screen_buffer, dac, true)) std::fprintf(stderr, "qz-bench-frame: cannot write %s\n", file);
+    if (!write_snap_png(file, screen_buffer, dac, true))
+        std::fprintf(stderr, "qz-bench-frame: cannot write %s\n", file);
 }
 
 // FNV-1a over every screen of frames played on from the scene (no restores between them).
@@ -327,7 +332,8 @@ void check_scene(const char* name) {
         run_frame();
         for (int i = 0; i < kScreenBytes; ++i) hash = (hash ^ screen_buffer[i]) * 1099511628211ull;
     }
-    std::printf("check %s screens %016llx next-random %d\n", name, static_cast<unsigned long long>(hash), qz_rand());
+    std::printf("check %s screens %016llx next-random %d\n", name,
+                static_cast<unsigned long long>(hash), qz_rand());
 }
 
 }  // namespace
@@ -353,7 +359,8 @@ int main(int argc, char** argv) {
     // The heavy scene plays the episode's last (largest) level.
     const int count = catalogue.level_counts[1];
     const std::string typical_level = episode + "level1.lev";
-    const std::string heavy_level = episode + "level" + std::to_string(count > 0 ? count : 1) + ".lev";
+    const std::string heavy_level =
+        episode + "level" + std::to_string(count > 0 ? count : 1) + ".lev";
 
     qz_srand(1);
     options.darkness = options.lights = options.shadows = 1;

@@ -25,10 +25,10 @@
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
+#include "game/core/options.h"
 #include "game/core/random.h"
 #include "game/core/sound_effects.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -74,7 +74,8 @@ bool clear_block_line(float x0, float y0, float x1, float y1) {
     const float dx = x1 - x0, dy = y1 - y0;
     const float length = std::sqrt(dx * dx + dy * dy);
     for (float t = 0; t < length; t += 5)
-        if (block_solid(static_cast<int>(x0 + dx * t / length) / 20, static_cast<int>(y0 + dy * t / length) / 20))
+        if (block_solid(static_cast<int>(x0 + dx * t / length) / 20,
+                        static_cast<int>(y0 + dy * t / length) / 20))
             return false;
     return true;
 }
@@ -92,7 +93,8 @@ public:
 
     void press_keys(int frame) {
         const KeyBindings& k = p_.keys;
-        for (int32_t code : {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon, k.strafe})
+        for (int32_t code :
+             {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon, k.strafe})
             if (code > 0 && code < 128) KeyState[code] = 0;
         const bool armed = choose_weapon();
         const float px = centre_x(p_.x), py = centre_y(p_.y);
@@ -129,8 +131,10 @@ private:
         if ((watchers >= 2 || p_.energy < 35) && fall_back(px, py, aim)) return;
         const int diff = turn_toward(aim);
         if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 5 == 0)
-            std::fprintf(stderr, "   fight type %d at %.0f,%.0f d %.0f off %d clear %d watchers %d reload %d\n", e.type, e.x, e.y, distance, diff, clear,
-                         watchers, p_.reload);
+            std::fprintf(
+                stderr,
+                "   fight type %d at %.0f,%.0f d %.0f off %d clear %d watchers %d reload %d\n",
+                e.type, e.x, e.y, distance, diff, clear, watchers, p_.reload);
         if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
         if (distance > 0.85f * reach || !clear) {
             if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
@@ -154,11 +158,13 @@ private:
     // is none.
     bool fall_back(float px, float py, int aim) {
         for (auto it = trail_.rbegin(); it != trail_.rend(); ++it) {
-            const float cx = (*it % level.map_width) * 20 + 10.0f, cy = (*it / level.map_width) * 20 + 10.0f;
+            const float cx = (*it % level.map_width) * 20 + 10.0f,
+                        cy = (*it / level.map_width) * 20 + 10.0f;
             bool hidden = true;
             for (int k = 0; k < enemy_count && hidden; ++k)
                 if (!enemies[k].dead && enemies[k].seesPlayer[0])
-                    hidden = !clear_block_line(cx, cy, centre_x(enemies[k].x), centre_y(enemies[k].y));
+                    hidden =
+                        !clear_block_line(cx, cy, centre_x(enemies[k].x), centre_y(enemies[k].y));
             if (!hidden) continue;
             const float dx = cx - px, dy = cy - py;
             if (dx * dx + dy * dy < 36) return false;  // there already
@@ -183,8 +189,10 @@ private:
     // Returns how far the facing is still off.
     int turn_toward(int target) {
         const int diff = angle_difference(target, p_.dirAngle);
-        if (diff > 6) press(p_.keys.turn_ccw);
-        else if (diff < -6) press(p_.keys.turn_cw);
+        if (diff > 6)
+            press(p_.keys.turn_ccw);
+        else if (diff < -6)
+            press(p_.keys.turn_cw);
         return diff;
     }
 
@@ -238,7 +246,8 @@ private:
         const int ci = static_cast<int>(px) / 20, cj = static_cast<int>(py) / 20;
         for (int j = std::max(0, cj - 5); j <= std::min(h - 1, cj + 5); ++j)
             for (int i = std::max(0, ci - 8); i <= std::min(w - 1, ci + 8); ++i)
-                if (!seen_[j * w + i] && !block_solid(i, j) && clear_block_line(px, py, i * 20 + 10.0f, j * 20 + 10.0f))
+                if (!seen_[j * w + i] && !block_solid(i, j) &&
+                    clear_block_line(px, py, i * 20 + 10.0f, j * 20 + 10.0f))
                     seen_[j * w + i] = 1;
     }
 
@@ -268,7 +277,8 @@ private:
         if (queue.empty())
             for (int j = 1; j + 1 < h; ++j)
                 for (int i = 1; i + 1 < w; ++i)
-                    if (!seen_[j * w + i] && !block_solid(i, j)) goal(i * 20 + 10.0f, j * 20 + 10.0f);
+                    if (!seen_[j * w + i] && !block_solid(i, j))
+                        goal(i * 20 + 10.0f, j * 20 + 10.0f);
         if (queue.empty())
             for (int k = 0; k < enemy_count; ++k)
                 if (!enemies[k].dead) goal(centre_x(enemies[k].x), centre_y(enemies[k].y));
@@ -307,7 +317,8 @@ private:
                 const int d = distance_at(i + dx, j + dy);
                 if (d < 0 || d >= best) continue;
                 // No cutting past a wall corner.
-                if (dx != 0 && dy != 0 && (block_solid(i + dx, j) || block_solid(i, j + dy))) continue;
+                if (dx != 0 && dy != 0 && (block_solid(i + dx, j) || block_solid(i, j + dy)))
+                    continue;
                 best = d;
                 best_i = i + dx;
                 best_j = j + dy;
@@ -318,8 +329,8 @@ private:
     // Prefers the guns that hit hard at a distance without hurting the one who fires them.
     // Whether it holds a gun with rounds.
     bool choose_weapon() {
-        const int order[] = {kWeaponAutoShotgun, kWeaponAutoRifle, kWeaponUzi, kWeaponShotgun, kWeaponPistol,
-                             kWeaponFlameThrower};
+        const int order[] = {kWeaponAutoShotgun, kWeaponAutoRifle, kWeaponUzi,
+                             kWeaponShotgun,     kWeaponPistol,    kWeaponFlameThrower};
         int wanted = kWeaponFist;
         for (int w : order) {
             const int slot = weapon_bullet(w).ammoSlot;
@@ -369,11 +380,13 @@ void carry_over(Player& p, const std::vector<LevelFile>& earlier) {
     for (const LevelFile& f : earlier) {
         for (int j = 0; j < kWeaponCrateKinds; ++j)
             if (f.campaign.weapons[j] > 0) p.hasWeapon[j + 1] = 1;
-        for (int s = 0; s < kAmmoCrateKinds; ++s) p.ammo[s] += f.campaign.ammo[s] * crate_ammo[s] / 2;
+        for (int s = 0; s < kAmmoCrateKinds; ++s)
+            p.ammo[s] += f.campaign.ammo[s] * crate_ammo[s] / 2;
     }
 }
 
-Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t seed, int frame_limit) {
+Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t seed,
+         int frame_limit) {
     install_level(file);
     reset_game_state();
     game_state.player_count = 1;
@@ -403,8 +416,10 @@ Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t 
         if (frame % 1000 == 0) kit_log_clear();
         run.frames = frame + 1;
         if (std::getenv("QZ_PLAYTEST_TRACE") && frame % 20 == 0)
-            std::fprintf(stderr, "%5.1fs at %4.0f,%4.0f energy %5.1f weapon %d ammo %d kills %d\n", frame / 40.0, p.x, p.y,
-                         p.energy, p.weapon, p.weapon ? p.ammo[weapon_bullet(p.weapon).ammoSlot] : 0, game_state.kill_count);
+            std::fprintf(stderr, "%5.1fs at %4.0f,%4.0f energy %5.1f weapon %d ammo %d kills %d\n",
+                         frame / 40.0, p.x, p.y, p.energy, p.weapon,
+                         p.weapon ? p.ammo[weapon_bullet(p.weapon).ammoSlot] : 0,
+                         game_state.kill_count);
         if (!player_alive(p)) break;
         if (game_state.mission_complete_frames != 0) {
             run.completed = true;
@@ -445,13 +460,18 @@ int main(int argc, char** argv) {
     int seeds = 10;
     std::string dir, only;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) seeds = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) only = argv[++i];
-        else dir = argv[i];
+        if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc)
+            seeds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
+            only = argv[++i];
+        else
+            dir = argv[i];
     }
     dir = find_game_dir(dir);
     if (dir.empty()) {
-        std::fprintf(stderr, "qz-playtest: no game directory: give it as the argument (qzdata DIR makes one)\n");
+        std::fprintf(
+            stderr,
+            "qz-playtest: no game directory: give it as the argument (qzdata DIR makes one)\n");
         return 1;
     }
     if (chdir(dir.c_str()) != 0) {
@@ -465,22 +485,25 @@ int main(int argc, char** argv) {
     options.effect_volume = 0;
     options.darkness = 0;  // the bot sees what a lit level shows; darkness only changes the picture
     for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = 1 + k;
-    std::printf("%-18s %-19s %5s %6s %7s %7s %6s %7s %6s\n", "level", "title", "limit", "done", "time", "damage",
-                "kills", "sighted", "share");
+    std::printf("%-18s %-19s %5s %6s %7s %7s %6s %7s %6s\n", "level", "title", "limit", "done",
+                "time", "damage", "kills", "sighted", "share");
     std::vector<std::string> episodes;
     for (const auto& entry : fs::directory_iterator(dir + "/levs"))
         if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
     // Play order of the episodes as the generator writes them, the rest after.
     const std::vector<std::string> order = {"harbour", "outpost", "uptown"};
     std::sort(episodes.begin(), episodes.end(), [&](const std::string& a, const std::string& b) {
-        auto rank = [&](const std::string& e) { return std::find(order.begin(), order.end(), e) - order.begin(); };
+        auto rank = [&](const std::string& e) {
+            return std::find(order.begin(), order.end(), e) - order.begin();
+        };
         return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
     });
     for (const std::string& episode : episodes) {
         std::vector<LevelFile> earlier;
         for (int n = 1;; ++n) {
             const std::string name = episode + "/" + std::to_string(n);
-            const std::string path = dir + "/levs/" + episode + "/level" + std::to_string(n) + ".lev";
+            const std::string path =
+                dir + "/levs/" + episode + "/level" + std::to_string(n) + ".lev";
             LevelFile file;
             if (!fs::exists(path)) break;
             if (!read_level(path, &file)) {
@@ -493,7 +516,8 @@ int main(int argc, char** argv) {
                 float damage = 0;
                 std::vector<int> times;
                 for (int s = 1; s <= seeds; ++s) {
-                    const Run r = play(file, earlier, static_cast<uint32_t>(s), 2 * limit * kFramesPerSecond);
+                    const Run r =
+                        play(file, earlier, static_cast<uint32_t>(s), 2 * limit * kFramesPerSecond);
                     done += r.completed;
                     if (r.completed) times.push_back(r.frames / kFramesPerSecond);
                     damage += r.damage;
@@ -501,12 +525,13 @@ int main(int argc, char** argv) {
                     roster += r.roster;
                 }
                 std::sort(times.begin(), times.end());
-                const std::string median = times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
+                const std::string median =
+                    times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
                 const int sighted = sighted_start_cells(file);
                 const double share = sighted_start_share(file, kPlacements);
-                std::printf("%-18s %-19s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5.1f%%\n", name.c_str(), file.info.title,
-                            limit, done, seeds, median.c_str(), damage / seeds, kills / seeds, roster / seeds, sighted,
-                            100.0 * share);
+                std::printf("%-18s %-19s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5.1f%%\n",
+                            name.c_str(), file.info.title, limit, done, seeds, median.c_str(),
+                            damage / seeds, kills / seeds, roster / seeds, sighted, 100.0 * share);
                 std::fflush(stdout);
             }
             earlier.push_back(file);

@@ -20,9 +20,11 @@ namespace fs = std::filesystem;
 std::string player_game_directory() {
     // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG rules say.
     const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && data_home[0] == '/') return (fs::path(data_home) / "qz").lexically_normal().string();
+    if (data_home && data_home[0] == '/')
+        return (fs::path(data_home) / "qz").lexically_normal().string();
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return (fs::path(home) / ".local/share/qz").lexically_normal().string();
+    if (home && home[0] == '/')
+        return (fs::path(home) / ".local/share/qz").lexically_normal().string();
     return "";
 }
 
@@ -87,7 +89,8 @@ void place_shipped_file(const fs::path& shipped, const fs::path& game, const fs:
     std::error_code error;
     fs::create_directories(destination.parent_path(), error);
     if (error) {
-        report.warnings.push_back("cannot make " + destination.parent_path().string() + ": " + error.message());
+        report.warnings.push_back("cannot make " + destination.parent_path().string() + ": " +
+                                  error.message());
         return;
     }
     if (is_player_file(relative.generic_string())) {
@@ -96,12 +99,14 @@ void place_shipped_file(const fs::path& shipped, const fs::path& game, const fs:
         if (copy_whole(source, destination))
             ++report.seeded;
         else
-            report.warnings.push_back("cannot copy " + source.string() + " to " + destination.string());
+            report.warnings.push_back("cannot copy " + source.string() + " to " +
+                                      destination.string());
         return;
     }
     int linked = point_link(source, destination);
     if (linked < 0)
-        report.warnings.push_back("cannot link " + destination.string() + ": " + std::strerror(errno));
+        report.warnings.push_back("cannot link " + destination.string() + ": " +
+                                  std::strerror(errno));
     report.linked += linked > 0 ? 1 : 0;
 }
 
@@ -110,13 +115,14 @@ void place_shipped_file(const fs::path& shipped, const fs::path& game, const fs:
 void remove_dead_links(const fs::path& game) {
     std::vector<fs::path> dead;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(game, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(game, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::path& path = it->path();
         if (!is_link(path)) continue;
         const std::string name = path.filename().string();
         const bool half_made = name.size() > std::strlen(kNewLinkSuffix) &&
-                               name.compare(name.size() - std::strlen(kNewLinkSuffix), std::string::npos, kNewLinkSuffix) == 0;
+                               name.compare(name.size() - std::strlen(kNewLinkSuffix),
+                                            std::string::npos, kNewLinkSuffix) == 0;
         if (half_made || !leads_somewhere(path)) dead.push_back(path);
     }
     for (const fs::path& path : dead) unlink(path.c_str());
@@ -136,16 +142,18 @@ RefreshReport refresh_game_directory(const std::string& shipped_dir, const std::
     report.made = !fs::exists(game);
     fs::create_directories(game, error);
     if (error || !fs::is_directory(game)) {
-        report.error = "cannot make the game directory " + game.string() + (error ? ": " + error.message() : "");
+        report.error = "cannot make the game directory " + game.string() +
+                       (error ? ": " + error.message() : "");
         return report;
     }
-    for (auto it = fs::recursive_directory_iterator(shipped, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(shipped, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::path relative = it->path().lexically_relative(shipped);
         if (hidden(relative) || !it->is_regular_file()) continue;
         place_shipped_file(shipped, game, relative, report);
     }
-    if (error) report.warnings.push_back("cannot read " + shipped.string() + ": " + error.message());
+    if (error)
+        report.warnings.push_back("cannot read " + shipped.string() + ": " + error.message());
     remove_dead_links(game);
     return report;
 }

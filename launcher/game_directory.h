@@ -10,10 +10,10 @@
 std::string player_game_directory();
 
 struct RefreshReport {
-    bool made = false;     // the directory did not exist before
-    int linked = 0;        // links made or pointed anew
-    int seeded = 0;        // player files copied from the shipped data because none was there
-    std::string error;     // why the directory cannot be used; empty when it can
+    bool made = false;  // the directory did not exist before
+    int linked = 0;     // links made or pointed anew
+    int seeded = 0;     // player files copied from the shipped data because none was there
+    std::string error;  // why the directory cannot be used; empty when it can
     std::vector<std::string> warnings;  // shipped files that could not be linked, one line each
 };
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/options.h"
 #include "game/input/key_table.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,13 +46,17 @@ std::string keys_table(const GameOptions& options) {
         const char* action;
         int32_t KeyBindings::*slot;
     };
-    const Row rows[] = {{"walk forward", &KeyBindings::forward},  {"walk backward", &KeyBindings::backward},
-                        {"turn left", &KeyBindings::turn_ccw},    {"turn right", &KeyBindings::turn_cw},
-                        {"fire", &KeyBindings::fire},             {"change weapon", &KeyBindings::change_weapon},
+    const Row rows[] = {{"walk forward", &KeyBindings::forward},
+                        {"walk backward", &KeyBindings::backward},
+                        {"turn left", &KeyBindings::turn_ccw},
+                        {"turn right", &KeyBindings::turn_cw},
+                        {"fire", &KeyBindings::fire},
+                        {"change weapon", &KeyBindings::change_weapon},
                         {"strafe", &KeyBindings::strafe}};
-    std::string text = "                 key set 1          key set 2\n"
-                       "                 one player, and    player 1\n"
-                       "                 player 2 of two    of two\n";
+    std::string text =
+        "                 key set 1          key set 2\n"
+        "                 one player, and    player 1\n"
+        "                 player 2 of two    of two\n";
     for (const Row& row : rows)
         text += "  " + padded(row.action, 15) + padded(key_text(options.keys1.*row.slot), 19) +
                 key_text(options.keys2.*row.slot) + "\n";
@@ -63,7 +67,8 @@ std::string keys_table(const GameOptions& options) {
 
 std::string help_text(const HelpContext& context) {
     std::string text =
-        "Usage: " + context.command + " [OPTION]...\n"
+        "Usage: " + context.command +
+        " [OPTION]...\n"
         "QZ, a top-down action game for one or two players on one keyboard.\n"
         "\n"
         "Options of the game:\n"
@@ -73,7 +78,9 @@ std::string help_text(const HelpContext& context) {
         "  -L n         every campaign starts at level n\n"
         "  -M           the map also shows the enemies\n"
         "  -P           wait for a key after the start-up messages\n"
-        "Options of " + context.command + ":\n"
+        "Options of " +
+        context.command +
+        ":\n"
         "  --setup      choose the sound device again before playing\n"
         "  --help       show this help\n"
         "  --version    show the version\n"
@@ -98,7 +105,10 @@ std::string help_text(const HelpContext& context) {
         "change weapon sells; Esc, then fire, leaves.\n"
         "Menus: arrow keys, Enter, Esc. Alt+Enter switches to full screen and back.\n"
         "\n"
-        "Game directory: " + (context.game_dir.empty() ? "none (neither HOME nor XDG_DATA_HOME is set)" : context.game_dir) + "\n"
+        "Game directory: " +
+        (context.game_dir.empty() ? "none (neither HOME nor XDG_DATA_HOME is set)"
+                                  : context.game_dir) +
+        "\n"
         "  (options.cfg, SOUND.CFG and the screenshots are yours and are kept there)\n";
     return text;
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 struct HelpContext {
-    std::string command;     // what the player types: "qz" or "./play"
-    std::string game_dir;    // the player's game directory
-    std::string shipped_dir; // the shipped data, for the keys when the player has no options.cfg
+    std::string command;      // what the player types: "qz" or "./play"
+    std::string game_dir;     // the player's game directory
+    std::string shipped_dir;  // the shipped data, for the keys when the player has no options.cfg
 };
 
 // Options of the game and of the launcher, the keys of both key sets as options.cfg sets them

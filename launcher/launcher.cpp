@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -50,12 +50,14 @@ Paths find_paths(const char* argv0, const LauncherLayout& layout) {
 
 bool refresh(const Paths& paths) {
     const RefreshReport report = refresh_game_directory(paths.data, paths.game_dir);
-    for (const std::string& warning : report.warnings) std::fprintf(stderr, "qz: %s\n", warning.c_str());
+    for (const std::string& warning : report.warnings)
+        std::fprintf(stderr, "qz: %s\n", warning.c_str());
     if (!report.error.empty()) {
         std::fprintf(stderr, "qz: %s\n", report.error.c_str());
         return false;
     }
-    std::printf("%s game directory %s\n", report.made ? "Made your" : "Your", paths.game_dir.c_str());
+    std::printf("%s game directory %s\n", report.made ? "Made your" : "Your",
+                paths.game_dir.c_str());
     return true;
 }
 
@@ -75,37 +77,41 @@ int see_to_sound(const Paths& paths, const LauncherRequest& request, const char*
             std::fprintf(stderr, "qz: cannot write %s/SOUND.CFG\n", paths.game_dir.c_str());
             return 1;
         }
-        std::printf("No terminal for the sound set-up: wrote a SOUND.CFG that finds the sound device\n"
-                    "by itself. Run `%s --setup` in a terminal to choose one.\n", command);
+        std::printf(
+            "No terminal for the sound set-up: wrote a SOUND.CFG that finds the sound device\n"
+            "by itself. Run `%s --setup` in a terminal to choose one.\n",
+            command);
         return kGoOn;
     }
     std::fflush(stdout);
     switch (run_sound_setup(paths.setup, paths.game_dir)) {
-        case SetupOutcome::kSaved:
-            return request.setup_only ? 0 : kGoOn;
+        case SetupOutcome::kSaved: return request.setup_only ? 0 : kGoOn;
         case SetupOutcome::kCannotRun:
             std::fprintf(stderr, "qz: cannot start the sound set-up %s\n", paths.setup.c_str());
             return had_config && !request.setup_only ? kGoOn : 1;
-        case SetupOutcome::kCancelled:
-            break;
+        case SetupOutcome::kCancelled: break;
     }
     if (had_config) {
         std::printf("Sound set-up cancelled: SOUND.CFG stays as it was.\n");
         return request.setup_only ? 1 : kGoOn;
     }
-    std::printf("Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start.\n"
-                "Run `%s --setup` to set up the sound again.\n", command);
+    std::printf(
+        "Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start.\n"
+        "Run `%s --setup` to set up the sound again.\n",
+        command);
     return 1;
 }
 
 [[noreturn]] void start_game(const Paths& paths, const LauncherRequest& request) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(paths.game.c_str()));
-    for (const std::string& argument : request.game_arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : request.game_arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::fflush(stdout);
     execv(paths.game.c_str(), argv.data());
-    std::fprintf(stderr, "qz: cannot start the game %s: %s\n", paths.game.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "qz: cannot start the game %s: %s\n", paths.game.c_str(),
+                 std::strerror(errno));
     std::exit(127);
 }
 
@@ -142,14 +148,16 @@ int run_launcher(int argc, char** argv, const LauncherLayout& layout) {
         return 0;
     }
     if (paths.game_dir.empty()) {
-        std::fprintf(stderr, "qz: no place for the game directory: neither XDG_DATA_HOME nor HOME is set\n");
+        std::fprintf(
+            stderr, "qz: no place for the game directory: neither XDG_DATA_HOME nor HOME is set\n");
         return 1;
     }
     if (!refresh(paths)) return 1;
     const int status = see_to_sound(paths, request, layout.command);
     if (status != kGoOn) return status;
     if (chdir(paths.game_dir.c_str()) != 0) {
-        std::fprintf(stderr, "qz: cannot enter %s: %s\n", paths.game_dir.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "qz: cannot enter %s: %s\n", paths.game_dir.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     start_game(paths, request);

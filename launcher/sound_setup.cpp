@@ -16,11 +16,14 @@ std::string config_path(const std::string& game_dir) { return game_dir + "/SOUND
 
 }  // namespace
 
-bool has_sound_config(const std::string& game_dir) { return dos_file_exists(config_path(game_dir)); }
+bool has_sound_config(const std::string& game_dir) {
+    return dos_file_exists(config_path(game_dir));
+}
 
 bool terminal_present() {
     const char* term = std::getenv("TERM");
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term &&
+           std::strcmp(term, "dumb") != 0;
 }
 
 bool write_detecting_sound_config(const std::string& game_dir) {

@@ -74,8 +74,8 @@ bool glob_match(const char* pattern, const char* name) {
             }
         }
         if (*name == '\0') return false;
-        if (*pattern != '?' &&
-            std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*name)))
+        if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                                   std::tolower(static_cast<unsigned char>(*name)))
             return false;
         ++pattern;
         ++name;
@@ -101,7 +101,8 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
             ext = name.substr(last + 1);
         }
     }
-    return glob_match(pattern_base.c_str(), base.c_str()) && glob_match(pattern_ext.c_str(), ext.c_str());
+    return glob_match(pattern_base.c_str(), base.c_str()) &&
+           glob_match(pattern_ext.c_str(), ext.c_str());
 }
 
 std::string dos_path(const std::string& dos_name) {
@@ -187,7 +188,9 @@ long temp_file_pid(const std::string& name, std::string* target) {
     return pid;
 }
 
-bool process_runs(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool process_runs(long pid) {
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 }  // namespace
 
@@ -199,7 +202,9 @@ int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::stri
         if (pid <= 0 || !ours(target) || process_runs(pid)) continue;
         std::string path = join(dir, name);
         struct stat info;
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(path.c_str()) == 0) ++removed;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            std::remove(path.c_str()) == 0)
+            ++removed;
     }
     return removed;
 }

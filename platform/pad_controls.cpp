@@ -8,9 +8,10 @@ namespace {
 
 // Short enough for the define-keys screen's column ("pad 1 rs right").
 constexpr const char* kControlNames[kPadControls] = {
-    "a", "b", "x", "y", "back", "guide", "start", "ls click", "rs click", "lb", "rb", "up", "down",
-    "left", "right", "misc", "paddle 1", "paddle 2", "paddle 3", "paddle 4", "touchpad", "ls up",
-    "ls down", "ls left", "ls right", "rs up", "rs down", "rs left", "rs right", "lt", "rt",
+    "a",        "b",        "x",        "y",        "back",     "guide", "start",   "ls click",
+    "rs click", "lb",       "rb",       "up",       "down",     "left",  "right",   "misc",
+    "paddle 1", "paddle 2", "paddle 3", "paddle 4", "touchpad", "ls up", "ls down", "ls left",
+    "ls right", "rs up",    "rs down",  "rs left",  "rs right", "lt",    "rt",
 };
 
 }  // namespace
@@ -58,7 +59,8 @@ PadState pads;
 void set_direction(int slot, int control, int amount, bool trigger) {
     if (control < 0) return;
     bool held = pads.held[slot][control];
-    int threshold = trigger ? (held ? kTriggerRelease : kTriggerPress) : (held ? kStickRelease : kStickPress);
+    int threshold =
+        trigger ? (held ? kTriggerRelease : kTriggerPress) : (held ? kStickRelease : kStickPress);
     platform_pad_control(slot, control, amount >= threshold);
 }
 
@@ -79,7 +81,8 @@ void platform_pad_control(int slot, int control, bool down) {
 
 void platform_pad_axis(int slot, PadAxis axis, int value) {
     int index = static_cast<int>(axis);
-    if (slot < 0 || slot >= kPadSlots || index < 0 || index >= static_cast<int>(std::size(kAxes))) return;
+    if (slot < 0 || slot >= kPadSlots || index < 0 || index >= static_cast<int>(std::size(kAxes)))
+        return;
     const AxisControls& controls = kAxes[index];
     set_direction(slot, controls.negative, -value, controls.trigger);
     set_direction(slot, controls.positive, value, controls.trigger);
@@ -87,7 +90,8 @@ void platform_pad_axis(int slot, PadAxis axis, int value) {
 
 void platform_pad_removed(int slot) {
     if (slot < 0 || slot >= kPadSlots) return;
-    for (int control = 0; control < kPadControls; ++control) platform_pad_control(slot, control, false);
+    for (int control = 0; control < kPadControls; ++control)
+        platform_pad_control(slot, control, false);
 }
 
 void forget_pad_controls() {

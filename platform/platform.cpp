@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +58,8 @@ struct PlatformState {
     bool clockRead = true;           // the clock was read since the last wait
     uint32_t clockReadsWithoutWait = 0;
     bool windowLeft = false;
-    int64_t leftSinceUs = 0;         // when the window was left
-    int64_t leftTotalUs = 0;         // time spent away before that, taken out of the game's clock
+    int64_t leftSinceUs = 0;  // when the window was left
+    int64_t leftTotalUs = 0;  // time spent away before that, taken out of the game's clock
 };
 
 PlatformState state;
@@ -136,7 +136,8 @@ std::string caller_names() {
 // Headless, a loop that never waits would run for ever without a sound: it ends the run instead.
 [[noreturn]] void report_spin() {
     std::fflush(stdout);
-    std::fprintf(stderr, "QZ: a loop spins without letting time pass (%u clock reads, no idle()): %s\n",
+    std::fprintf(stderr,
+                 "QZ: a loop spins without letting time pass (%u clock reads, no idle()): %s\n",
                  kSpinClockReads, caller_names().c_str());
     std::fflush(stderr);
     _exit(3);
@@ -279,7 +280,8 @@ void platform_key_event(PcKey key, bool down) {
 
 void platform_key_tap(PcKey key, bool with_shift, bool with_ctrl) {
     int64_t release_at = now_us() + kHundredthUs;
-    for (PcKey modifier : {with_shift ? PcKey(0x2A) : PcKey(0), with_ctrl ? PcKey(0x1D) : PcKey(0)}) {
+    for (PcKey modifier :
+         {with_shift ? PcKey(0x2A) : PcKey(0), with_ctrl ? PcKey(0x1D) : PcKey(0)}) {
         if (modifier == 0) continue;
         platform_key_event(modifier, true);
         state.releases.push_back({release_at, modifier});

@@ -33,8 +33,9 @@ void platform_shutdown();
 bool platform_is_headless();
 
 // Called by the platform, from idle(), when the user closes the window, a script says `quit`, a
-// script runs out, the process gets SIGTERM or SIGINT, or the display goes away. The game installs a routine that releases what it set up and ends the program;
-// without one (or when it returns), the platform shuts down and exits with status 0.
+// script runs out, the process gets SIGTERM or SIGINT, or the display goes away. The game installs
+// a routine that releases what it set up and ends the program; without one (or when it returns),
+// the platform shuts down and exits with status 0.
 using QuitHandler = void (*)();
 void platform_set_quit_handler(QuitHandler handler);
 
@@ -55,8 +56,8 @@ void idle();
 
 // What a pass of a loop that does not wait still owes the machine: on a PC the keyboard and timer
 // interrupts ran meanwhile. Delivers the input and timer ticks that are due and shows video memory;
-// headless, the virtual clock moves on by the time a frame copy takes (kFrameCopyUs), so a loop that
-// only presents still sees its keys released. present_screen calls it.
+// headless, the virtual clock moves on by the time a frame copy takes (kFrameCopyUs), so a loop
+// that only presents still sees its keys released. present_screen calls it.
 void let_interrupts_run();
 constexpr int64_t kFrameCopyUs = 1000;
 // The player has left the window (SDL: it lost the focus or was minimised; headless: between a
@@ -111,15 +112,41 @@ void keyboard_set_typematic(int delay_code, int rate_code);
 // are controls that go down and up like keys. A pad pulled out releases what it held.
 constexpr int kPadSlots = 4;  // further pads are ignored until a slot is free
 enum PadControl : int {
-    kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart, kPadLeftStickButton,
-    kPadRightStickButton, kPadLeftShoulder, kPadRightShoulder, kPadUp, kPadDown, kPadLeft,
-    kPadRight, kPadMisc, kPadPaddle1, kPadPaddle2, kPadPaddle3, kPadPaddle4, kPadTouchpad,
-    kPadLeftStickUp, kPadLeftStickDown, kPadLeftStickLeft, kPadLeftStickRight,
-    kPadRightStickUp, kPadRightStickDown, kPadRightStickLeft, kPadRightStickRight,
-    kPadLeftTrigger, kPadRightTrigger,
+    kPadA,
+    kPadB,
+    kPadX,
+    kPadY,
+    kPadBack,
+    kPadGuide,
+    kPadStart,
+    kPadLeftStickButton,
+    kPadRightStickButton,
+    kPadLeftShoulder,
+    kPadRightShoulder,
+    kPadUp,
+    kPadDown,
+    kPadLeft,
+    kPadRight,
+    kPadMisc,
+    kPadPaddle1,
+    kPadPaddle2,
+    kPadPaddle3,
+    kPadPaddle4,
+    kPadTouchpad,
+    kPadLeftStickUp,
+    kPadLeftStickDown,
+    kPadLeftStickLeft,
+    kPadLeftStickRight,
+    kPadRightStickUp,
+    kPadRightStickDown,
+    kPadRightStickLeft,
+    kPadRightStickRight,
+    kPadLeftTrigger,
+    kPadRightTrigger,
     kPadControls
 };
-// "a", "left", "ls up" (left stick up), "rt" (right trigger), ...; "" for a number that is no control.
+// "a", "left", "ls up" (left stick up), "rt" (right trigger), ...; "" for a number that is no
+// control.
 const char* pad_control_name(int control);
 // The control of that name; -1 if none.
 int pad_control_from_name(const std::string& name);

@@ -14,8 +14,9 @@ struct ScaleName {
     ScaleMode mode;
     const char* name;
 };
-constexpr ScaleName kScaleNames[] = {
-    {ScaleMode::Integer, "integer"}, {ScaleMode::Aspect, "aspect"}, {ScaleMode::Stretch, "stretch"}};
+constexpr ScaleName kScaleNames[] = {{ScaleMode::Integer, "integer"},
+                                     {ScaleMode::Aspect, "aspect"},
+                                     {ScaleMode::Stretch, "stretch"}};
 
 bool scale_from_name(const std::string& name, ScaleMode* mode) {
     for (const ScaleName& entry : kScaleNames)
@@ -43,7 +44,8 @@ bool parse_size(const std::string& text, int* width, int* height) {
     int w, h;
     char tail;
     if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
-    if (w < kMinWindowWidth || h < kMinWindowHeight || w > kMaxWindowSide || h > kMaxWindowSide) return false;
+    if (w < kMinWindowWidth || h < kMinWindowHeight || w > kMaxWindowSide || h > kMaxWindowSide)
+        return false;
     *width = w;
     *height = h;
     return true;
@@ -76,7 +78,8 @@ bool parse_port_settings(const std::string& text, PortSettings* settings, std::s
         std::string key = equals == std::string::npos ? line : trim(line.substr(0, equals));
         std::string value = equals == std::string::npos ? "" : trim(line.substr(equals + 1));
         if (equals == std::string::npos || !parse_setting(key, value, &parsed)) {
-            *error = "line " + std::to_string(line_number) + ": \"" + line.substr(0, 40) + "\" is not a setting";
+            *error = "line " + std::to_string(line_number) + ": \"" + line.substr(0, 40) +
+                     "\" is not a setting";
             return false;
         }
     }
@@ -85,11 +88,14 @@ bool parse_port_settings(const std::string& text, PortSettings* settings, std::s
 }
 
 std::string format_port_settings(const PortSettings& settings) {
-    std::string text = "# QZ window settings: scale=integer|aspect|stretch, fullscreen=on|off, window=WIDTHxHEIGHT\n";
+    std::string text =
+        "# QZ window settings: scale=integer|aspect|stretch, fullscreen=on|off, "
+        "window=WIDTHxHEIGHT\n";
     text += std::string("scale=") + scale_name(settings.scale) + "\n";
     text += std::string("fullscreen=") + (settings.fullscreen ? "on" : "off") + "\n";
     if (settings.windowWidth > 0 && settings.windowHeight > 0)
-        text += "window=" + std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight) + "\n";
+        text += "window=" + std::to_string(settings.windowWidth) + "x" +
+                std::to_string(settings.windowHeight) + "\n";
     return text;
 }
 
@@ -100,7 +106,8 @@ PortSettings load_port_settings(const std::string& path) {
     std::string text;
     char chunk[1024];
     size_t got;
-    while (text.size() <= kMaxFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    while (text.size() <= kMaxFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
     bool read_error = std::ferror(file) != 0;
     std::fclose(file);
     std::string error;
@@ -131,7 +138,8 @@ void apply_port_switches(const std::vector<std::string>& arguments, PortSettings
             settings->fullscreen = false;
         } else if (argument.compare(0, scale_switch.size(), scale_switch) == 0) {
             if (!scale_from_name(argument.substr(scale_switch.size()), &settings->scale))
-                std::fprintf(stderr, "%s: the scale is integer, aspect or stretch\n", argument.c_str());
+                std::fprintf(stderr, "%s: the scale is integer, aspect or stretch\n",
+                             argument.c_str());
         }
     }
 }

@@ -26,7 +26,8 @@ std::string trim(const std::string& text) {
 
 // A quoted argument loses its quotes; `type` keeps everything else as written.
 std::string unquote(const std::string& text) {
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
         return text.substr(1, text.size() - 2);
     return text;
 }
@@ -34,7 +35,8 @@ std::string unquote(const std::string& text) {
 // "pad 1 a", "pad_2_ls_up": the slot and the control.
 bool pad_of_name(const std::string& name, int* pad, int* control) {
     std::string spaced = name;
-    for (char& c : spaced) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : spaced)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (spaced.size() < 7 || spaced.compare(0, 4, "pad ") != 0 || spaced[5] != ' ') return false;
     int number = spaced[4] - '0';
     if (number < 1 || number > kPadSlots) return false;
@@ -85,24 +87,33 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             long n = std::strtol(argument.c_str(), &stop, 10);
             if (argument.empty() || *stop != '\0' || n < 0 || errno == ERANGE)
                 return fail("wait needs a number of hundredths, not '" + argument + "'");
-            if (n > (kMaxScriptUs - now) / kHundredthUs) return fail("the script runs longer than 1000 days");
+            if (n > (kMaxScriptUs - now) / kHundredthUs)
+                return fail("the script runs longer than 1000 days");
             now += n * kHundredthUs;
         } else if ((command == "press" || command == "release" || command == "tap") &&
                    pad_of_name(unquote(argument), &pad, &control)) {
-            if (command != "release") script->events.push_back({now, ScriptOp::PadPress, 0, "", line_number, pad, control});
+            if (command != "release")
+                script->events.push_back(
+                    {now, ScriptOp::PadPress, 0, "", line_number, pad, control});
             if (command == "tap") now += kHundredthUs;
-            if (command != "press") script->events.push_back({now, ScriptOp::PadRelease, 0, "", line_number, pad, control});
+            if (command != "press")
+                script->events.push_back(
+                    {now, ScriptOp::PadRelease, 0, "", line_number, pad, control});
         } else if (command == "unplug") {
             char* stop = nullptr;
             long n = std::strtol(argument.c_str(), &stop, 10);
-            if (argument.empty() || *stop != '\0' || n < 1 || n > kPadSlots) return fail("unplug needs a pad number 1.." + std::to_string(kPadSlots));
-            script->events.push_back({now, ScriptOp::Unplug, 0, "", line_number, static_cast<int>(n - 1), 0});
+            if (argument.empty() || *stop != '\0' || n < 1 || n > kPadSlots)
+                return fail("unplug needs a pad number 1.." + std::to_string(kPadSlots));
+            script->events.push_back(
+                {now, ScriptOp::Unplug, 0, "", line_number, static_cast<int>(n - 1), 0});
         } else if (command == "press" || command == "release" || command == "tap") {
             PcKey key = pc_key_from_name(unquote(argument));
             if (key == 0) return fail("unknown key '" + argument + "'");
-            if (command != "release") script->events.push_back({now, ScriptOp::Press, key, "", line_number});
+            if (command != "release")
+                script->events.push_back({now, ScriptOp::Press, key, "", line_number});
             if (command == "tap") now += kHundredthUs;
-            if (command != "press") script->events.push_back({now, ScriptOp::Release, key, "", line_number});
+            if (command != "press")
+                script->events.push_back({now, ScriptOp::Release, key, "", line_number});
         } else if (command == "type") {
             std::string typed = unquote(argument);
             const PcKey shift = 0x2A;
@@ -111,11 +122,13 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
                 bool shifted;
                 if (!pc_key_for_char(c, &key, &shifted))
                     return fail(std::string("no key types '") + c + "'");
-                if (shifted) script->events.push_back({now, ScriptOp::Press, shift, "", line_number});
+                if (shifted)
+                    script->events.push_back({now, ScriptOp::Press, shift, "", line_number});
                 script->events.push_back({now, ScriptOp::Press, key, "", line_number});
                 now += kHundredthUs;
                 script->events.push_back({now, ScriptOp::Release, key, "", line_number});
-                if (shifted) script->events.push_back({now, ScriptOp::Release, shift, "", line_number});
+                if (shifted)
+                    script->events.push_back({now, ScriptOp::Release, shift, "", line_number});
                 // A gap, so that a key polled between ticks is seen up and down for every letter.
                 now += kHundredthUs;
             }
@@ -125,7 +138,9 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             script->events.push_back({now, ScriptOp::Snap, 0, file, line_number});
         } else if (command == "quit" || command == "leave" || command == "back") {
             if (!argument.empty()) return fail(command + " takes no argument");
-            ScriptOp op = command == "quit" ? ScriptOp::Quit : command == "leave" ? ScriptOp::Leave : ScriptOp::Back;
+            ScriptOp op = command == "quit"    ? ScriptOp::Quit
+                          : command == "leave" ? ScriptOp::Leave
+                                               : ScriptOp::Back;
             script->events.push_back({now, op, 0, "", line_number});
         } else {
             return fail("unknown command '" + command + "'");
@@ -139,8 +154,9 @@ bool load_script(const std::string& path, Script* script, std::string* error) {
     std::vector<uint8_t> bytes;
     const FileRead read = read_file_whole(path, kMaxScriptBytes, &bytes);
     if (read != FileRead::kOk) {
-        *error = read == FileRead::kMissing ? "cannot open the script " + path
-                                            : "the script " + path + " is larger than any script can be";
+        *error = read == FileRead::kMissing
+                     ? "cannot open the script " + path
+                     : "the script " + path + " is larger than any script can be";
         return false;
     }
     return parse_script(std::string(bytes.begin(), bytes.end()), path, script, error);

@@ -15,7 +15,7 @@
 enum class ScriptOp { Press, Release, Snap, PadPress, PadRelease, Unplug, Leave, Back, Quit, End };
 
 struct ScriptEvent {
-    int64_t timeUs;    // from the start of the run
+    int64_t timeUs;  // from the start of the run
     ScriptOp op;
     PcKey key;         // Press, Release
     std::string file;  // Snap

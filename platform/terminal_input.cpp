@@ -32,7 +32,8 @@ void restore_on_signal(int signal_number) {
     for (int i = 0; i < kSignalCount; ++i) {
         if (kSignals[i] != signal_number) continue;
         void (*previous)(int) = terminal.previous[i];
-        if (previous != SIG_DFL && previous != SIG_IGN && previous != SIG_ERR && previous != nullptr) {
+        if (previous != SIG_DFL && previous != SIG_IGN && previous != SIG_ERR &&
+            previous != nullptr) {
             previous(signal_number);
             return;
         }
@@ -77,7 +78,8 @@ bool terminal_enter_raw() {
     if (!terminal.hooksInstalled) {
         terminal.hooksInstalled = true;
         std::atexit(restore_at_exit);
-        for (int i = 0; i < kSignalCount; ++i) terminal.previous[i] = ::signal(kSignals[i], restore_on_signal);
+        for (int i = 0; i < kSignalCount; ++i)
+            terminal.previous[i] = ::signal(kSignals[i], restore_on_signal);
     }
     return true;
 }
@@ -105,7 +107,8 @@ std::vector<TypedKey> terminal_decode(std::string& pending, bool flush) {
                     found = &sequence;
                     break;
                 }
-                if (have < length && pending.compare(at, have, sequence.bytes, have) == 0) prefix = true;
+                if (have < length && pending.compare(at, have, sequence.bytes, have) == 0)
+                    prefix = true;
             }
             if (found) {
                 keys.push_back({found->key, false, false});
@@ -115,8 +118,8 @@ std::vector<TypedKey> terminal_decode(std::string& pending, bool flush) {
             } else if (have > 1 && (pending[at + 1] == '[' || pending[at + 1] == 'O')) {
                 // A sequence of a key we do not know: skipped up to its final byte.
                 at += 2;
-                while (at < pending.size() && !std::isalpha(static_cast<unsigned char>(pending[at])) &&
-                       pending[at] != '~')
+                while (at < pending.size() &&
+                       !std::isalpha(static_cast<unsigned char>(pending[at])) && pending[at] != '~')
                     ++at;
                 if (at < pending.size()) ++at;
             } else {

@@ -50,7 +50,8 @@ void typematic_cancel(Typematic& typematic) { typematic.key = 0; }
 
 int64_t typematic_next_us(const Typematic& typematic) {
     if (typematic.key == 0) return kNever;
-    int64_t start = typematic.baseUs + (typematic.delayed ? typematic_delay_us(typematic.delayCode) : 0);
+    int64_t start =
+        typematic.baseUs + (typematic.delayed ? typematic_delay_us(typematic.delayCode) : 0);
     int64_t tenths = typematic_rate_tenths(typematic.rateCode);
     // Repeat n (from 0) at start + n / rate, in whole microseconds without accumulated rounding.
     int64_t n = typematic.delayed ? typematic.repeats : typematic.repeats + 1;

@@ -10,12 +10,12 @@
 constexpr int64_t kNever = INT64_MAX;
 
 struct Typematic {
-    int delayCode = 1;     // 0..3: 250, 500, 750, 1000 ms
-    int rateCode = 0x0B;   // 0..31: 30.0 .. 2.0 repeats per second
-    PcKey key = 0;         // the key that repeats, 0 = none
-    int64_t baseUs = 0;    // the press, or the last repeat before a change of setting
-    bool delayed = true;   // the first repeat after baseUs waits for the delay
-    int64_t repeats = 0;   // repeats sent since baseUs
+    int delayCode = 1;    // 0..3: 250, 500, 750, 1000 ms
+    int rateCode = 0x0B;  // 0..31: 30.0 .. 2.0 repeats per second
+    PcKey key = 0;        // the key that repeats, 0 = none
+    int64_t baseUs = 0;   // the press, or the last repeat before a change of setting
+    bool delayed = true;  // the first repeat after baseUs waits for the delay
+    int64_t repeats = 0;  // repeats sent since baseUs
 };
 
 // Repeats per second times ten for a rate code (300 = 30.0).

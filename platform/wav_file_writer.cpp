@@ -18,7 +18,8 @@ void put_tag(std::vector<uint8_t>& out, const char* tag) {
 
 }  // namespace
 
-std::vector<uint8_t> encode_wav_file(const AudioFormat& format, const std::vector<uint8_t>& samples) {
+std::vector<uint8_t> encode_wav_file(const AudioFormat& format,
+                                     const std::vector<uint8_t>& samples) {
     uint32_t block = static_cast<uint32_t>(format.channels * format.bits / 8);
     uint32_t data_bytes = static_cast<uint32_t>(samples.size() - samples.size() % block);
     std::vector<uint8_t> out;

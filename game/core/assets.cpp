@@ -37,28 +37,17 @@ struct AssetBuffer {
 
 // In allocation order; freed in the same order at shutdown.
 const AssetBuffer kAssetBuffers[] = {
-    {&screen_buffer, kScreenBytes},
-    {&floor_sheet, kFloorSheetBytes},
-    {&dark_floor, kFloorSheetBytes},
-    {&wall_sheet, kWallSheetBytes},
-    {&player_sheet, kPlayerSheetBytes},
-    {&enemy_sheets[0], kEnemySheetBytes},
-    {&enemy_sheets[1], kEnemySheetBytes},
-    {&enemy_sheets[2], kEnemySheetBytes},
-    {&enemy_sheets[3], kEnemySheetBytes},
-    {&enemy_sheets[4], kEnemySheetBytes},
-    {&enemy_sheets[5], kEnemySheetBytes},
-    {&enemy_sheets[6], kEnemySheetBytes},
-    {&ware_sheet, kWareSheetBytes},
-    {&picture_buffer, kPictureBufferBytes},
-    {&c4_sheet, kC4SheetBytes},
-    {&bomb_sheet, kBombSheetBytes},
-    {&target_sheet, kTargetSheetBytes},
-    {&bodyparts_sheet, kBodypartsSheetBytes},
-    {&effects_sheet, kEffectsSheetBytes},
-    {&shadows_sheet, kShadowsSheetBytes},
-    {&crates_sheet, kCratesSheetBytes},
-    {&palette, kPaletteBytes},
+    {&screen_buffer, kScreenBytes},       {&floor_sheet, kFloorSheetBytes},
+    {&dark_floor, kFloorSheetBytes},      {&wall_sheet, kWallSheetBytes},
+    {&player_sheet, kPlayerSheetBytes},   {&enemy_sheets[0], kEnemySheetBytes},
+    {&enemy_sheets[1], kEnemySheetBytes}, {&enemy_sheets[2], kEnemySheetBytes},
+    {&enemy_sheets[3], kEnemySheetBytes}, {&enemy_sheets[4], kEnemySheetBytes},
+    {&enemy_sheets[5], kEnemySheetBytes}, {&enemy_sheets[6], kEnemySheetBytes},
+    {&ware_sheet, kWareSheetBytes},       {&picture_buffer, kPictureBufferBytes},
+    {&c4_sheet, kC4SheetBytes},           {&bomb_sheet, kBombSheetBytes},
+    {&target_sheet, kTargetSheetBytes},   {&bodyparts_sheet, kBodypartsSheetBytes},
+    {&effects_sheet, kEffectsSheetBytes}, {&shadows_sheet, kShadowsSheetBytes},
+    {&crates_sheet, kCratesSheetBytes},   {&palette, kPaletteBytes},
 };
 
 // Copies a directory-search name into a catalogue slot; names that do not fit an 8.3 slot are
@@ -92,7 +81,7 @@ bool allocate_assets() {
 
 void free_assets() {
     for (const AssetBuffer& buffer : kAssetBuffers) {
-        delete[] *buffer.pointer;
+        delete[] * buffer.pointer;
         *buffer.pointer = nullptr;
     }
 }
@@ -102,13 +91,15 @@ void build_trig_tables() {
         sine_table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 360.0));
         cosine_table[i] = static_cast<float>(std::cos(2.0 * M_PI * i / 360.0));
     }
-    for (int i = 0; i < 256; ++i) wave_table[i] = static_cast<int32_t>(255.0 * std::sin(2.0 * M_PI * i / 256.0));
+    for (int i = 0; i < 256; ++i)
+        wave_table[i] = static_cast<int32_t>(255.0 * std::sin(2.0 * M_PI * i / 256.0));
 }
 
 void compute_dark_floor(const uint8_t* game_palette) {
     for (int k = 0; k < kFloorSheetBytes; ++k) {
         int v = floor_sheet[k];
-        double luminance = 0.2 * game_palette[3 * v] + 0.5 * game_palette[3 * v + 1] + 0.3 * game_palette[3 * v + 2];
+        double luminance = 0.2 * game_palette[3 * v] + 0.5 * game_palette[3 * v + 1] +
+                           0.3 * game_palette[3 * v + 2];
         int level = static_cast<int>(luminance);
         dark_floor[k] = static_cast<uint8_t>(223 - (level >> 2));
     }
@@ -119,7 +110,8 @@ void scan_episodes() {
     for (const DosFindEntry& entry : dos_find("levs\\*.", kDosSubdirectory)) {
         if (entry.name == "." || entry.name == "..") continue;
         if (catalogue.episode_count >= kMaxEpisodes) break;
-        if (store_name(catalogue.episode_names[catalogue.episode_count], entry.name)) ++catalogue.episode_count;
+        if (store_name(catalogue.episode_names[catalogue.episode_count], entry.name))
+            ++catalogue.episode_count;
     }
 }
 

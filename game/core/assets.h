@@ -5,20 +5,20 @@
 #include <cstdint>
 
 // Sizes of the sheets as the drawing code relies on them (width x height of their pictures).
-constexpr int kFloorSheetBytes = 64000;        // floor1.kvp 320x200
-constexpr int kWallSheetBytes = 64000;         // walls1.kvp 320x200
-constexpr int kPlayerSheetBytes = 618976;      // rambo2.kvp 928x667
-constexpr int kEnemySheetBytes = 215296;       // enemyN.kvp 928x232
+constexpr int kFloorSheetBytes = 64000;    // floor1.kvp 320x200
+constexpr int kWallSheetBytes = 64000;     // walls1.kvp 320x200
+constexpr int kPlayerSheetBytes = 618976;  // rambo2.kvp 928x667
+constexpr int kEnemySheetBytes = 215296;   // enemyN.kvp 928x232
 constexpr int kEnemyTypeCount = 7;
-constexpr int kWareSheetBytes = 64000;         // ware.kvp 320x200
-constexpr int kPictureBufferBytes = 64000;     // full-screen pictures
-constexpr int kC4SheetBytes = 64;              // c4.kvp 8x8
-constexpr int kBombSheetBytes = 49;            // bomb.kvp 7x7
-constexpr int kTargetSheetBytes = 49;          // target.kvp 7x7
-constexpr int kBodypartsSheetBytes = 6400;     // bodyp.kvp 320x20
-constexpr int kEffectsSheetBytes = 26240;      // effects.kvp 320x82
-constexpr int kShadowsSheetBytes = 6400;       // shadows.kvp 320x20
-constexpr int kCratesSheetBytes = 4480;        // crates.kvp 320x14
+constexpr int kWareSheetBytes = 64000;      // ware.kvp 320x200
+constexpr int kPictureBufferBytes = 64000;  // full-screen pictures
+constexpr int kC4SheetBytes = 64;           // c4.kvp 8x8
+constexpr int kBombSheetBytes = 49;         // bomb.kvp 7x7
+constexpr int kTargetSheetBytes = 49;       // target.kvp 7x7
+constexpr int kBodypartsSheetBytes = 6400;  // bodyp.kvp 320x20
+constexpr int kEffectsSheetBytes = 26240;   // effects.kvp 320x82
+constexpr int kShadowsSheetBytes = 6400;    // shadows.kvp 320x20
+constexpr int kCratesSheetBytes = 4480;     // crates.kvp 320x14
 
 extern uint8_t* floor_sheet;
 extern uint8_t* dark_floor;  // floor_sheet mapped to 208..223 by brightness

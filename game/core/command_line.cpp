@@ -20,29 +20,25 @@ long read_decimal(const char* text) {
 void parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char* argument = argv[i];
-        for (char* c = argument; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        for (char* c = argument; *c; ++c)
+            *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         if (argument[0] != '-' && argument[0] != '/') continue;
         switch (argument[1]) {
-        case 'F':
-            if (i + 1 < argc) {
-                long rate = read_decimal(argv[++i]);
-                if (rate >= 30 && rate <= 500) command_line.frame_rate = static_cast<int>(rate);
-            }
-            break;
-        case 'L':
-            if (i + 1 < argc) {
-                long level = read_decimal(argv[++i]);
-                if (level >= 1) command_line.start_level = static_cast<int>(level - 1);
-            }
-            break;
-        case 'M':
-            command_line.map_shows_enemies = 1;
-            break;
-        case 'P':
-            command_line.pause_after_startup = 1;
-            break;
-        default:
-            break;
+            case 'F':
+                if (i + 1 < argc) {
+                    long rate = read_decimal(argv[++i]);
+                    if (rate >= 30 && rate <= 500) command_line.frame_rate = static_cast<int>(rate);
+                }
+                break;
+            case 'L':
+                if (i + 1 < argc) {
+                    long level = read_decimal(argv[++i]);
+                    if (level >= 1) command_line.start_level = static_cast<int>(level - 1);
+                }
+                break;
+            case 'M': command_line.map_shows_enemies = 1; break;
+            case 'P': command_line.pause_after_startup = 1; break;
+            default: break;
         }
     }
 }

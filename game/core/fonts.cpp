@@ -36,7 +36,9 @@ GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink) {
     return {left, right};
 }
 
-bool font_usable(const Font& font) { return font.width > 0 && font.height > 0 && !font.glyphs.empty(); }
+bool font_usable(const Font& font) {
+    return font.width > 0 && font.height > 0 && !font.glyphs.empty();
+}
 
 const Font& active_font() {
     static_assert(kFontSlots > 0);
@@ -57,8 +59,8 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
     const int h = bytes[1];
     const size_t expected = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * w * h;
     if (w == 0 || h == 0 || bytes.size() != expected) {
-        std::fprintf(stderr, "Font %s: %zu bytes do not match its %dx%d glyphs (%zu expected)\n", name,
-                     bytes.size(), w, h, expected);
+        std::fprintf(stderr, "Font %s: %zu bytes do not match its %dx%d glyphs (%zu expected)\n",
+                     name, bytes.size(), w, h, expected);
         return false;
     }
     out.width = w;
@@ -69,7 +71,8 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
 
 bool load_font(const char* name) {
     // One byte past the biggest possible font: a longer file then fails the size check.
-    constexpr size_t kReadCap = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255 + 1;
+    constexpr size_t kReadCap =
+        kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255 + 1;
     std::vector<uint8_t> bytes;
     if (dos_read_file(name, kReadCap, &bytes) == FileRead::kMissing) {
         std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);

@@ -1,6 +1,7 @@
-// The game's bitmap fonts (.fnt), their slots and the measuring of text: a 512-byte header whose first two bytes are the glyph width and
-// height, then 256 glyphs of width x height bytes, rows top to bottom. Pixel 0 is transparent, 1 an
-// outline, 2..255 ink. Text is set proportionally: each glyph is trimmed to its inked columns.
+// The game's bitmap fonts (.fnt), their slots and the measuring of text: a 512-byte header whose
+// first two bytes are the glyph width and height, then 256 glyphs of width x height bytes, rows top
+// to bottom. Pixel 0 is transparent, 1 an outline, 2..255 ink. Text is set proportionally: each
+// glyph is trimmed to its inked columns.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,10 @@ constexpr int kFontHeaderBytes = 512;
 constexpr int kFontGlyphCount = 256;
 
 // Slots of the four fonts the game loads at start-up, in this order.
-constexpr int kFontBloody = 0;    // "fnts\bloody.fnt": titles, the selected menu entry
-constexpr int kFontSmall = 1;     // "fnts\8x8b.fnt": small text, everything during play
-constexpr int kFontBloodyDim = 2; // "fnts\bloody2.fnt": menu entries not selected
-constexpr int kFontNumbers = 3;   // "fnts\snumbers.fnt"
+constexpr int kFontBloody = 0;     // "fnts\bloody.fnt": titles, the selected menu entry
+constexpr int kFontSmall = 1;      // "fnts\8x8b.fnt": small text, everything during play
+constexpr int kFontBloodyDim = 2;  // "fnts\bloody2.fnt": menu entries not selected
+constexpr int kFontNumbers = 3;    // "fnts\snumbers.fnt"
 
 struct Font {
     int32_t width = 0;
@@ -31,8 +32,8 @@ extern int current_font;
 void reset_fonts();
 
 // Loads the file into the slot of the current font. A missing file, or one whose size is not 512 +
-// 256 x width x height bytes (or whose cells are empty), prints one line to stderr and returns false
-// leaving the slot as it was.
+// 256 x width x height bytes (or whose cells are empty), prints one line to stderr and returns
+// false leaving the slot as it was.
 bool load_font(const char* name);
 // The same from bytes already in memory; `name` only labels the message.
 bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out);

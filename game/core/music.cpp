@@ -48,6 +48,7 @@ void play_game_music() {
 
 void apply_music_volume() {
     // A volume read from a damaged options file is held to the kit's range, never wrapped.
-    int volume = options.music_volume < 0 ? 0 : (options.music_volume > 63 ? 63 : options.music_volume);
+    int volume =
+        options.music_volume < 0 ? 0 : (options.music_volume > 63 ? 63 : options.music_volume);
     if (music.playing) MIDASsetMusicVolume(music.playing, static_cast<unsigned>(volume));
 }

@@ -5,9 +5,9 @@
 #include "sound/kit/midas.h"
 
 struct MusicState {
-    MIDASmodule module = 0;                // the loaded module, 0 = none
-    MIDASmodulePlayHandle playing = 0;     // the playing module, 0 = none
-    int game_track = 0;                    // 0 or 1; never reset during a run
+    MIDASmodule module = 0;             // the loaded module, 0 = none
+    MIDASmodulePlayHandle playing = 0;  // the playing module, 0 = none
+    int game_track = 0;                 // 0 or 1; never reset during a run
 };
 
 extern MusicState music;

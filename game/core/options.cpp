@@ -17,8 +17,8 @@ void put_i32(std::vector<uint8_t>& out, int32_t value) {
 }
 
 void put_keys(std::vector<uint8_t>& out, const KeyBindings& keys) {
-    const int32_t codes[7] = {keys.turn_ccw, keys.turn_cw, keys.forward, keys.backward,
-                              keys.fire, keys.change_weapon, keys.strafe};
+    const int32_t codes[7] = {keys.turn_ccw, keys.turn_cw,       keys.forward, keys.backward,
+                              keys.fire,     keys.change_weapon, keys.strafe};
     for (int32_t code : codes) put_i32(out, code);
 }
 
@@ -45,8 +45,8 @@ struct FieldReader {
         *value = static_cast<int32_t>(v);
     }
     void keys(KeyBindings* k) {
-        int32_t* slots[7] = {&k->turn_ccw, &k->turn_cw, &k->forward, &k->backward,
-                             &k->fire, &k->change_weapon, &k->strafe};
+        int32_t* slots[7] = {&k->turn_ccw, &k->turn_cw,       &k->forward, &k->backward,
+                             &k->fire,     &k->change_weapon, &k->strafe};
         for (int32_t* slot : slots) i32(slot);
     }
 };

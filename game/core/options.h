@@ -38,8 +38,8 @@ std::vector<uint8_t> encode_options(const GameOptions& from);
 // overwritten and the fields after it keep their values, as a short file has always been read.
 void decode_options(const uint8_t* data, size_t size, GameOptions* into);
 
-// Reads "options.cfg" into `options` if it exists; a missing file keeps the values in memory. A file
-// longer than 121 bytes is read as its first 121.
+// Reads "options.cfg" into `options` if it exists; a missing file keeps the values in memory. A
+// file longer than 121 bytes is read as its first 121.
 void load_options();
 // Writes `options` to "options.cfg", whole or not at all. False when it failed (errno tells why);
 // the old file is then as it was.

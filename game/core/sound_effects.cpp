@@ -19,7 +19,8 @@ void load_sound_effects() {
     for (int i = 0; i < kSoundEffectCount; ++i) {
         sound_effects[i] = MIDASloadWaveSample(kSampleFiles[i], 0);
         // A missing file is the game directory's choice; a damaged one is news.
-        if (sound_effects[i] == 0 && dos_file_exists(kSampleFiles[i])) report_damaged_sound(midas_last_error());
+        if (sound_effects[i] == 0 && dos_file_exists(kSampleFiles[i]))
+            report_damaged_sound(midas_last_error());
     }
 }
 

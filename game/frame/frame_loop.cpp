@@ -5,20 +5,20 @@
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
-#include "game/frame/frame_clock.h"
 #include "game/core/game_state.h"
+#include "game/core/options.h"
+#include "game/core/screen.h"
+#include "game/frame/frame_clock.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/figures.h"
-#include "game/graphics/text.h"
 #include "game/graphics/image/screenshot.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
 #include "game/graphics/status.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
@@ -96,14 +96,18 @@ void draw_number(int x, int y, int value, int colour) {
 void stamp_muzzle(int mx, int my, int shoot_anim) {
     const int offset = 2 - shoot_anim;
     if (!game_state.two_players) {
-        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewWhole);
+        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset,
+                    kViewWhole);
         return;
     }
     stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewLeft);
-    stamp_light(light_tables[0], mx - players[1].camX + kHalfScreenWidth, my - players[1].camY, 3, offset, kViewRight);
+    stamp_light(light_tables[0], mx - players[1].camX + kHalfScreenWidth, my - players[1].camY, 3,
+                offset, kViewRight);
 }
 
-int enemies_in_play() { return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies ? kMaxEnemies : enemy_count); }
+int enemies_in_play() {
+    return enemy_count < 0 ? 0 : (enemy_count > kMaxEnemies ? kMaxEnemies : enemy_count);
+}
 
 }  // namespace
 
@@ -132,7 +136,9 @@ void handle_frame_keys() {
 void add_muzzle_lights() {
     for (int i = 0; i < players_in_play(); ++i) {
         const Player& p = players[i];
-        if (p.weapon < 0 || p.weapon >= kWeaponCount || !weapon_types[p.weapon].isGun || p.shootAnim == 0) continue;
+        if (p.weapon < 0 || p.weapon >= kWeaponCount || !weapon_types[p.weapon].isGun ||
+            p.shootAnim == 0)
+            continue;
         const int a = wrap_angle(p.dirAngle);
         const int b = (a + 270) % 360;
         const int ox = static_cast<int>(6.0f * sin_deg(b) + 10.0f * sin_deg(a));
@@ -171,7 +177,8 @@ void draw_weapon_hud() {
         draw_text_gradient(x, 185, weapon_types[p.weapon].name, 1);
         if (p.weapon > 0) {
             const int slot = weapon_bullet(p.weapon).ammoSlot;
-            if (slot >= 0 && slot < kAmmoSlots) draw_number(x, 177, p.ammo[slot] / ammo_pack[slot], 112);
+            if (slot >= 0 && slot < kAmmoSlots)
+                draw_number(x, 177, p.ammo[slot] / ammo_pack[slot], 112);
         }
     }
 }
@@ -183,8 +190,10 @@ void draw_mission_complete() {
     const int k = game_state.mission_complete_frames;
     if (k == 0) return;
     const int i = (5 * k) % 360;
-    const int x = static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
-    const int y = static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
+    const int x =
+        static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
+    const int y =
+        static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
     draw_text_gradient(x, y, "MISSION COMPLETED", 48);
 }
 
@@ -192,7 +201,8 @@ void draw_level_clock() {
     const GameState& g = game_state;
     if (g.deathmatch) return;
     const std::string time = format_time(g.elapsed_seconds);
-    const bool overdue = static_cast<float>(g.elapsed_seconds) > 1.1f * static_cast<float>(level.level_info.time_limit);
+    const bool overdue = static_cast<float>(g.elapsed_seconds) >
+                         1.1f * static_cast<float>(level.level_info.time_limit);
     draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
 }
 
@@ -216,7 +226,8 @@ void draw_head_up() {
     draw_mission_complete();
     draw_level_clock();
     if (frame_loop.notice_frames > 0)
-        draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40, frame_loop.notice.c_str(), 48);
+        draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40,
+                           frame_loop.notice.c_str(), 48);
 }
 
 void show_picture() {
@@ -243,21 +254,36 @@ constexpr FrameStep kSteps[] = {
     {"players below", FrameStepKind::Drawing, [] { draw_players_pass(0); }},
     {"effects below", FrameStepKind::Drawing, [] { draw_effects_pass(0); }},
     {"body parts", FrameStepKind::Drawing, draw_body_parts_pass},
-    {"figure shadows", FrameStepKind::Drawing, [] { if (options.shadows) draw_figure_shadows_pass(); }},
+    {"figure shadows", FrameStepKind::Drawing,
+     [] {
+         if (options.shadows) draw_figure_shadows_pass();
+     }},
     {"items", FrameStepKind::Drawing, draw_items_pass},
     {"projectiles", FrameStepKind::Drawing, draw_projectiles_pass},
-    {"muzzle lights", FrameStepKind::Drawing, [] { if (options.lights) add_muzzle_lights(); }},
+    {"muzzle lights", FrameStepKind::Drawing,
+     [] {
+         if (options.lights) add_muzzle_lights();
+     }},
     {"before enemies", FrameStepKind::Simulation, stage_step<FrameStage::BeforeEnemies>},
     {"enemies", FrameStepKind::Drawing, draw_enemies_pass},
     {"players above", FrameStepKind::Drawing, [] { draw_players_pass(1); }},
     {"before walls", FrameStepKind::Simulation, stage_step<FrameStage::BeforeWalls>},
     {"walls", FrameStepKind::Drawing, draw_wall_pass},
-    {"wall shadows", FrameStepKind::Drawing, [] { if (options.shadows) draw_wall_shadow_pass(); }},
+    {"wall shadows", FrameStepKind::Drawing,
+     [] {
+         if (options.shadows) draw_wall_shadow_pass();
+     }},
     {"effects above", FrameStepKind::Drawing, [] { draw_effects_pass(1); }},
-    {"level lights", FrameStepKind::Drawing, [] { if (options.lights) draw_level_lights(); }},
+    {"level lights", FrameStepKind::Drawing,
+     [] {
+         if (options.lights) draw_level_lights();
+     }},
     {"before aim lines", FrameStepKind::Simulation, stage_step<FrameStage::BeforeAimLines>},
     {"aim lines", FrameStepKind::Drawing, draw_aim_lines_pass},
-    {"darkness", FrameStepKind::Drawing, [] { if (options.darkness) draw_darkness_pass(); }},
+    {"darkness", FrameStepKind::Drawing,
+     [] {
+         if (options.darkness) draw_darkness_pass();
+     }},
     {"before head-up", FrameStepKind::Simulation, stage_step<FrameStage::BeforeHeadUp>},
     {"head-up", FrameStepKind::Drawing, draw_head_up},
     {"present", FrameStepKind::Drawing, show_picture},
@@ -291,7 +317,8 @@ void play_level() {
     while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
-            frame_loop.fps = static_cast<int>(static_cast<double>(frames) / static_cast<double>(now - sample_start) * 100.0);
+            frame_loop.fps = static_cast<int>(static_cast<double>(frames) /
+                                              static_cast<double>(now - sample_start) * 100.0);
             sample_start = now;
             frames = 0;
         }
@@ -312,7 +339,8 @@ void play_level() {
             frames += 1;
         }
         if (g.game_over) break;
-        // Every turn, even when frames are slower than the clock: input and the window live in idle().
+        // Every turn, even when frames are slower than the clock: input and the window live in
+        // idle().
         if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle();
     }
     set_pad_menu_keys(true);

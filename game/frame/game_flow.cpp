@@ -5,18 +5,18 @@
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
-#include "game/frame/frame_loop.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
-#include "game/graphics/text.h"
-#include "game/graphics/kvp.h"
+#include "game/core/options.h"
 #include "game/core/screen.h"
+#include "game/frame/frame_loop.h"
+#include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/menus.h"
-#include "game/core/options.h"
 #include "game/screens/options_menu.h"
 #include "game/screens/selection.h"
 #include "game/screens/shop.h"
@@ -247,7 +247,8 @@ void run_game() {
         return;
     }
     if (!g.deathmatch && catalogue.level_counts[g.episode + 1] == 0) {
-        show_game_message(catalogue.episode_count == 0 ? "No episodes in levs\\" : "This episode has no levels");
+        show_game_message(catalogue.episode_count == 0 ? "No episodes in levs\\"
+                                                       : "This episode has no levels");
         read_kvp_palette("kvps\\ware.kvp", palette);
         return;
     }
@@ -283,8 +284,8 @@ void run_game() {
         }
         if (!(g.level_index == 0 && g.quit_to_menu)) level_results();
         if (!g.game_over && g.two_players) drop_dead_player();
-        if (g.level_index == g.level_count - 1 && !g.quit_to_menu && g.mission_complete_frames == 1 &&
-            !g.game_ended) {
+        if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
+            g.mission_complete_frames == 1 && !g.game_ended) {
             g.game_ended = 1;
             g.mission_complete_frames = 0;
             show_victory();

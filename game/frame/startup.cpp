@@ -10,20 +10,20 @@
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
 #include "game/core/fatal.h"
+#include "game/core/music.h"
+#include "game/core/options.h"
+#include "game/core/random.h"
+#include "game/core/screen.h"
+#include "game/core/sound_effects.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
-#include "game/core/music.h"
-#include "game/core/random.h"
-#include "game/core/sound_effects.h"
 #include "game/frame/test_entry.h"
-#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "game/screens/options_menu.h"
 #include "game/world/weapons.h"
 #include "platform/platform.h"
@@ -215,7 +215,8 @@ bool is_screenshot_name(const std::string& name, const char* extension) {
     size_t extension_size = std::strlen(extension);
     if (name.size() <= 6 + extension_size) return false;
     size_t digits_end = name.size() - extension_size;
-    if (strncasecmp(name.c_str(), "screen", 6) != 0 || strcasecmp(name.c_str() + digits_end, extension) != 0)
+    if (strncasecmp(name.c_str(), "screen", 6) != 0 ||
+        strcasecmp(name.c_str() + digits_end, extension) != 0)
         return false;
     for (size_t i = 6; i < digits_end; ++i)
         if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
@@ -224,8 +225,9 @@ bool is_screenshot_name(const std::string& name, const char* extension) {
 
 // The files this game (and its set-up program) write in the game directory.
 bool is_file_we_write(const std::string& name) {
-    return strcasecmp(name.c_str(), "options.cfg") == 0 || strcasecmp(name.c_str(), "sound.cfg") == 0 ||
-           is_screenshot_name(name, ".sci") || is_screenshot_name(name, ".png");
+    return strcasecmp(name.c_str(), "options.cfg") == 0 ||
+           strcasecmp(name.c_str(), "sound.cfg") == 0 || is_screenshot_name(name, ".sci") ||
+           is_screenshot_name(name, ".png");
 }
 
 }  // namespace
@@ -238,7 +240,8 @@ int run_program(int argc, char** argv) {
     remove_stale_temp_files("", is_file_we_write);
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
-    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes + 36000 * now.hours));
+    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes +
+                                   36000 * now.hours));
 
     init_game();
     flush();

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/core/game_state.h"
+#include "game/core/options.h"
+#include "game/core/screen.h"
 #include "game/frame/frame_loop.h"
 #include "game/frame/game_flow.h"
-#include "game/core/game_state.h"
-#include "game/core/screen.h"
 #include "game/graphics/video.h"
-#include "game/core/options.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "platform/platform.h"
@@ -56,7 +56,8 @@ bool run_test_entry() {
     if (!value || !*value) return false;
     TestLevelRequest request;
     if (!parse_test_level(value, &request)) {
-        std::fprintf(stderr, "QZ_TEST_LEVEL must be 1p:FILE, 2p:FILE or dm:FILE, not \"%s\"\n", value);
+        std::fprintf(stderr, "QZ_TEST_LEVEL must be 1p:FILE, 2p:FILE or dm:FILE, not \"%s\"\n",
+                     value);
         return true;
     }
     if (!load_level(request.path.c_str())) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "game/core/assets.h"
-#include "game/graphics/palette_tables.h"
 #include "game/core/screen.h"
+#include "game/graphics/palette_tables.h"
 
 namespace {
 
@@ -44,12 +44,14 @@ inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int
 
 }  // namespace
 
-void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport) {
+void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                 int viewport) {
     const ClipRect c = clip_block(x, y, w, h, viewport);
     if (clip_empty(c) || !source) return;
     const int n = c.col1 - c.col0;
     for (int r = c.row0; r < c.row1; ++r)
-        blit_row(screen_buffer + (y + r) * kScreenWidth + x + c.col0, source + offset + r * stride + c.col0, n);
+        blit_row(screen_buffer + (y + r) * kScreenWidth + x + c.col0,
+                 source + offset + r * stride + c.col0, n);
 }
 
 namespace {
@@ -57,8 +59,8 @@ namespace {
 // The clipped block walk shared by the look-up primitives: every non-zero source pixel v turns the
 // screen pixel into pixel(v, screen pixel).
 template <typename PixelOp>
-void map_block(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport,
-               PixelOp pixel) {
+void map_block(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+               int viewport, PixelOp pixel) {
     const ClipRect c = clip_block(x, y, w, h, viewport);
     if (clip_empty(c) || !source) return;
     const int n = c.col1 - c.col0;
@@ -80,12 +82,13 @@ void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int 
               [](uint8_t f, uint8_t b) { return blend_table[f * 256 + b]; });
 }
 
-void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
-                            int viewport, int colour_base) {
+void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride,
+                            int offset, int viewport, int colour_base) {
     uint8_t map[256];
     for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);
     for (int v = 80; v <= 95; ++v) map[v] = static_cast<uint8_t>(colour_base + v - 80);
-    map_block(x, y, w, h, source, stride, offset, viewport, [&map](uint8_t v, uint8_t) { return map[v]; });
+    map_block(x, y, w, h, source, stride, offset, viewport,
+              [&map](uint8_t v, uint8_t) { return map[v]; });
 }
 
 namespace {
@@ -142,10 +145,12 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
     if (n == kTileSize) {  // the common, unclipped case: a fixed-size copy the compiler inlines
-        for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
+        for (int r = c.row0; r < c.row1; ++r)
+            std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
-    for (int r = c.row0; r < c.row1; ++r) std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
+    for (int r = c.row0; r < c.row1; ++r)
+        std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
 }
 
 }  // namespace
@@ -154,4 +159,6 @@ void draw_tile(int x, int y, int sheet, int tile, int viewport) {
     copy_tile(x, y, sheet == 0 ? floor_sheet : wall_sheet, tile, viewport);
 }
 
-void draw_dark_tile(int x, int y, int tile, int viewport) { copy_tile(x, y, dark_floor, tile, viewport); }
+void draw_dark_tile(int x, int y, int tile, int viewport) {
+    copy_tile(x, y, dark_floor, tile, viewport);
+}

@@ -43,13 +43,14 @@ inline ClipRect clip_block(int x, int y, int w, int h, int viewport) {
 inline bool clip_empty(const ClipRect& c) { return c.col0 >= c.col1 || c.row0 >= c.row1; }
 
 // Non-zero pixels of the w x h block at source + offset (rows `stride` apart), top-left at (x, y).
-void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset, int viewport);
+void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                 int viewport);
 // Each non-zero sprite pixel f over screen pixel b becomes blend_table[f * 256 + b].
 void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
                          int viewport);
 // A player figure: pixels 80..95 become colour_base + (v - 80), the player's own ramp.
-void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
-                            int viewport, int colour_base);
+void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride,
+                            int offset, int viewport, int colour_base);
 // Shadow tile n of shadows_sheet: each non-zero level v darkens b to shade_table[b * 16 + v].
 void draw_shadow_tile(int x, int y, int shadow, int viewport);
 // Opaque 20 x 20 tile n of the floor sheet (sheet 0) or the wall sheet (sheet 1).

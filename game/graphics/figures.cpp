@@ -1,14 +1,13 @@
 #include "game/graphics/figures.h"
 
 #include "game/core/assets.h"
-#include "game/world/world_frame.h"
 #include "game/core/game_state.h"
+#include "game/core/options.h"
+#include "game/core/screen.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
 #include "game/graphics/views.h"
-#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -17,35 +16,36 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 
 namespace {
 
 struct EffectLook {
     int w, h;
-    int bx, by;     // strip origin in effects_sheet
-    int strip;      // frames the strip holds
+    int bx, by;  // strip origin in effects_sheet
+    int strip;   // frames the strip holds
     bool blended;
     int lightSize;  // -1: casts no light
 };
 
 constexpr EffectLook kEffectLooks[kEffectTypeCount] = {
-    {12, 12, 0, 0, 4, false, -1},    // blood drop
-    {12, 12, 52, 0, 4, false, 1},    // impact puff
-    {25, 25, 0, 13, 9, false, 7},    // fire
-    {12, 12, 104, 0, 8, false, 0},   // spark
-    {20, 20, 0, 39, 12, true, -1},   // smoke
-    {6, 6, 260, 0, 8, true, -1},     // blood stain
-    {12, 12, 208, 0, 4, true, -1},   // casing
-    {20, 20, 0, 39, 12, true, -1},   // puff
-    {20, 20, 0, 60, 7, false, 4},    // flash
+    {12, 12, 0, 0, 4, false, -1},   // blood drop
+    {12, 12, 52, 0, 4, false, 1},   // impact puff
+    {25, 25, 0, 13, 9, false, 7},   // fire
+    {12, 12, 104, 0, 8, false, 0},  // spark
+    {20, 20, 0, 39, 12, true, -1},  // smoke
+    {6, 6, 260, 0, 8, true, -1},    // blood stain
+    {12, 12, 208, 0, 4, true, -1},  // casing
+    {20, 20, 0, 39, 12, true, -1},  // puff
+    {20, 20, 0, 60, 7, false, 4},   // flash
 };
 
 // Impact and spark fade with age, fire by 0.8 per frame from 5, the flash stays.
 int effect_light_offset(int type, int age) {
     switch (type) {
-    case kEffectFire: return static_cast<int>(5.0f - 0.8f * static_cast<float>(age));
-    case kEffectFlash: return 0;
-    default: return -age;
+        case kEffectFire: return static_cast<int>(5.0f - 0.8f * static_cast<float>(age));
+        case kEffectFlash: return 0;
+        default: return -age;
     }
 }
 
@@ -80,8 +80,8 @@ void draw_players_pass(int which) {
         for (int v = 0; v < n; ++v)
             if (on_view(views[v], px, py, kFigureSize))
                 draw_player_sprite(static_cast<int>(p.x - views[v].camX) + views[v].ox,
-                                   static_cast<int>(p.y - views[v].camY), p.dirIndex, p.frame, views[v].viewport,
-                                   p.colour);
+                                   static_cast<int>(p.y - views[v].camY), p.dirIndex, p.frame,
+                                   views[v].viewport, p.colour);
     }
 }
 
@@ -98,9 +98,9 @@ void draw_enemies_pass() {
         const int ey = static_cast<int>(e.y);
         for (int v = 0; v < n; ++v)
             if (on_view(views[v], ex, ey, kFigureSize))
-                draw_sprite(static_cast<int>(e.x - views[v].camX) + views[v].ox, static_cast<int>(e.y - views[v].camY),
-                            kFigureSize, kFigureSize, enemy_sheets[type], kFigureSheetStride, offset,
-                            views[v].viewport);
+                draw_sprite(static_cast<int>(e.x - views[v].camX) + views[v].ox,
+                            static_cast<int>(e.y - views[v].camY), kFigureSize, kFigureSize,
+                            enemy_sheets[type], kFigureSheetStride, offset, views[v].viewport);
     }
 }
 
@@ -113,7 +113,8 @@ void draw_figure_shadows_pass() {
         for (int v = 0; v < n; ++v)
             if (on_view(views[v], static_cast<int>(e.x), static_cast<int>(e.y), kFigureSize))
                 draw_shadow_tile(static_cast<int>(e.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(e.y - views[v].camY) + 7, kShadowBlob, views[v].viewport);
+                                 static_cast<int>(e.y - views[v].camY) + 7, kShadowBlob,
+                                 views[v].viewport);
     }
     for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) {
         const Player& p = players[i];
@@ -121,7 +122,8 @@ void draw_figure_shadows_pass() {
         for (int v = 0; v < n; ++v)
             if (on_view(views[v], static_cast<int>(p.x), static_cast<int>(p.y), kFigureSize))
                 draw_shadow_tile(static_cast<int>(p.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(p.y - views[v].camY) + 7, kShadowBlob, views[v].viewport);
+                                 static_cast<int>(p.y - views[v].camY) + 7, kShadowBlob,
+                                 views[v].viewport);
     }
 }
 
@@ -147,17 +149,17 @@ void draw_effects_pass(int layer) {
             const int sy = static_cast<int>(e.y - view.camY);
             // Only the light asks whether the effect is on view; the frame is drawn and clipped, so
             // one that just leaves the view still shows its last column or row.
-            if (lights && on_view(view, left, top, 25) && look.lightSize >= 0 && e.lightTable >= 0 &&
-                e.lightTable < kLightTableCount)
-                stamp_light(light_tables[e.lightTable], sx, sy, look.lightSize, effect_light_offset(e.type, e.age),
-                            view.viewport);
+            if (lights && on_view(view, left, top, 25) && look.lightSize >= 0 &&
+                e.lightTable >= 0 && e.lightTable < kLightTableCount)
+                stamp_light(light_tables[e.lightTable], sx, sy, look.lightSize,
+                            effect_light_offset(e.type, e.age), view.viewport);
             if (!draw_picture) continue;
             if (look.blended)
-                draw_sprite_blended(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet, kSheetStride,
-                                    offset, view.viewport);
+                draw_sprite_blended(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet,
+                                    kSheetStride, offset, view.viewport);
             else
-                draw_sprite(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet, kSheetStride, offset,
-                            view.viewport);
+                draw_sprite(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet,
+                            kSheetStride, offset, view.viewport);
         }
     }
 }
@@ -175,12 +177,16 @@ void draw_projectiles_pass() {
             if (t.lightTable >= 0 && t.lightTable < kLightTableCount)
                 stamp_light(light_tables[t.lightTable], static_cast<int>(b.x - view.camX) + view.ox,
                             static_cast<int>(b.y - view.camY), t.lightSize,
-                            static_cast<int>(static_cast<float>(b.age) * t.lightGrowth + static_cast<float>(t.lightBase)),
+                            static_cast<int>(static_cast<float>(b.age) * t.lightGrowth +
+                                             static_cast<float>(t.lightBase)),
                             view.viewport);
             if (t.sprite)
-                draw_sprite(static_cast<int>(b.x - static_cast<float>(t.spriteWidth / 2) - view.camX) + view.ox,
-                            static_cast<int>(b.y - static_cast<float>(t.spriteHeight / 2) - view.camY), t.spriteWidth,
-                            t.spriteHeight, t.sprite, t.spriteStride, t.spriteOffset, view.viewport);
+                draw_sprite(
+                    static_cast<int>(b.x - static_cast<float>(t.spriteWidth / 2) - view.camX) +
+                        view.ox,
+                    static_cast<int>(b.y - static_cast<float>(t.spriteHeight / 2) - view.camY),
+                    t.spriteWidth, t.spriteHeight, t.sprite, t.spriteStride, t.spriteOffset,
+                    view.viewport);
         }
     }
 }
@@ -195,8 +201,9 @@ void draw_body_parts_pass() {
         for (int v = 0; v < n; ++v) {
             const View& view = views[v];
             if (!on_view(view, static_cast<int>(b.x), static_cast<int>(b.y), 20)) continue;
-            draw_sprite(static_cast<int>(b.x - view.camX) + view.ox, static_cast<int>(b.y - view.camY), 20, 20,
-                        bodyparts_sheet, kSheetStride, kind * 21, view.viewport);
+            draw_sprite(static_cast<int>(b.x - view.camX) + view.ox,
+                        static_cast<int>(b.y - view.camY), 20, 20, bodyparts_sheet, kSheetStride,
+                        kind * 21, view.viewport);
         }
     }
 }
@@ -215,7 +222,8 @@ void draw_items_pass() {
             const int sx = it.x - view.camX + view.ox;
             const int sy = it.y - view.camY;
             if (lights) stamp_light(light_tables[0], sx + 7, sy + 7, 4, 2, view.viewport);
-            draw_sprite(sx, sy, kItemSize, kItemSize, crates_sheet, kSheetStride, kind * kItemSize, view.viewport);
+            draw_sprite(sx, sy, kItemSize, kItemSize, crates_sheet, kSheetStride, kind * kItemSize,
+                        view.viewport);
         }
     }
 }
@@ -241,17 +249,20 @@ void draw_aim_lines_pass() {
         for (; i < length; ++i) {
             const float dx = px - static_cast<float>(view.camX);
             const float dy = py - static_cast<float>(view.camY);
-            if (dx < 0 || dx >= static_cast<float>(view.width) || (view.ox != 0 && dx == 0) || dy < 0 || dy >= 200)
+            if (dx < 0 || dx >= static_cast<float>(view.width) || (view.ox != 0 && dx == 0) ||
+                dy < 0 || dy >= 200)
                 break;
             if (block_type_at(px, py) != 0) break;
             if ((i - phase) % 6 == 0)
-                screen_buffer[static_cast<int>(dy) * kScreenWidth + static_cast<int>(dx) + view.ox] = kAimDotColour;
+                screen_buffer[static_cast<int>(dy) * kScreenWidth + static_cast<int>(dx) +
+                              view.ox] = kAimDotColour;
             px += sx;
             py += sy;
         }
         if (i == length || block_type_at(px, py) == 1)
             draw_sprite(static_cast<int>(px - 3.0f - static_cast<float>(view.camX)) + view.ox,
-                        static_cast<int>(py - 3.0f - static_cast<float>(view.camY)), kTargetMarkSize, kTargetMarkSize,
-                        target_sheet, kTargetMarkSize, 0, view.viewport);
+                        static_cast<int>(py - 3.0f - static_cast<float>(view.camY)),
+                        kTargetMarkSize, kTargetMarkSize, target_sheet, kTargetMarkSize, 0,
+                        view.viewport);
     }
 }

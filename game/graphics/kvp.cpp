@@ -37,8 +37,8 @@ std::vector<uint8_t> read_file(const char* name) {
 
 }  // namespace
 
-bool decode_kvp_pixels(const uint8_t* file, size_t file_size, long offset, uint8_t* dest, long dest_bytes,
-                       const char* name, std::string* message) {
+bool decode_kvp_pixels(const uint8_t* file, size_t file_size, long offset, uint8_t* dest,
+                       long dest_bytes, const char* name, std::string* message) {
     const long size = static_cast<long>(file_size);
     if (offset < 0 || offset > size - kHeaderBytes || std::memcmp(&file[offset], kMagic, 6) != 0) {
         *message = "File is not an KV pic !\n";
@@ -48,8 +48,8 @@ bool decode_kvp_pixels(const uint8_t* file, size_t file_size, long offset, uint8
     long height = file[offset + 8] | (file[offset + 9] << 8);
     if (width * height != dest_bytes) {
         char text[512];
-        std::snprintf(text, sizeof text, "Picture %s is %ldx%ld, not the %ld pixels expected !\n", name, width,
-                      height, dest_bytes);
+        std::snprintf(text, sizeof text, "Picture %s is %ldx%ld, not the %ld pixels expected !\n",
+                      name, width, height, dest_bytes);
         *message = text;
         return false;
     }
@@ -90,7 +90,8 @@ void read_kvp_palette(const char* name, uint8_t* dest) {
     std::memcpy(dest, file.data() + file.size() - kPaletteBytes, kPaletteBytes);
 }
 
-std::vector<uint8_t> encode_kvp(int width, int height, const uint8_t* pixels, const uint8_t* palette) {
+std::vector<uint8_t> encode_kvp(int width, int height, const uint8_t* pixels,
+                                const uint8_t* palette) {
     std::vector<uint8_t> out(kMagic, kMagic + 6);
     out.push_back(static_cast<uint8_t>(width & 0xFF));
     out.push_back(static_cast<uint8_t>(width >> 8));
@@ -113,7 +114,8 @@ std::vector<uint8_t> encode_kvp(int width, int height, const uint8_t* pixels, co
     return out;
 }
 
-bool write_kvp(const char* name, int width, int height, const uint8_t* pixels, const uint8_t* palette) {
+bool write_kvp(const char* name, int width, int height, const uint8_t* pixels,
+               const uint8_t* palette) {
     std::vector<uint8_t> data = encode_kvp(width, height, pixels, palette);
     return dos_write_file(name, data.data(), data.size());
 }

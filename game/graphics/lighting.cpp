@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "game/core/assets.h"
-#include "game/world/world_frame.h"
+#include "game/core/screen.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
 #include "game/graphics/views.h"
 #include "game/world/level.h"
+#include "game/world/world_frame.h"
 
 LightMap light_maps[kLightMapCount];
 
@@ -24,7 +24,8 @@ void make_light_map(LightMap& dest, int size) {
             int light = static_cast<int>(16.0f - step * static_cast<float>(d));
             if (light < 0) light = 0;
             if (light > 15) light = 15;
-            dest.levels[static_cast<size_t>(i + half) * size + (j + half)] = static_cast<uint8_t>(light);
+            dest.levels[static_cast<size_t>(i + half) * size + (j + half)] =
+                static_cast<uint8_t>(light);
         }
     dest.litStart.assign(size, 0);
     dest.litEnd.assign(size, 0);
@@ -82,8 +83,8 @@ void draw_level_lights() {
             const int ly = light.y - 30;
             if (lx > view.camX - 60 && lx < view.camX + view.width && ly > view.camY - 60 &&
                 ly < view.camY + 200)
-                stamp_light(light_tables[0], light.x - view.camX + view.ox, light.y - view.camY, light.size,
-                            flicker, view.viewport);
+                stamp_light(light_tables[0], light.x - view.camX + view.ox, light.y - view.camY,
+                            light.size, flicker, view.viewport);
         }
     }
 }

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "game/core/game_state.h"
-#include "game/graphics/draw.h"
-#include "game/core/screen.h"
-#include "game/graphics/views.h"
 #include "game/core/options.h"
+#include "game/core/screen.h"
+#include "game/graphics/draw.h"
+#include "game/graphics/views.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 
@@ -17,7 +17,8 @@ enum class Pass { Floor, Wall, WallShadow, Darkness };
 void walk_view(const View& view, Pass pass) {
     const int w = level.map_width;
     const int h = level.map_height;
-    if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h) return;
+    if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
+        return;
     const int columns = view.width == 320 ? 17 : 9;
     // Cameras never go negative in play; floor division keeps the grid right if one ever did.
     const int cam_col = view.camX >= 0 ? view.camX / 20 : -((19 - view.camX) / 20);
@@ -38,20 +39,21 @@ void walk_view(const View& view, Pass pass) {
             const Block& b = blocks[index];
             const int x = sx0 + 20 * k;
             switch (pass) {
-            case Pass::Floor:
-                if (b.type == 0 && (!dark || (seen_map && seen_map[index])))
-                    draw_tile(x, y, 0, b.tile, view.viewport);
-                break;
-            case Pass::Wall:
-                if (b.type == 1) draw_tile(x, y, 1, b.tile, view.viewport);
-                break;
-            case Pass::WallShadow:
-                if (b.shadow > 0 && (b.type != 0 || !dark || (seen_map && seen_map[index])))
-                    draw_shadow_tile(x, y, b.shadow - 1, view.viewport);
-                break;
-            case Pass::Darkness:
-                if (b.type == 0 && !(seen_map && seen_map[index])) draw_dark_tile(x, y, b.tile, view.viewport);
-                break;
+                case Pass::Floor:
+                    if (b.type == 0 && (!dark || (seen_map && seen_map[index])))
+                        draw_tile(x, y, 0, b.tile, view.viewport);
+                    break;
+                case Pass::Wall:
+                    if (b.type == 1) draw_tile(x, y, 1, b.tile, view.viewport);
+                    break;
+                case Pass::WallShadow:
+                    if (b.shadow > 0 && (b.type != 0 || !dark || (seen_map && seen_map[index])))
+                        draw_shadow_tile(x, y, b.shadow - 1, view.viewport);
+                    break;
+                case Pass::Darkness:
+                    if (b.type == 0 && !(seen_map && seen_map[index]))
+                        draw_dark_tile(x, y, b.tile, view.viewport);
+                    break;
             }
         }
     }
@@ -76,7 +78,8 @@ void draw_floor_pass() {
 void draw_wall_pass() {
     walk_views(Pass::Wall);
     if (game_state.two_players)
-        for (int y = 0; y < kScreenHeight; ++y) screen_buffer[y * kScreenWidth + kHalfScreenWidth] = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            screen_buffer[y * kScreenWidth + kHalfScreenWidth] = 0;
 }
 
 void draw_wall_shadow_pass() { walk_views(Pass::WallShadow); }

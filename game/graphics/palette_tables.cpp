@@ -54,7 +54,8 @@ std::vector<uint8_t> encode_palette_tables(const uint8_t* blend, const uint8_t* 
     out.reserve(kPaletteTablesBytes);
     out.insert(out.end(), blend, blend + kBlendTableBytes);
     out.insert(out.end(), shade, shade + kShadeTableBytes);
-    for (int t = 0; t < kLightTableCount; ++t) out.insert(out.end(), light[t], light[t] + kLightTableBytes);
+    for (int t = 0; t < kLightTableCount; ++t)
+        out.insert(out.end(), light[t], light[t] + kLightTableBytes);
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The colour tables of "palette.tab": blend (sprite over background), shade (darkening) and four
-// light colours, in this order, 86016 bytes. Every light, shadow and translucency is a look-up here.
+// light colours, in this order, 86016 bytes. Every light, shadow and translucency is a look-up
+// here.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,8 @@ constexpr int kBlendTableBytes = 65536;  // [sprite colour * 256 + background co
 constexpr int kShadeTableBytes = 4096;   // [background colour * 16 + level 0..15]
 constexpr int kLightTableBytes = 4096;   // [background colour * 16 + level 0..15]
 constexpr int kLightTableCount = 4;      // 0 warm white, 1 orange, 2 red, 3 flame
-constexpr int kPaletteTablesBytes = kBlendTableBytes + kShadeTableBytes + kLightTableCount * kLightTableBytes;
+constexpr int kPaletteTablesBytes =
+    kBlendTableBytes + kShadeTableBytes + kLightTableCount * kLightTableBytes;
 
 extern uint8_t blend_table[kBlendTableBytes];
 extern uint8_t shade_table[kShadeTableBytes];

@@ -4,18 +4,20 @@
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
+#include "game/core/game_state.h"
+#include "game/core/screen.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
 #include "game/world/enemies.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
-#include "game/core/game_state.h"
 #include "platform/platform.h"
 
 namespace {
 
-inline bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+inline bool on_screen(int x, int y) {
+    return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
 
 inline void put(int x, int y, int colour) {
     if (on_screen(x, y)) screen_buffer[y * kScreenWidth + x] = static_cast<uint8_t>(colour);
@@ -108,7 +110,8 @@ void draw_hurt_flash() {
 void draw_level_map() {
     const int w = level.map_width;
     const int h = level.map_height;
-    if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h) return;
+    if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
+        return;
     const int ox = game_state.two_players ? 160 - w / 2 : 320 - w;
     const int oy = game_state.two_players ? 100 - h / 2 : 0;
     for (int row = 0; row < h; ++row) {
@@ -125,7 +128,8 @@ void draw_level_map() {
         }
     }
     auto dot = [&](float fx, float fy, int colour) {
-        put(ox + static_cast<int>((fx + 15.0f) * 0.05f), oy + static_cast<int>((fy + 15.0f) * 0.05f), colour);
+        put(ox + static_cast<int>((fx + 15.0f) * 0.05f),
+            oy + static_cast<int>((fy + 15.0f) * 0.05f), colour);
     };
     for (int i = 0; i < enemy_count && i < kMaxEnemies; ++i) {
         const Enemy& e = enemies[i];
@@ -134,5 +138,6 @@ void draw_level_map() {
         else if (command_line.map_shows_enemies)
             dot(e.x, e.y, kMapEnemyColour);
     }
-    for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) dot(players[i].x, players[i].y, players[i].colour);
+    for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i)
+        dot(players[i].x, players[i].y, players[i].colour);
 }

@@ -44,9 +44,13 @@ void draw_glyphs(int x, int y, const char* text, bool gradient, int value) {
 
 }  // namespace
 
-void draw_text_gradient(int x, int y, const char* text, int colour) { draw_glyphs(x, y, text, true, colour); }
+void draw_text_gradient(int x, int y, const char* text, int colour) {
+    draw_glyphs(x, y, text, true, colour);
+}
 
-void draw_text(int x, int y, const char* text, int visible) { draw_glyphs(x, y, text, false, visible); }
+void draw_text(int x, int y, const char* text, int visible) {
+    draw_glyphs(x, y, text, false, visible);
+}
 
 void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target) {
     const Font& font = active_font();

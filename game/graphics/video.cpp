@@ -43,7 +43,8 @@ int set_video_mode(int mode) {
         video_state.height = 200;
         video_state.bits = 8;
     }
-    video_state.screen_bytes = (static_cast<long>(video_state.width) * video_state.height * video_state.bits) >> 3;
+    video_state.screen_bytes =
+        (static_cast<long>(video_state.width) * video_state.height * video_state.bits) >> 3;
     vbe_set_bank(0);
     return 1;
 }
@@ -119,7 +120,8 @@ void wave_frame(int amount, const uint8_t* src, const uint8_t* colours) {
     uint8_t* video = video_memory();
     int amp = (amount * 30) >> 8;
     int column_shift[kScreenWidth];
-    for (int k = 0; k < kScreenWidth; ++k) column_shift[k] = k + ((amp * wave_table[(amount + k) & 255]) >> 8);
+    for (int k = 0; k < kScreenWidth; ++k)
+        column_shift[k] = k + ((amp * wave_table[(amount + k) & 255]) >> 8);
     for (int r = 0; r < kScreenHeight; ++r) {
         uint8_t* row = video + r * kScreenWidth;
         int s = r + ((amp * wave_table[(amount + r) & 255]) >> 8);

@@ -11,6 +11,7 @@ int current_views(View views[2]) {
         return 1;
     }
     views[0] = {players[0].camX, players[0].camY, 0, kHalfScreenWidth, kViewLeft, 0};
-    views[1] = {players[1].camX, players[1].camY, kHalfScreenWidth, kHalfScreenWidth, kViewRight, 1};
+    views[1] = {players[1].camX,  players[1].camY, kHalfScreenWidth,
+                kHalfScreenWidth, kViewRight,      1};
     return 2;
 }

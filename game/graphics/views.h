@@ -6,7 +6,7 @@ struct View {
     int ox;          // screen x of the view's column 0 relative to world x - camX: 0 or 160
     int width;       // 320 or 160
     int viewport;
-    int player;      // whose camera and visibility map
+    int player;  // whose camera and visibility map
 };
 
 // Fills views[0..n) from the layout and the players' cameras and returns n (1 or 2).

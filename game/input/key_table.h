@@ -10,10 +10,11 @@ constexpr int kKeyTableEntries = 128;
 
 struct KeyTable {
     bool loaded = false;
-    std::vector<uint8_t> data;     // the file from offset 12
-    const uint8_t* extended = nullptr;  // scan codes of E0-prefixed keys; position i = key code 87 + i
+    std::vector<uint8_t> data;  // the file from offset 12
+    const uint8_t* extended =
+        nullptr;  // scan codes of E0-prefixed keys; position i = key code 87 + i
     int extended_count = 0;
-    const uint8_t* plain = nullptr;     // 128 little-endian 16-bit entries each
+    const uint8_t* plain = nullptr;  // 128 little-endian 16-bit entries each
     const uint8_t* alt = nullptr;
     const uint8_t* ctrl = nullptr;
     const uint8_t* shift = nullptr;

@@ -21,8 +21,8 @@ struct MenuKey {
     int count;
 };
 constexpr MenuKey kMenuKeys[] = {
-    {kPadUp, {0xE0, 0x48}, 2},   {kPadDown, {0xE0, 0x50}, 2}, {kPadLeft, {0xE0, 0x4B}, 2},
-    {kPadRight, {0xE0, 0x4D}, 2}, {kPadA, {0x1C, 0}, 1},      {kPadB, {0x01, 0}, 1},
+    {kPadUp, {0xE0, 0x48}, 2},    {kPadDown, {0xE0, 0x50}, 2}, {kPadLeft, {0xE0, 0x4B}, 2},
+    {kPadRight, {0xE0, 0x4D}, 2}, {kPadA, {0x1C, 0}, 1},       {kPadB, {0x01, 0}, 1},
 };
 
 bool pad_menu_keys = true;
@@ -51,11 +51,11 @@ struct KeyNameEntry {
 };
 
 constexpr KeyNameEntry kKeyNames[] = {
-    {1, "esc"},          {15, "tab"},        {28, "enter"},      {29, "left ctrl"},
+    {1, "esc"},          {15, "tab"},        {28, "enter"},       {29, "left ctrl"},
     {90, "right ctrl"},  {42, "left shift"}, {54, "right shift"}, {57, "space"},
-    {58, "caps lock"},   {56, "alt"},        {92, "alt gr"},     {93, "home"},
-    {94, "arrow up"},    {100, "page down"}, {95, "page up"},    {96, "arrow left"},
-    {97, "arrow right"}, {98, "end"},        {99, "arrow down"}, {101, "insert"},
+    {58, "caps lock"},   {56, "alt"},        {92, "alt gr"},      {93, "home"},
+    {94, "arrow up"},    {100, "page down"}, {95, "page up"},     {96, "arrow left"},
+    {97, "arrow right"}, {98, "end"},        {99, "arrow down"},  {101, "insert"},
     {102, "delete"},
 };
 
@@ -148,7 +148,6 @@ void set_pad_menu_keys(bool on) {
     for (size_t i = 0; i < std::size(kMenuKeys); ++i)
         if (menu_key_held[i]) send_menu_key(i, false);
 }
-
 
 int KeyboardHandler::install(int chain_flag) {
     if (load_key_table(table, "keys.tab") != 0) {

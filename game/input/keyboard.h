@@ -41,7 +41,9 @@ constexpr int kPadKeysPerPad = 32;
 constexpr int kKeyStateSize = 256;
 static_assert(kPadKeyBase + 4 * kPadKeysPerPad <= kKeyStateSize);
 
-constexpr int pad_key(int slot, int control) { return kPadKeyBase + slot * kPadKeysPerPad + control; }
+constexpr int pad_key(int slot, int control) {
+    return kPadKeyBase + slot * kPadKeysPerPad + control;
+}
 
 struct KeyboardHandler {
     KeyboardHandler* next = nullptr;

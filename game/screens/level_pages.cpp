@@ -4,15 +4,15 @@
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
-#include "game/graphics/text.h"
-#include "game/graphics/kvp.h"
+#include "game/core/level_clock.h"
 #include "game/core/screen.h"
+#include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/screens/menus.h"
 #include "game/world/enemies.h"
-#include "game/core/level_clock.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
 
@@ -21,7 +21,8 @@ namespace {
 void open_page(const int (*boxes)[4], int box_count) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
-    for (int i = 0; i < box_count; i++) darken_panel(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], 10);
+    for (int i = 0; i < box_count; i++)
+        darken_panel(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], 10);
     std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
 }
 
@@ -44,7 +45,6 @@ int accuracy_percent(int shots_fired, int shots_hit) {
     if (shots_fired <= 0) return 0;
     return clamp_to_int(static_cast<long double>(shots_hit) / shots_fired * 100);
 }
-
 
 std::string kill_line(int count, int enemy_type) {
     std::string line = std::to_string(count) + " " + enemy_types[enemy_type].name;
@@ -83,8 +83,9 @@ void level_results() {
     int bonus = time_bonus(info.time_limit, game_state.elapsed_seconds);
 
     current_font = kFontBloody;
-    const char* title =
-        game_state.mission_complete_frames != 0 && game_state.game_ended == 0 ? "completed !" : "game over";
+    const char* title = game_state.mission_complete_frames != 0 && game_state.game_ended == 0
+                            ? "completed !"
+                            : "game over";
     draw_text(160 - text_width(title) / 2, 13, title, 1);
 
     current_font = kFontSmall;
@@ -113,7 +114,8 @@ void level_results() {
         gradient(x, 130, "Total kills:", 64);
         gradient(x + 60, 130, std::to_string(p.totalKills), 144);
         gradient(x, 140, "Accuracy:", 64);
-        gradient(x + 60, 140, std::to_string(accuracy_percent(p.shotsFired, p.shotsHit)) + "%", 144);
+        gradient(x + 60, 140, std::to_string(accuracy_percent(p.shotsFired, p.shotsHit)) + "%",
+                 144);
         gradient(x, 150, "Cash:", 64);
         gradient(x + 60, 150, std::to_string(p.cash), 144);
     }

@@ -5,13 +5,13 @@
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
-#include "game/core/sound_effects.h"
-#include "game/graphics/text.h"
-#include "game/graphics/kvp.h"
-#include "game/core/screen.h"
-#include "game/graphics/status.h"
-#include "game/graphics/video.h"
 #include "game/core/options.h"
+#include "game/core/screen.h"
+#include "game/core/sound_effects.h"
+#include "game/graphics/kvp.h"
+#include "game/graphics/status.h"
+#include "game/graphics/text.h"
+#include "game/graphics/video.h"
 #include "platform/platform.h"
 
 namespace {
@@ -51,8 +51,10 @@ int menu_entry_y(int entry_count, int index) { return 100 - (15 * entry_count) /
 int menu_cursor_y(int entry_count, int sel) { return 98 - (15 * entry_count) / 2 + 15 * sel; }
 
 void play_click(unsigned rate) {
-    int volume = options.effect_volume < 0 ? 0 : (options.effect_volume > 63 ? 63 : options.effect_volume);
-    MIDASplaySample(sound_effects[kSoundKlik], kMidasAutoChannel, 0, rate, static_cast<unsigned>(volume), 0);
+    int volume =
+        options.effect_volume < 0 ? 0 : (options.effect_volume > 63 ? 63 : options.effect_volume);
+    MIDASplaySample(sound_effects[kSoundKlik], kMidasAutoChannel, 0, rate,
+                    static_cast<unsigned>(volume), 0);
 }
 
 void wait_menu_keys(const int* codes, int count, int cursor_x1, int cursor_x2, int cursor_y,
@@ -152,9 +154,12 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeyRows[7] = {
-    {"walk forward", &KeyBindings::forward},   {"walk backward", &KeyBindings::backward},
-    {"turn c.clockw.", &KeyBindings::turn_ccw}, {"turn clockw.", &KeyBindings::turn_cw},
-    {"fire", &KeyBindings::fire},               {"change weapon", &KeyBindings::change_weapon},
+    {"walk forward", &KeyBindings::forward},
+    {"walk backward", &KeyBindings::backward},
+    {"turn c.clockw.", &KeyBindings::turn_ccw},
+    {"turn clockw.", &KeyBindings::turn_cw},
+    {"fire", &KeyBindings::fire},
+    {"change weapon", &KeyBindings::change_weapon},
     {"strafe", &KeyBindings::strafe},
 };
 
@@ -166,7 +171,10 @@ struct FrameKey {
     const char* role;
 };
 constexpr FrameKey kFrameKeys[] = {
-    {kKeySpace, "the map"}, {kKeyF, "the frame counter"}, {kKeyF12, "the screenshot"}, {kKeyEsc, "quit"},
+    {kKeySpace, "the map"},
+    {kKeyF, "the frame counter"},
+    {kKeyF12, "the screenshot"},
+    {kKeyEsc, "quit"},
 };
 
 // One line for a binding that another control already uses: the other key set (two players on
@@ -177,7 +185,8 @@ std::string key_clash(int code, const KeyBindings& other, int other_set) {
     for (const FrameKey& key : kFrameKeys)
         if (key.code == code) return name + " is also " + key.role + " key";
     for (const KeyRow& row : kKeyRows)
-        if (other.*row.slot == code) return name + " is also in key set " + std::to_string(other_set);
+        if (other.*row.slot == code)
+            return name + " is also in key set " + std::to_string(other_set);
     return "";
 }
 
@@ -214,7 +223,8 @@ void define_keys(KeyBindings* bindings) {
         }
         if (!clash.empty()) {
             current_font = kFontSmall;
-            draw_text_gradient(160 - text_width(clash.c_str()) / 2, 174, clash.c_str(), kClashColour);
+            draw_text_gradient(160 - text_width(clash.c_str()) / 2, 174, clash.c_str(),
+                               kClashColour);
         }
         present_menu_screen();
         clash.clear();

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "game/core/assets.h"
+#include "game/core/level_clock.h"
 #include "game/core/music.h"
-#include "game/core/screen.h"
-#include "game/graphics/video.h"
-#include "game/screens/menus.h"
 #include "game/core/options.h"
 #include "game/core/save_report.h"
-#include "game/core/level_clock.h"
+#include "game/core/screen.h"
 #include "game/graphics/text.h"
+#include "game/graphics/video.h"
 #include "game/input/keyboard.h"
+#include "game/screens/menus.h"
 #include "game/screens/selection.h"
 
 namespace {
@@ -171,7 +171,8 @@ void next_deathmatch_list() {
     if (options.dm_list > catalogue.episode_count || options.dm_list < 0) options.dm_list = 0;
     std::string first = lower(catalogue.level_names[options.dm_list][0]);
     std::memset(options.dm_level, 0, kDmLevelBytes);
-    std::memcpy(options.dm_level, first.data(), first.size() < kDmLevelBytes ? first.size() : kDmLevelBytes - 1);
+    std::memcpy(options.dm_level, first.data(),
+                first.size() < kDmLevelBytes ? first.size() : kDmLevelBytes - 1);
 }
 
 std::string game_options_entry(int index) {
@@ -186,7 +187,8 @@ std::string game_options_entry(int index) {
 std::string sound_options_entry(int index) {
     switch (index) {
         case 0: return "music volume " + std::to_string(volume_percent(options.music_volume)) + "%";
-        case 1: return "effect volume " + std::to_string(volume_percent(options.effect_volume)) + "%";
+        case 1:
+            return "effect volume " + std::to_string(volume_percent(options.effect_volume)) + "%";
         default: return "previous menu";
     }
 }
@@ -197,8 +199,9 @@ std::string deathmatch_options_entry(int index) {
         case 1: return options.dm_enemies != 0 ? "enemies on" : "enemies off";
         case 2: {
             int list = deathmatch_list();
-            return std::string("episode: ") +
-                   (list == 0 ? std::string("dm levels") : lower(catalogue.episode_names[list - 1]));
+            return std::string("episode: ") + (list == 0
+                                                   ? std::string("dm levels")
+                                                   : lower(catalogue.episode_names[list - 1]));
         }
         case 3: return std::string("level: ") + options.dm_level;
         default: return "previous menu";

@@ -15,8 +15,8 @@ void deathmatch_options_menu();
 
 // 100 x volume / 63, rounded down.
 int volume_percent(int volume);
-// One arrow press on a sound menu entry (0 music, 1 effect, 2 "previous menu"); key is arrow left or
-// right. Applies the music volume at once.
+// One arrow press on a sound menu entry (0 music, 1 effect, 2 "previous menu"); key is arrow left
+// or right. Applies the music volume at once.
 void change_volume(int entry, int key);
 // The deathmatch episode entry: the next list (wrapping after the last episode), its first level.
 void next_deathmatch_list();

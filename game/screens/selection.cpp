@@ -6,10 +6,10 @@
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
-#include "game/graphics/text.h"
-#include "game/graphics/kvp.h"
 #include "game/core/screen.h"
+#include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
 #include "game/screens/menus.h"

@@ -6,10 +6,10 @@
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
 #include "game/core/random.h"
-#include "game/graphics/text.h"
-#include "game/graphics/kvp.h"
 #include "game/core/screen.h"
+#include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/screens/menus.h"
 #include "game/world/weapons.h"
@@ -52,7 +52,8 @@ void draw_count(int x, int y, int value) {
 }  // namespace
 
 void compute_sell_prices() {
-    for (int k = 1; k <= kShopWeaponSlots; k++) sell_prices.weapons[k - 1] = sell_draw(weapon_types[k].price);
+    for (int k = 1; k <= kShopWeaponSlots; k++)
+        sell_prices.weapons[k - 1] = sell_draw(weapon_types[k].price);
     sell_prices.shield_base = sell_draw(kShieldBasePrice);
     sell_prices.target_system = sell_draw(kTargetSystemPrice);
 }
@@ -184,13 +185,16 @@ void shop(Player& p) {
         for (int i = 0; i < kShopWeaponSlots; i++)
             if (p.hasWeapon[i + 1]) draw_count(9 + 18 * i, 141, 1);
         for (int i = 0; i < kShopAmmoSlots; i++)
-            if (p.ammo[i] > 0) draw_count(9 + 18 * i, 159, p.ammo[i] / ammo_pack[i] > 1 ? p.ammo[i] / ammo_pack[i] : 1);
+            if (p.ammo[i] > 0)
+                draw_count(9 + 18 * i, 159,
+                           p.ammo[i] / ammo_pack[i] > 1 ? p.ammo[i] / ammo_pack[i] : 1);
         if (p.shield > 0) draw_count(9, 177, p.shield);
         if (p.hasTargetSystem) draw_count(27, 177, 1);
         present_menu_screen();
 
         const KeyBindings& k = p.keys;
-        const int32_t six[6] = {k.forward, k.backward, k.turn_ccw, k.turn_cw, k.fire, k.change_weapon};
+        const int32_t six[6] = {k.forward, k.backward, k.turn_ccw,
+                                k.turn_cw, k.fire,     k.change_weapon};
         for (;;) {
             bool any = KeyState[kKeyEsc] != 0;
             for (int32_t code : six) any = any || held(code);

@@ -11,7 +11,7 @@ constexpr int kFirstCharredKind = 12;
 struct BodyPart {
     float x = 0, y = 0;  // top-left of the 20 x 20 picture
     int32_t angle = 0;
-    int32_t kind = 0;    // picture in the body-part sheet
+    int32_t kind = 0;  // picture in the body-part sheet
     float speed = 0;
     int32_t active = 0;
 };

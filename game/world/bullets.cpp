@@ -134,8 +134,7 @@ void fly_bullet(Bullet& b) {
             explode(trunc_int(f - 5 * sa), trunc_int(g - 5 * ca), t.blast, b.owner, b.ownerIndex);
         b.active = 0;
     }
-    if (t.trail != 0)
-        spawn_effect(t.trail == kEffectFire ? 3 : -1, t.trail, f, g, 0, 0);
+    if (t.trail != 0) spawn_effect(t.trail == kEffectFire ? 3 : -1, t.trail, f, g, 0, 0);
 }
 
 }  // namespace
@@ -161,5 +160,6 @@ void explode(int x, int y, int blast, Player* owner, int owner_index) {
         const int dir = qz_rand() % 360;
         spawn_effect(table, kEffectSpark, x, y, dir, speed);
     }
-    play_world_sound(kSoundExplo, static_cast<unsigned>(14000 - 1000 * blast), pan_toward(static_cast<float>(x)));
+    play_world_sound(kSoundExplo, static_cast<unsigned>(14000 - 1000 * blast),
+                     pan_toward(static_cast<float>(x)));
 }

@@ -48,7 +48,8 @@ void damage_enemy(Enemy& e, float dmg, Player* attacker) {
     game_state.kill_count += 1;
     if (!game_state.deathmatch && game_state.kill_count == enemy_count)
         game_state.mission_complete_frames = 1;
-    if (attacker != nullptr && e.type >= 0 && e.type < kEnemyTypes) attacker->levelKills[e.type] += 1;
+    if (attacker != nullptr && e.type >= 0 && e.type < kEnemyTypes)
+        attacker->levelKills[e.type] += 1;
 }
 
 void damage_player(Player& p, float dmg, Player* attacker) {

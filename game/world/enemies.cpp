@@ -89,7 +89,8 @@ void update_enemy_aim() {
             const int dy = py - ey;
             int a = 0;
             if (dx != 0) {
-                a = trunc_int(std::atan(static_cast<double>(dy) / dx) * 360 * 0.5 * 0.318309886183791);
+                a = trunc_int(std::atan(static_cast<double>(dy) / dx) * 360 * 0.5 *
+                              0.318309886183791);
             } else if (py < ey) {
                 a = 90;
             } else if (py > ey) {
@@ -218,7 +219,8 @@ void update_enemy_animation(Enemy& e) {
 void update_enemy_directions() {
     // angle x 4 / 45 in single precision, as the sprite pass has always formed it.
     for (int k = 0; k < enemy_count && k < kMaxEnemies; ++k)
-        enemies[k].dirIndex = static_cast<int>(static_cast<float>(enemies[k].angle) * 0.0888888888f);
+        enemies[k].dirIndex =
+            static_cast<int>(static_cast<float>(enemies[k].angle) * 0.0888888888f);
 }
 
 void update_enemy_vision() {

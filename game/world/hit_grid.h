@@ -23,7 +23,8 @@ public:
 
 private:
     static constexpr int kCellShift = 5;  // 32-pixel cells: a hit box spans at most two
-    static constexpr int kCellsPerSide = 32;  // cells wrap around: a far enemy shares a cell, is then tested
+    static constexpr int kCellsPerSide =
+        32;  // cells wrap around: a far enemy shares a cell, is then tested
     EnemySet cells_[kCellsPerSide][kCellsPerSide];
     EnemySet everywhere_;  // positions too far out for the cell arithmetic: always tested
     int filled_[kMaxEnemies][2] = {};
@@ -34,5 +35,6 @@ private:
 template <typename Visit>
 void for_each_enemy(const EnemySet& set, Visit visit) {
     for (int w = 0; w < EnemySet::kWords; ++w)
-        for (uint64_t bits = set.words[w]; bits != 0; bits &= bits - 1) visit(64 * w + __builtin_ctzll(bits));
+        for (uint64_t bits = set.words[w]; bits != 0; bits &= bits - 1)
+            visit(64 * w + __builtin_ctzll(bits));
 }

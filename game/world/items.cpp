@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/core/game_state.h"
-#include "game/core/sound_effects.h"
 #include "game/core/fonts.h"
+#include "game/core/game_state.h"
 #include "game/core/screen_geometry.h"
+#include "game/core/sound_effects.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/weapons.h"
@@ -48,8 +48,7 @@ bool take(Player& p, const Item& it) {
             if (p.energy > limit) p.energy = limit;
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

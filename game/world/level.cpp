@@ -136,8 +136,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         return fail("grid of " + std::to_string(f.width) + " x " + std::to_string(f.height) +
                     " blocks, each side must be 3 to 1000");
     const size_t cells = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
-    const size_t tail = 52 + 2 * 4 * static_cast<size_t>(weapon_entries(f.version) +
-                                                         ammo_entries(f.version) + 1);
+    const size_t tail =
+        52 + 2 * 4 * static_cast<size_t>(weapon_entries(f.version) + ammo_entries(f.version) + 1);
     size_t needed = 12 + 12 * cells + 16 + 4;
     if (!in.has(needed - 12)) return fail(short_file(size, needed));
     f.blocks.resize(cells);
@@ -147,7 +147,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         b.tile = in.get32();
         b.shadow = in.get32();
         // Negative values wrap to huge ones, so one unsigned test per field covers both ends.
-        if (static_cast<uint32_t>(b.tile) >= kTileCount || static_cast<uint32_t>(b.shadow) > kShadowTiles) {
+        if (static_cast<uint32_t>(b.tile) >= kTileCount ||
+            static_cast<uint32_t>(b.shadow) > kShadowTiles) {
             return fail("block (" + std::to_string(k % f.width) + ", " +
                         std::to_string(k / f.width) + ") has tile " + std::to_string(b.tile) +
                         " and shadow " + std::to_string(b.shadow) +
@@ -158,8 +159,10 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         f.start_x[s] = in.get32();
         f.start_y[s] = in.get32();
         const std::string where = "player " + std::to_string(s + 1) + " starts at block (" +
-                                  std::to_string(f.start_x[s]) + ", " + std::to_string(f.start_y[s]) + ")";
-        if (f.start_x[s] < 0 || f.start_x[s] >= f.width || f.start_y[s] < 0 || f.start_y[s] >= f.height)
+                                  std::to_string(f.start_x[s]) + ", " +
+                                  std::to_string(f.start_y[s]) + ")";
+        if (f.start_x[s] < 0 || f.start_x[s] >= f.width || f.start_y[s] < 0 ||
+            f.start_y[s] >= f.height)
             return fail(where + ", outside the grid");
         if (f.blocks[static_cast<size_t>(f.start_y[s]) * f.width + f.start_x[s]].type != 0)
             return fail(where + ", which is solid");
@@ -177,7 +180,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
         if (l.size < 0 || l.size >= kLightSizes)
             return fail("a light of size " + std::to_string(l.size) + ", sizes are 0 to 9");
         if (!near_map(l.x) || !near_map(l.y))
-            return fail("a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" + kFarOff);
+            return fail("a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" +
+                        kFarOff);
     }
     const int32_t emitters = in.get32();
     if (emitters < 0 || emitters > kMaxPuffEmitters)
@@ -375,8 +379,10 @@ bool any_free_spot(int size) {
                         continue;
                     const int x0 = kBlockSize * bx + (across ? same_block + 1 : 0);
                     const int y0 = kBlockSize * by + (down ? same_block + 1 : 0);
-                    const int x1 = across ? kBlockSize * bx + kBlockSize - 1 : kBlockSize * bx + same_block;
-                    const int y1 = down ? kBlockSize * by + kBlockSize - 1 : kBlockSize * by + same_block;
+                    const int x1 =
+                        across ? kBlockSize * bx + kBlockSize - 1 : kBlockSize * bx + same_block;
+                    const int y1 =
+                        down ? kBlockSize * by + kBlockSize - 1 : kBlockSize * by + same_block;
                     if (x0 <= x1 && y0 <= y1 && clear_of_players(x0, x1, y0, y1)) return true;
                 }
         }

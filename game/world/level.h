@@ -92,7 +92,7 @@ struct LevelFile {
     std::vector<LevelLight> lights;
     std::vector<PuffEmitter> emitters;
     LevelInfo info = {};
-    ItemCounts campaign = {};    // version 1 writes only the first 9 weapons and 7 ammo kinds
+    ItemCounts campaign = {};  // version 1 writes only the first 9 weapons and 7 ammo kinds
     ItemCounts deathmatch = {};
 };
 

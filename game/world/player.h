@@ -57,7 +57,8 @@ void reset_players();
 // The name from the options, cut to nine characters.
 void set_player_name(Player& p, const char* name);
 // New-game values of the players in play (names, colours, cash with its hidden bonus, arsenal),
-// as game_state's deathmatch and the options say. Energy is not among them: the level start sets it.
+// as game_state's deathmatch and the options say. Energy is not among them: the level start sets
+// it.
 void reset_players_for_game();
 // Level-start values of the players in play, in index order (start_level_player).
 void reset_players_for_level();

@@ -100,8 +100,8 @@ void fire_weapon(Player& p, int index) {
     for (int n = 0; n < wt.pellets; ++n) {
         p.shotsFired += 1;
         const int r = qz_rand() % wt.spread;
-        spawn_bullet(wt.projectile, trunc_int(cx + 10 * sin_deg(d)), trunc_int(cy + 10 * cos_deg(d)),
-                     d + wt.spread / 2 - r, 0, &p, index);
+        spawn_bullet(wt.projectile, trunc_int(cx + 10 * sin_deg(d)),
+                     trunc_int(cy + 10 * cos_deg(d)), d + wt.spread / 2 - r, 0, &p, index);
     }
     const int slot = t.ammoSlot;
     if (w > 0 && slot >= 0) p.ammo[slot] -= 1;
@@ -125,8 +125,8 @@ void enemy_fire(Enemy& e) {
     e.reload = 0;
     for (int n = 0; n < wt.pellets; ++n) {
         const int r = qz_rand() % wt.spread;
-        spawn_bullet(wt.projectile, trunc_int(ex + 10 * sin_deg(a)), trunc_int(ey + 10 * cos_deg(a)),
-                     wt.spread / 2 + a - r, 0, nullptr, 0);
+        spawn_bullet(wt.projectile, trunc_int(ex + 10 * sin_deg(a)),
+                     trunc_int(ey + 10 * cos_deg(a)), wt.spread / 2 + a - r, 0, nullptr, 0);
     }
     const bool paced = e.shotCount % pack_of(t.ammoSlot) == 0;
     if (w > 0 && wt.sound != kNoSound && paced)

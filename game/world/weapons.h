@@ -51,7 +51,7 @@ struct BulletType {
     int32_t kind;      // kBulletKind...
     int32_t speed;     // pixels per frame
     float damage;
-    int32_t range;     // frames of life
+    int32_t range;  // frames of life
     int32_t blast;
     int32_t knockback;
     const uint8_t* sprite;  // nullptr: drawn as nothing

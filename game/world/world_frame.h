@@ -14,18 +14,18 @@ extern FramePhases frame_phases;
 // The stages of a frame, in order. Each runs just before the drawing pass its name gives (or
 // after the picture went out), so what a pass reads is what the frame has made of the world.
 enum class FrameStage {
-    Controls,          // the players' controls (part of the frame keys)
-    World,             // knock-back, burning, projectiles, lesser objects, cameras, sight, enemies
-    AfterFloor,        // reload counters, animations
-    BeforeEnemies,     // every enemy's sprite direction from its angle
-    BeforeWalls,       // the puff emitters
-    BeforeAimLines,    // the aiming lines' crawl
-    BeforeHeadUp,      // the hurt flash, the mission-complete count, the level clock
-    AfterPresent,      // the effects move, the game-over test, the phases advance
+    Controls,        // the players' controls (part of the frame keys)
+    World,           // knock-back, burning, projectiles, lesser objects, cameras, sight, enemies
+    AfterFloor,      // reload counters, animations
+    BeforeEnemies,   // every enemy's sprite direction from its angle
+    BeforeWalls,     // the puff emitters
+    BeforeAimLines,  // the aiming lines' crawl
+    BeforeHeadUp,    // the hurt flash, the mission-complete count, the level clock
+    AfterPresent,    // the effects move, the game-over test, the phases advance
 };
 constexpr FrameStage kFrameStages[] = {
-    FrameStage::Controls,      FrameStage::World,          FrameStage::AfterFloor,
-    FrameStage::BeforeEnemies, FrameStage::BeforeWalls,    FrameStage::BeforeAimLines,
+    FrameStage::Controls,      FrameStage::World,        FrameStage::AfterFloor,
+    FrameStage::BeforeEnemies, FrameStage::BeforeWalls,  FrameStage::BeforeAimLines,
     FrameStage::BeforeHeadUp,  FrameStage::AfterPresent,
 };
 

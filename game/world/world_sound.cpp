@@ -1,8 +1,8 @@
 #include "game/world/world_sound.h"
 
 #include "game/core/game_state.h"
-#include "game/core/sound_effects.h"
 #include "game/core/options.h"
+#include "game/core/sound_effects.h"
 #include "game/world/player.h"
 
 void play_world_sound(int effect, unsigned rate, int panning) {
@@ -10,8 +10,8 @@ void play_world_sound(int effect, unsigned rate, int panning) {
     int volume = options.effect_volume;
     if (volume < 0) volume = 0;
     if (volume > 63) volume = 63;
-    MIDASplaySample(sound_effects[effect], kMidasAutoChannel, 0, rate, static_cast<unsigned>(volume),
-                    panning);
+    MIDASplaySample(sound_effects[effect], kMidasAutoChannel, 0, rate,
+                    static_cast<unsigned>(volume), panning);
 }
 
 int pan_toward(float x) {

@@ -5,4 +5,3 @@
 void play_world_sound(int effect, unsigned rate, int panning);
 // Panning toward world x: from player 1 in a one-player view, centre with a split screen.
 int pan_toward(float x);
-

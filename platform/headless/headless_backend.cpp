@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dos_files.h"
 #include "platform/typematic.h"
 #include "platform/wav_file_writer.h"
-#include "platform/dos_files.h"
 
 namespace {
 

@@ -49,7 +49,8 @@ void silence_alsa() {
     if (!alsa) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silent_alsa_error);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(silent_alsa_error);
 }
 
 // Set when Xlib reports the connection to the X server broken; from then on nothing calls into the
@@ -70,7 +71,8 @@ void handle_x_connection_loss() {
     if (!x11) return;
     using IOErrorHandler = int (*)(Display*);
     using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
-    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(on_x_connection_lost);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler")))
+        set(on_x_connection_lost);
     dlclose(x11);
 }
 
@@ -127,7 +129,8 @@ public:
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
-        if (!explicit_driver && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+        if (!explicit_driver && !SDL_getenv("WAYLAND_DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
         if (SDL_Init(textOnly ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             *error = std::string("QZ: cannot open the display: ") + SDL_GetError();
             SDL_Quit();
@@ -135,7 +138,8 @@ public:
         }
         // A window nobody sees is no display, unless asked for by name.
         const char* driver = textOnly ? nullptr : SDL_GetCurrentVideoDriver();
-        if (!explicit_driver && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+        if (!explicit_driver && driver &&
+            (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
             *error = "QZ: cannot open the display: no display found";
             SDL_Quit();
             return false;
@@ -174,7 +178,8 @@ public:
     }
 
     int64_t now_us() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_)
+            .count();
     }
 
     void pump() override {
@@ -198,7 +203,8 @@ public:
         }
         gamepads_.update();
         SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            handle(event);
         // Where the pipe is what wakes the wait, the wait empties it when it fires.
         if (!(pipeWakesMain_ || !window_)) drain_wake_pipe();
     }
@@ -226,7 +232,8 @@ public:
         if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
         if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
         if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
-        if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && wakePipe_[0] >= 0 && (fds[0].revents & POLLIN))
+        if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && wakePipe_[0] >= 0 &&
+            (fds[0].revents & POLLIN))
             drain_wake_pipe();
     }
 
@@ -296,11 +303,12 @@ public:
                     while (last + 1 < kPieces && (mask & 1u << (last + 1))) ++last;
                     int from = (piece * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
                     int to = ((last + 1) * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
-                    auto* first = reinterpret_cast<uint32_t*>(pixels + top * surface->pitch) + destX_;
+                    auto* first =
+                        reinterpret_cast<uint32_t*>(pixels + top * surface->pitch) + destX_;
                     expand_row(source, first, from, to, piece * kPiece, (last + 1) * kPiece - 1);
                     for (int row = top + 1; row < bottom; ++row)
-                        std::memcpy(pixels + row * surface->pitch + (destX_ + from) * 4, first + from,
-                                    static_cast<size_t>(to - from) * 4);
+                        std::memcpy(pixels + row * surface->pitch + (destX_ + from) * 4,
+                                    first + from, static_cast<size_t>(to - from) * 4);
                     int& index = open[piece][last];
                     if (index >= 0 && rects[index].y + rects[index].h == top) {
                         rects[index].h = bottom - rects[index].y;
@@ -347,7 +355,8 @@ public:
     bool timer_start(uint32_t rate_millihertz, TimerCallback callback) override {
         timer_stop();
         timerStopping_ = false;
-        timerThread_ = std::thread([this, rate_millihertz, callback] { run_timer(rate_millihertz, callback); });
+        timerThread_ = std::thread(
+            [this, rate_millihertz, callback] { run_timer(rate_millihertz, callback); });
         return true;
     }
 
@@ -403,7 +412,8 @@ public:
         want.callback = audio_callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        audioDevice_ = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
+        audioDevice_ =
+            SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
         if (audioDevice_ == 0) {
             SDL_AudioQuit();
             fill_ = nullptr;
@@ -452,8 +462,10 @@ public:
 private:
     static void audio_callback(void* self, Uint8* stream, int bytes) {
         auto* backend = static_cast<SdlBackend*>(self);
-        if (backend->fill_) backend->fill_(backend->user_, stream, bytes);
-        else std::memset(stream, 0, static_cast<size_t>(bytes));
+        if (backend->fill_)
+            backend->fill_(backend->user_, stream, bytes);
+        else
+            std::memset(stream, 0, static_cast<size_t>(bytes));
     }
 
     void run_timer(uint32_t rate_millihertz, TimerCallback callback) {
@@ -461,8 +473,9 @@ private:
         Clock::time_point start = Clock::now();
         std::unique_lock<std::mutex> lock(timerMutex_);
         for (uint64_t tick = 1;; ++tick) {
-            auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(
-                                   static_cast<unsigned __int128>(tick) * 1000000000000ULL / rate_millihertz));
+            auto due = start + std::chrono::nanoseconds(
+                                   static_cast<int64_t>(static_cast<unsigned __int128>(tick) *
+                                                        1000000000000ULL / rate_millihertz));
             // After a suspend the schedule moves on instead of firing every missed tick at once.
             Clock::time_point now = Clock::now();
             if (now - due > std::chrono::seconds(1)) {
@@ -494,8 +507,7 @@ private:
         if (wakePipe_[0] < 0) return;
         char bytes[64];
         // A short read emptied it: no second call just to hear that it is empty.
-        while (read(wakePipe_[0], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
-        }
+        while (read(wakePipe_[0], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {}
     }
 
     void read_terminal() {
@@ -567,7 +579,8 @@ private:
         if (!window_) return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) x11Display_ = info.info.x11.display;
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            x11Display_ = info.info.x11.display;
         pipeWakesMain_ = x11Display_ != nullptr;
         SDL_ShowCursor(SDL_DISABLE);
         // Keys, not text: no input method may take them.
@@ -598,7 +611,8 @@ private:
         destH_ = picture.height;
         columnOf_.resize(static_cast<size_t>(destW_));
         for (int x = 0; x < destW_; ++x) columnOf_[x] = x * kScreenWidth / destW_;
-        for (int y = 0; y <= kScreenHeight; ++y) rowStart_[y] = (y * destH_ + kScreenHeight - 1) / kScreenHeight;
+        for (int y = 0; y <= kScreenHeight; ++y)
+            rowStart_[y] = (y * destH_ + kScreenHeight - 1) / kScreenHeight;
     }
 
     // One source row into window columns [begin, end), which cover source columns [left, right].
@@ -630,15 +644,18 @@ private:
 
     // For a window surface that is not 32 bits a pixel: the scaled picture through SDL's blitter.
     void draw_through_conversion(SDL_Surface* surface, const uint8_t* video) {
-        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, destW_, destH_, 32, SDL_PIXELFORMAT_XRGB8888);
+        SDL_Surface* frame =
+            SDL_CreateRGBSurfaceWithFormat(0, destW_, destH_, 32, SDL_PIXELFORMAT_XRGB8888);
         if (!frame) return;
         const uint8_t* dac = vga_dac_registers();
         for (int y = 0; y < destH_; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch);
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) +
+                                                    y * frame->pitch);
             const uint8_t* source = video + (y * kScreenHeight / destH_) * kScreenWidth;
             for (int x = 0; x < destW_; ++x) {
                 const uint8_t* rgb = dac + source[columnOf_[x]] * 3;
-                row[x] = 0xFF000000u | (rgb[0] * 255 / 63) << 16 | (rgb[1] * 255 / 63) << 8 | (rgb[2] * 255 / 63);
+                row[x] = 0xFF000000u | (rgb[0] * 255 / 63) << 16 | (rgb[1] * 255 / 63) << 8 |
+                         (rgb[2] * 255 / 63);
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -656,8 +673,8 @@ private:
     SDL_Window* window_ = nullptr;
     SdlWindow windowState_;
     SdlGamepads gamepads_;
-    Display* x11Display_ = nullptr;  // the window's X connection, when on X11
-    bool presented_ = false;         // a frame went out since the last event pump
+    Display* x11Display_ = nullptr;          // the window's X connection, when on X11
+    bool presented_ = false;                 // a frame went out since the last event pump
     std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
     int64_t lastPumpUs_ = 0;
     SDL_Surface* surface_ = nullptr;
@@ -679,7 +696,6 @@ private:
     AudioFill fill_ = nullptr;
     void* user_ = nullptr;
 };
-
 
 }  // namespace
 

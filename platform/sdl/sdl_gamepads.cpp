@@ -37,7 +37,8 @@ bool SdlGamepads::handle(const SDL_Event& event) {
                                  event.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         case SDL_CONTROLLERAXISMOTION:
-            platform_pad_axis(slot_of(event.caxis.which), static_cast<PadAxis>(event.caxis.axis), event.caxis.value);
+            platform_pad_axis(slot_of(event.caxis.which), static_cast<PadAxis>(event.caxis.axis),
+                              event.caxis.value);
             return true;
         default: return false;
     }

@@ -17,7 +17,8 @@ void default_window_size(int* width, int* height) {
 }
 
 bool is_fullscreen(SDL_Window* window) {
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                         SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ SDL_Window* SdlWindow::create() {
     int width = current_.windowWidth, height = current_.windowHeight;
     if (width <= 0 || height <= 0) default_window_size(&width, &height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (current_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_Window* window = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_Window* window = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, flags);
     if (window) SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     return window;
 }
@@ -50,8 +52,8 @@ void SdlWindow::on_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_RESIZED:
             // The size the player gave the window, not the screen's while it is fullscreen.
-            if (!is_fullscreen(SDL_GetWindowFromID(event.windowID)) && event.data1 >= kMinWindowWidth &&
-                event.data2 >= kMinWindowHeight) {
+            if (!is_fullscreen(SDL_GetWindowFromID(event.windowID)) &&
+                event.data1 >= kMinWindowWidth && event.data2 >= kMinWindowHeight) {
                 current_.windowWidth = std::min(event.data1, kMaxWindowSide);
                 current_.windowHeight = std::min(event.data2, kMaxWindowSide);
             }
@@ -69,7 +71,8 @@ void SdlWindow::on_event(const SDL_WindowEvent& event) {
 void SdlWindow::closing() {
     focusLost_ = minimised_ = false;
     update_presence();
-    if (loaded_ && !(current_ == stored_) && save_port_settings(kPortSettingsFile, current_)) stored_ = current_;
+    if (loaded_ && !(current_ == stored_) && save_port_settings(kPortSettingsFile, current_))
+        stored_ = current_;
 }
 
 void SdlWindow::update_presence() { platform_set_window_left(focusLost_ || minimised_); }

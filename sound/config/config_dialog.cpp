@@ -166,8 +166,10 @@ int run_menu(const DialogState& s, const Backdrop& backdrop, const std::string& 
         switch (key) {
             case KEY_UP: selected = selected > 0 ? selected - 1 : 0; break;
             case KEY_DOWN: selected = selected + 1 < count ? selected + 1 : count - 1; break;
-            case KEY_HOME: case KEY_PPAGE: selected = 0; break;
-            case KEY_END: case KEY_NPAGE: selected = count - 1; break;
+            case KEY_HOME:
+            case KEY_PPAGE: selected = 0; break;
+            case KEY_END:
+            case KEY_NPAGE: selected = count - 1; break;
             case ERR: return -1;  // the terminal went away
             default: break;
         }
@@ -250,7 +252,8 @@ void sound_card_dialog(DialogState& s, const Backdrop& backdrop) {
     std::vector<Choice> choices;
     int selected = 0;
     for (int d = 0; d < sound_device_count(); ++d) {
-        if (d == s.config.device && s.config.cardType < 1) selected = static_cast<int>(lines.size());
+        if (d == s.config.device && s.config.cardType < 1)
+            selected = static_cast<int>(lines.size());
         lines.push_back(sound_devices()[static_cast<size_t>(d)].name);
         choices.push_back({d, -1});
         const std::vector<std::string> models = sound_device_models(d);
@@ -292,7 +295,8 @@ void quality_dialog(DialogState& s, const Backdrop& backdrop) {
         backdrop();
         draw_menu(s, "Select Sound Quality", lines, chosen, 0, 1);
     };
-    const int rate_choice = run_menu(s, over_quality, "Select mixing rate", rate_lines, rate_selected, 2);
+    const int rate_choice =
+        run_menu(s, over_quality, "Select mixing rate", rate_lines, rate_selected, 2);
     if (rate_choice < 0) return;
     int rate;
     if (rate_choice < static_cast<int>(std::size(kRates))) {
@@ -314,7 +318,8 @@ void quality_dialog(DialogState& s, const Backdrop& backdrop) {
         over_quality();
         draw_menu(s, "Select mixing rate", rate_lines, rate_choice, 0, 2);
     };
-    const int mode = run_menu(s, over_rates, "Select Mixing Mode", mode_lines, s.interpolating ? 1 : 0, 3);
+    const int mode =
+        run_menu(s, over_rates, "Select Mixing Mode", mode_lines, s.interpolating ? 1 : 0, 3);
     if (mode < 0) return;
     s.config.mixingRate = rate;
     s.interpolating = mode == 1;
@@ -362,7 +367,8 @@ const std::vector<QualityPreset>& quality_presets() { return kQualityPresets; }
 int quality_for_rate(int rate, bool interpolating) {
     const std::vector<QualityPreset>& presets = quality_presets();
     for (size_t i = 0; i + 1 < presets.size(); ++i)
-        if (presets[i].rate == rate && presets[i].interpolating == interpolating) return static_cast<int>(i);
+        if (presets[i].rate == rate && presets[i].interpolating == interpolating)
+            return static_cast<int>(i);
     return static_cast<int>(presets.size()) - 1;
 }
 

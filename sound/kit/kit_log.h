@@ -22,8 +22,9 @@ enum class ModuleEvent { kLoad, kPlay, kVolume, kStop, kFree, kLoadFailed };
 
 struct ModuleRecord {
     ModuleEvent event;
-    std::string fileName;  // as the game named it ("music\menu.s3m"); empty if the handle was unknown
-    unsigned volume;       // the music volume after the event
+    std::string
+        fileName;     // as the game named it ("music\menu.s3m"); empty if the handle was unknown
+    unsigned volume;  // the music volume after the event
 };
 
 constexpr size_t kKitLogCapacity = 4096;

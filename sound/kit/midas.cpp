@@ -164,7 +164,8 @@ bool midas_output_format(AudioFormat* format) {
 int MIDASloadConfig(const char* file_name) {
     SoundConfig c;
     if (!file_name || !read_sound_config(file_name, &c))
-        return set_error(std::string(file_name ? file_name : "") + ": missing or shorter than 28 bytes");
+        return set_error(std::string(file_name ? file_name : "") +
+                         ": missing or shorter than 28 bytes");
     kit.config = c;
     return 1;
 }
@@ -192,7 +193,8 @@ int MIDASinit() {
             model = models[static_cast<size_t>(kit.config.cardType) - 1];
         AudioFormat opened{};
         bool ok = audio_open(d.driver, model, wanted, &opened, kit_fill, nullptr);
-        if (!ok && !model.empty()) ok = audio_open(d.driver, "", wanted, &opened, kit_fill, nullptr);
+        if (!ok && !model.empty())
+            ok = audio_open(d.driver, "", wanted, &opened, kit_fill, nullptr);
         if (ok && opened.rate > 0 && (opened.channels == 1 || opened.channels == 2) &&
             (opened.bits == 8 || opened.bits == 16)) {
             // The callback may already run: the format it reads is set under the lock.
@@ -244,7 +246,8 @@ int MIDASallocAutoEffectChannels(int channels) {
 
 MIDASsample MIDASloadWaveSample(const char* file_name, int loop_sample) {
     if (!kit.started || !file_name) return set_error("kit not started");
-    if (kit.samples.size() >= static_cast<size_t>(kMaxSamples)) return set_error("too many samples");
+    if (kit.samples.size() >= static_cast<size_t>(kMaxSamples))
+        return set_error("too many samples");
     WavSound wav;
     std::string error;
     if (!read_wav_file(file_name, &wav, &error)) return set_error(error);
@@ -252,9 +255,10 @@ MIDASsample MIDASloadWaveSample(const char* file_name, int loop_sample) {
     const size_t frames = wav.frames();
     sample->data.resize(frames);
     for (size_t i = 0; i < frames; ++i) {
-        sample->data[i] = wav.channels == 2
-                              ? static_cast<int16_t>((wav.samples[2 * i] + wav.samples[2 * i + 1]) / 2)
-                              : wav.samples[i];
+        sample->data[i] =
+            wav.channels == 2
+                ? static_cast<int16_t>((wav.samples[2 * i] + wav.samples[2 * i + 1]) / 2)
+                : wav.samples[i];
     }
     sample->loop = loop_sample != 0;
     if (sample->data.empty()) return set_error(std::string(file_name) + ": no sample frames");

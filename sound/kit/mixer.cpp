@@ -28,11 +28,13 @@ float needed_gain(float left, float right) {
 float hold_minimum(Limiter& l, float gain) {
     const size_t size = l.minimum.size();
     // One frame leaves the window per frame; then the new gain replaces every larger one.
-    if (l.minimumCount > 0 && l.minimum[l.minimumFirst].frame + static_cast<uint64_t>(l.hold) < l.frame) {
+    if (l.minimumCount > 0 &&
+        l.minimum[l.minimumFirst].frame + static_cast<uint64_t>(l.hold) < l.frame) {
         l.minimumFirst = (l.minimumFirst + 1) % size;
         --l.minimumCount;
     }
-    while (l.minimumCount > 0 && l.minimum[(l.minimumFirst + l.minimumCount - 1) % size].gain >= gain)
+    while (l.minimumCount > 0 &&
+           l.minimum[(l.minimumFirst + l.minimumCount - 1) % size].gain >= gain)
         --l.minimumCount;
     l.minimum[(l.minimumFirst + l.minimumCount) % size] = {l.frame, gain};
     ++l.minimumCount;
@@ -173,9 +175,11 @@ void mixer_add_channels(Mixer& mixer, float* stereo, size_t frames, float bus_ga
                 c.position %= end;
             }
             const uint64_t index = c.position >> 32;
-            const float frac = static_cast<float>(c.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            const float frac =
+                static_cast<float>(c.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
             const float a = data[index];
-            const float b = index + 1 < length ? data[index + 1] : (c.sample->loop ? data[0] : 0.0f);
+            const float b =
+                index + 1 < length ? data[index + 1] : (c.sample->loop ? data[0] : 0.0f);
             const float s = (a + (b - a) * frac) * kScale;
             out[0] += s * left;
             out[1] += s * right;

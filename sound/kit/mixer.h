@@ -19,9 +19,9 @@ struct MixerSample {
 struct EffectChannel {
     const MixerSample* sample = nullptr;  // nullptr: free
     int priority = 0;
-    uint64_t started = 0;  // play order, to find the oldest
-    uint64_t position = 0; // in sample frames, 32.32 fixed point
-    uint64_t step = 0;     // rate / mixing rate, 32.32
+    uint64_t started = 0;   // play order, to find the oldest
+    uint64_t position = 0;  // in sample frames, 32.32 fixed point
+    uint64_t step = 0;      // rate / mixing rate, 32.32
     float leftGain = 0;
     float rightGain = 0;
 };

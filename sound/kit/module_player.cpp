@@ -63,8 +63,7 @@ void module_start(LoadedModule& m, bool loop) {
         m.module->set_repeat_count(loop ? -1 : 0);
         m.module->ctl_set_text("play.at_end", "stop");
         m.module->set_position_seconds(0.0);
-    } catch (...) {
-    }
+    } catch (...) {}
     m.finished = false;
 }
 

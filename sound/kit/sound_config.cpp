@@ -20,7 +20,8 @@ int32_t get_i32(const uint8_t* p) {
 }  // namespace
 
 void encode_sound_config(const SoundConfig& c, uint8_t bytes[kSoundConfigBytes]) {
-    const int32_t fields[7] = {c.device, c.cardType, c.port, c.irq, c.dma, c.mixingRate, c.outputMode};
+    const int32_t fields[7] = {c.device, c.cardType,   c.port,      c.irq,
+                               c.dma,    c.mixingRate, c.outputMode};
     for (int i = 0; i < 7; ++i) put_i32(bytes + 4 * i, fields[i]);
 }
 

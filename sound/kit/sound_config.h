@@ -15,9 +15,9 @@ constexpr int kOutput8Bit = 4;
 constexpr int kOutput16Bit = 8;
 
 struct SoundConfig {
-    int32_t device = -1;     // index into the kit's device list; -1 = detect at start
-    int32_t cardType = -1;   // 1-based output device of the driver; -1 = its default
-    int32_t port = -1;       // no meaning on this platform, kept as read
+    int32_t device = -1;    // index into the kit's device list; -1 = detect at start
+    int32_t cardType = -1;  // 1-based output device of the driver; -1 = its default
+    int32_t port = -1;      // no meaning on this platform, kept as read
     int32_t irq = -1;
     int32_t dma = -1;
     int32_t mixingRate = 44100;

@@ -75,7 +75,8 @@ std::vector<std::string> sound_device_models(int device) {
     if (device < 0 || device >= sound_device_count()) return {};
     const SoundDevice& d = sound_devices()[static_cast<size_t>(device)];
     if (d.silent) return {};
-    std::optional<std::vector<std::string>>& models = device_list.models[static_cast<size_t>(device)];
+    std::optional<std::vector<std::string>>& models =
+        device_list.models[static_cast<size_t>(device)];
     if (!models) models = audio_device_names(d.driver);
     return *models;
 }

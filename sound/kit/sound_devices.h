@@ -7,9 +7,9 @@
 #include <vector>
 
 struct SoundDevice {
-    std::string name;    // shown in the configuration, at most 46 characters
-    std::string driver;  // the platform's audio driver; empty for "No Sound"
-    bool silent = false; // the "No Sound" device: nothing is opened or mixed
+    std::string name;     // shown in the configuration, at most 46 characters
+    std::string driver;   // the platform's audio driver; empty for "No Sound"
+    bool silent = false;  // the "No Sound" device: nothing is opened or mixed
 };
 
 // Built on first use from audio_driver_names() (the platform must be started); sound_devices_reset

@@ -13,9 +13,7 @@ uint32_t read_u32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint16_t read_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -98,10 +96,12 @@ bool parse_wav(const uint8_t* data, size_t size, WavSound* out, std::string* err
             if (tag != 1 && !extensible_pcm)
                 return fail(error, "not PCM (compressed WAVE formats are not supported)");
             if (channels != 1 && channels != 2) return fail(error, "only mono or stereo supported");
-            if (bits != 8 && bits != 16) return fail(error, "only 8-bit or 16-bit samples supported");
+            if (bits != 8 && bits != 16)
+                return fail(error, "only 8-bit or 16-bit samples supported");
             if (r == 0 || r > 384000) return fail(error, "sample rate out of range");
             rate = static_cast<int>(r);
-            if (block_align != channels * bits / 8) return fail(error, "block align does not match the format");
+            if (block_align != channels * bits / 8)
+                return fail(error, "block align does not match the format");
             have_fmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (pcm) return fail(error, "more than one data chunk");

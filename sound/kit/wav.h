@@ -15,7 +15,9 @@ struct WavSound {
     int bits = 0;      // as stored in the file: 8 or 16
     std::vector<int16_t> samples;
 
-    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
 };
 
 // Files larger than this are refused before they are read: no sample of a game is near it.

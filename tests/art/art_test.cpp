@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/palette_tables.h"
+#include "game/graphics/text.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/art_pictures.h"
 #include "tools/qzdata/art_tiles.h"
@@ -53,10 +53,11 @@ double brightness(const PaletteBytes& p, int index) { return palette_brightness(
 TEST_F(ArtTest, EveryPictureHasItsSizeAndPalette) {
     int count;
     const PictureInfo* list = picture_list(&count);
-    const char* expected[] = {"floor1.kvp", "walls1.kvp", "shadows.kvp", "rambo2.kvp", "enemy0.kvp", "enemy6.kvp",
-                              "bodyp.kvp",  "effects.kvp", "crates.kvp", "target.kvp", "bomb.kvp",   "c4.kvp",
-                              "ware.kvp",   "qz.kvp",     "cool.kvp",    "subbari.kvp", "shop.kvp",  "kvlogo.kvp",
-                              "sunset.kvp"};
+    const char* expected[] = {"floor1.kvp", "walls1.kvp", "shadows.kvp", "rambo2.kvp",
+                              "enemy0.kvp", "enemy6.kvp", "bodyp.kvp",   "effects.kvp",
+                              "crates.kvp", "target.kvp", "bomb.kvp",    "c4.kvp",
+                              "ware.kvp",   "qz.kvp",     "cool.kvp",    "subbari.kvp",
+                              "shop.kvp",   "kvlogo.kvp", "sunset.kvp"};
     for (const char* file : expected) EXPECT_NO_THROW(info_of(file)) << file;
     for (int i = 0; i < count; ++i) {
         std::string name = art_dir + "/kvps/" + list[i].file;
@@ -66,7 +67,8 @@ TEST_F(ArtTest, EveryPictureHasItsSizeAndPalette) {
         EXPECT_EQ(list[i].width, bytes[6] | (bytes[7] << 8)) << name;
         EXPECT_EQ(list[i].height, bytes[8] | (bytes[9] << 8)) << name;
         std::vector<uint8_t> pixels = load_picture(list[i].file, list[i].width, list[i].height);
-        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v != 0; })) << name;
+        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v != 0; }))
+            << name;
         uint8_t palette[768];
         read_kvp_palette(name.c_str(), palette);
         if (list[i].look != PictureLook::kShadowLevels) {
@@ -128,7 +130,8 @@ int holes_in_cell(const std::vector<uint8_t>& sheet, int stride, int x0, int y0,
     std::vector<std::pair<int, int>> stack;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && sheet[(y0 + y) * stride + x0 + x] == 0) {
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) &&
+                sheet[(y0 + y) * stride + x0 + x] == 0) {
                 seen[y * w + x] = 1;
                 stack.push_back({x, y});
             }
@@ -185,9 +188,11 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
         int rows;
         std::vector<int> facing_rows;  // standing rows whose facing must read
     };
-    // The player standing with a gun and unarmed (fists forward); the civilian has only empty hands.
-    const Sheet sheets[] = {{"rambo2.kvp", 23, {4, 1}}, {"enemy0.kvp", 8, {1}}, {"enemy1.kvp", 8, {1}},
-                            {"enemy2.kvp", 8, {1}},     {"enemy3.kvp", 8, {1}}, {"enemy4.kvp", 8, {1}},
+    // The player standing with a gun and unarmed (fists forward); the civilian has only empty
+    // hands.
+    const Sheet sheets[] = {{"rambo2.kvp", 23, {4, 1}}, {"enemy0.kvp", 8, {1}},
+                            {"enemy1.kvp", 8, {1}},     {"enemy2.kvp", 8, {1}},
+                            {"enemy3.kvp", 8, {1}},     {"enemy4.kvp", 8, {1}},
                             {"enemy5.kvp", 8, {}},      {"enemy6.kvp", 8, {1}}};
     for (const Sheet& s : sheets) {
         std::vector<uint8_t> px = load_picture(s.file, 928, s.rows * 29);
@@ -206,17 +211,20 @@ TEST_F(ArtTest, SpriteSheetsAreGridsOfWholeFigures) {
                         uniform += v >= 80 && v <= 95;
                     }
                 EXPECT_GT(ink, 60) << s.file << " cell " << k << "," << row;
-                EXPECT_EQ(0, holes_in_cell(px, 928, x0, y0, 28, 28)) << s.file << " cell " << k << "," << row;
+                EXPECT_EQ(0, holes_in_cell(px, 928, x0, y0, 28, 28))
+                    << s.file << " cell " << k << "," << row;
                 if (std::string(s.file) == "rambo2.kvp") {
                     EXPECT_GT(uniform, 15) << "cell " << k << "," << row;
                 } else {
                     EXPECT_EQ(0, uniform) << s.file << " would take a player's colours";
                 }
             }
-        // Column 0 faces down the screen and the angle grows counter-clockwise, 11.25 degrees a column.
+        // Column 0 faces down the screen and the angle grows counter-clockwise, 11.25 degrees a
+        // column.
         for (int row : s.facing_rows)
             for (int k = 0; k < 32; ++k)
-                EXPECT_LT(angle_gap(facing_degrees(px, k, row), k * 11.25), 30) << s.file << " row " << row << " column " << k;
+                EXPECT_LT(angle_gap(facing_degrees(px, k, row), k * 11.25), 30)
+                    << s.file << " row " << row << " column " << k;
     }
 }
 
@@ -225,8 +233,9 @@ TEST_F(ArtTest, SmallSheetsHoldTheirPartsWhereTheDrawingLooks) {
     struct Strip {
         int bx, by, w, h, frames;
     };
-    const Strip strips[] = {{0, 0, 12, 12, 4},   {52, 0, 12, 12, 4},  {104, 0, 12, 12, 8}, {208, 0, 12, 12, 4},
-                            {260, 0, 6, 6, 8},   {0, 13, 25, 25, 9},  {0, 39, 20, 20, 12}, {0, 60, 20, 20, 7}};
+    const Strip strips[] = {{0, 0, 12, 12, 4},   {52, 0, 12, 12, 4}, {104, 0, 12, 12, 8},
+                            {208, 0, 12, 12, 4}, {260, 0, 6, 6, 8},  {0, 13, 25, 25, 9},
+                            {0, 39, 20, 20, 12}, {0, 60, 20, 20, 7}};
     for (const Strip& s : strips)
         for (int k = 0; k < s.frames; ++k) {
             int x0 = s.bx + 1 + k * (s.w + 1), y0 = s.by + 1, ink = 0;
@@ -234,7 +243,8 @@ TEST_F(ArtTest, SmallSheetsHoldTheirPartsWhereTheDrawingLooks) {
                 for (int x = 0; x < s.w; ++x) ink += effects[(y0 + y) * 320 + x0 + x] != 0;
             EXPECT_GT(ink, 0) << "strip at " << s.bx << "," << s.by << " frame " << k;
             // The frame's left neighbour column is the gap between frames.
-            for (int y = 0; y < s.h; ++y) EXPECT_EQ(0, effects[(y0 + y) * 320 + x0 - 1]) << s.bx << " frame " << k;
+            for (int y = 0; y < s.h; ++y)
+                EXPECT_EQ(0, effects[(y0 + y) * 320 + x0 - 1]) << s.bx << " frame " << k;
         }
     std::vector<uint8_t> parts = load_picture("bodyp.kvp");
     for (int n : {0, 1, 2, 3, 4, 5, 6, 12, 13, 14}) {
@@ -247,7 +257,8 @@ TEST_F(ArtTest, SmallSheetsHoldTheirPartsWhereTheDrawingLooks) {
     std::vector<uint8_t> crates = load_picture("crates.kvp");
     for (int n = 0; n < 3; ++n)
         for (int y = 0; y < 14; ++y)
-            for (int x = 0; x < 14; ++x) ASSERT_NE(0, crates[y * 320 + n * 14 + x]) << "crate " << n;
+            for (int x = 0; x < 14; ++x)
+                ASSERT_NE(0, crates[y * 320 + n * 14 + x]) << "crate " << n;
     std::vector<uint8_t> shadows = load_picture("shadows.kvp");
     EXPECT_LE(*std::max_element(shadows.begin(), shadows.end()), 15);
     EXPECT_GT(shadows[10 * 320 + 3 * 20 + 10], 3);  // the blob is darkest in the middle
@@ -267,7 +278,8 @@ TEST_F(ArtTest, SmallSheetsHoldTheirPartsWhereTheDrawingLooks) {
     for (int k = 0; k < 10; ++k) EXPECT_GT(icon_ink(k * 17, 0, 16), 10) << "weapon icon " << k;
     for (int k = 0; k < 8; ++k) EXPECT_GT(icon_ink(k * 17, 17, 16), 10) << "ammunition icon " << k;
     for (int k = 0; k < 2; ++k) EXPECT_GT(icon_ink(k * 17, 34, 16), 10) << "item icon " << k;
-    for (int f = 0; f < 24; ++f) EXPECT_GT(icon_ink((f % 16) * 20, 59 + (f / 16) * 20, 20), 40) << "cursor " << f;
+    for (int f = 0; f < 24; ++f)
+        EXPECT_GT(icon_ink((f % 16) * 20, 59 + (f / 16) * 20, 20), 40) << "cursor " << f;
 }
 
 TEST_F(ArtTest, FloorVariantsJoinWithoutSeams) {
@@ -277,12 +289,13 @@ TEST_F(ArtTest, FloorVariantsJoinWithoutSeams) {
         return brightness(p, floor[((tile / 16) * 20 + y) * 320 + (tile % 16) * 20 + x]);
     };
     namespace ft = floor_tiles;
-    for (FloorStyle s : {ft::kConcrete, ft::kTiles, ft::kMetalTread, ft::kGrating, ft::kDirt, ft::kGrass,
-                         ft::kCarpetRed, ft::kWood, ft::kSand, ft::kAsphalt, ft::kStoneSlabs})
+    for (FloorStyle s :
+         {ft::kConcrete, ft::kTiles, ft::kMetalTread, ft::kGrating, ft::kDirt, ft::kGrass,
+          ft::kCarpetRed, ft::kWood, ft::kSand, ft::kAsphalt, ft::kStoneSlabs})
         for (int a = s.first; a < s.first + s.count; ++a)
             for (int b = s.first; b < s.first + s.count; ++b) {
-                // The join of two variants may differ no more than the strongest line drawn inside a
-                // tile (a grout line, a plank joint): otherwise the grid of blocks would show.
+                // The join of two variants may differ no more than the strongest line drawn inside
+                // a tile (a grout line, a plank joint): otherwise the grid of blocks would show.
                 double seam_x = 0, seam_y = 0, inside_x = 0, inside_y = 0;
                 for (int y = 0; y < 20; ++y) {
                     seam_x += std::fabs(lum(a, 19, y) - lum(b, 0, y)) / 20;
@@ -297,7 +310,8 @@ TEST_F(ArtTest, FloorVariantsJoinWithoutSeams) {
                     inside_x = std::max(inside_x, cx);
                     inside_y = std::max(inside_y, cy);
                 }
-                EXPECT_LT(seam_x, inside_x * 1.1 + 1.5) << "tiles " << a << " and " << b << " side by side";
+                EXPECT_LT(seam_x, inside_x * 1.1 + 1.5)
+                    << "tiles " << a << " and " << b << " side by side";
                 EXPECT_LT(seam_y, inside_y * 1.1 + 1.5) << "tiles " << a << " above " << b;
             }
 }
@@ -340,8 +354,10 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
         bool outlined;    // value-1 outline around the ink, or a rim of dark ink
     };
     // In the slots the game loads them into.
-    const F files[] = {{"bloody.fnt", 14, 14, 160, 183, false}, {"8x8b.fnt", 8, 8, 2, 15, true},
-                       {"bloody2.fnt", 14, 14, 184, 207, false}, {"snumbers.fnt", 6, 7, 2, 15, true}};
+    const F files[] = {{"bloody.fnt", 14, 14, 160, 183, false},
+                       {"8x8b.fnt", 8, 8, 2, 15, true},
+                       {"bloody2.fnt", 14, 14, 184, 207, false},
+                       {"snumbers.fnt", 6, 7, 2, 15, true}};
     struct Fit {
         const char* text;
         int room;
@@ -366,14 +382,16 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                         for (int dx = -1; dx <= 1; ++dx) {
                             int nx = x + dx, ny = y + dy;
                             if (nx < 0 || ny < 0 || nx >= f.w || ny >= f.h) continue;
-                            ASSERT_NE(0, g[ny * f.w + nx]) << f.file << " code " << code << " lacks outline";
+                            ASSERT_NE(0, g[ny * f.w + nx])
+                                << f.file << " code " << code << " lacks outline";
                         }
                 }
         }
         // A space measures half the cell plus the one pixel of spacing.
         EXPECT_EQ(f.w / 2 + 1, text_width(" ")) << f.file;
         if (!f.outlined) {
-            EXPECT_EQ(0, std::count(font.glyphs.begin(), font.glyphs.end(), 1)) << f.file << " has outline pixels";
+            EXPECT_EQ(0, std::count(font.glyphs.begin(), font.glyphs.end(), 1))
+                << f.file << " has outline pixels";
         }
     }
     current_font = 1;
@@ -386,9 +404,16 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     EXPECT_TRUE(inked(24));
     EXPECT_TRUE(inked(25));
     // Texts the screens print at fixed distances from each other fit in front of what follows.
-    for (Fit f : {Fit{"Cash:", 25}, {"Your action time is:", 95}, {"Total kills:", 60}, {"Accuracy:", 60},
-                  {"Time limit:", 55}, {"Your time:", 55}, {"Time bonus:", 55}, {"12 shotgun maniacs", 87},
-                  {"12 grenade gays", 87}, {"12 pistol boys", 87}})
+    for (Fit f : {Fit{"Cash:", 25},
+                  {"Your action time is:", 95},
+                  {"Total kills:", 60},
+                  {"Accuracy:", 60},
+                  {"Time limit:", 55},
+                  {"Your time:", 55},
+                  {"Time bonus:", 55},
+                  {"12 shotgun maniacs", 87},
+                  {"12 grenade gays", 87},
+                  {"12 pistol boys", 87}})
         EXPECT_LE(text_width(f.text), f.room) << f.text;
     current_font = 3;
     for (int code = '0'; code <= '9'; ++code) EXPECT_TRUE(inked(code)) << "snumbers lacks " << code;
@@ -396,16 +421,21 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     // sound menus' cursors leave 170 pixels, the options menu's 180, the game options' 150.
     for (int slot : {0, 2}) {
         current_font = slot;
-        for (Fit f : {Fit{"start deathmatch", 170}, {"effect volume 92%", 170}, {"deathmatch options", 180},
-                      {"change pl1 name", 180}, {"episode: harbour", 150}})
+        for (Fit f : {Fit{"start deathmatch", 170},
+                      {"effect volume 92%", 170},
+                      {"deathmatch options", 180},
+                      {"change pl1 name", 180},
+                      {"episode: harbour", 150}})
             EXPECT_LE(text_width(f.text), f.room) << f.text;
     }
     for (int slot : {0, 2}) {
         current_font = slot;
-        for (const char* text : {"start 1pl game", "exit to dos", "no: let's kill !", "100%", "-.", "ABC xyz 0123456789"})
+        for (const char* text : {"start 1pl game", "exit to dos", "no: let's kill !", "100%", "-.",
+                                 "ABC xyz 0123456789"})
             for (const char* c = text; *c; ++c)
                 if (*c != ' ') {
-                    EXPECT_TRUE(inked(static_cast<unsigned char>(*c))) << "slot " << slot << " lacks " << *c;
+                    EXPECT_TRUE(inked(static_cast<unsigned char>(*c)))
+                        << "slot " << slot << " lacks " << *c;
                 }
     }
     reset_fonts();
@@ -414,15 +444,19 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
 TEST_F(ArtTest, ColourTablesShadeLightAndBlend) {
     reset_palette_tables();
     ASSERT_TRUE(load_palette_tables((art_dir + "/palette.tab").c_str()));
-    EXPECT_EQ(static_cast<uintmax_t>(kPaletteTablesBytes), std::filesystem::file_size(art_dir + "/palette.tab"));
+    EXPECT_EQ(static_cast<uintmax_t>(kPaletteTablesBytes),
+              std::filesystem::file_size(art_dir + "/palette.tab"));
     PaletteBytes p = make_game_palette();
     for (int b = 0; b < 256; ++b) {
         ASSERT_EQ(b, shade_table[b * 16]) << b;
         for (int t = 0; t < kLightTableCount; ++t) ASSERT_EQ(b, light_tables[t][b * 16]) << b;
         EXPECT_LE(brightness(p, shade_table[b * 16 + 15]), brightness(p, b) * 0.2 + 1) << b;
-        EXPECT_LE(brightness(p, shade_table[b * 16 + 15]), brightness(p, shade_table[b * 16 + 4]) + 0.5) << b;
+        EXPECT_LE(brightness(p, shade_table[b * 16 + 15]),
+                  brightness(p, shade_table[b * 16 + 4]) + 0.5)
+            << b;
         for (int t = 0; t < kLightTableCount; ++t)
-            EXPECT_GE(brightness(p, light_tables[t][b * 16 + 15]) + 0.5, brightness(p, b)) << b << " table " << t;
+            EXPECT_GE(brightness(p, light_tables[t][b * 16 + 15]) + 0.5, brightness(p, b))
+                << b << " table " << t;
     }
     // Light shows on black floor, and the four tables have their own colours.
     int on_black[4];
@@ -462,7 +496,9 @@ TEST_F(ArtTest, PreviewsAreWrittenForEveryPicture) {
     int count;
     const PictureInfo* list = picture_list(&count);
     for (int i = 0; i < count; ++i) {
-        std::string png = dir + "/preview/" + std::string(list[i].file).substr(0, std::strlen(list[i].file) - 4) + ".png";
+        std::string png = dir + "/preview/" +
+                          std::string(list[i].file).substr(0, std::strlen(list[i].file) - 4) +
+                          ".png";
         RgbImage image;
         ASSERT_TRUE(read_png(png, &image)) << png;
         EXPECT_EQ(0, image.width % list[i].width) << png;

@@ -48,13 +48,15 @@ Sheet load(const std::string& file, int width, int height) {
 using Rgb = std::array<double, 3>;
 
 double distance(const Rgb& a, const Rgb& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // 0..255 components; `uniform_base` recolours the player's 80..95 the way the game does.
 Rgb colour_of(const Sheet& s, uint8_t v, int uniform_base) {
     if (uniform_base >= 0 && v >= 80 && v <= 95) v = static_cast<uint8_t>(uniform_base + v - 80);
-    return {s.palette[v * 3] * 255.0 / 63, s.palette[v * 3 + 1] * 255.0 / 63, s.palette[v * 3 + 2] * 255.0 / 63};
+    return {s.palette[v * 3] * 255.0 / 63, s.palette[v * 3 + 1] * 255.0 / 63,
+            s.palette[v * 3 + 2] * 255.0 / 63};
 }
 
 // Average colour of the ink of the given rows of a figure sheet (32 cells of 28x28 per row).
@@ -86,7 +88,8 @@ std::vector<FigureType> figure_types() {
     std::vector<int> player_rows{0, 1, 2, 3, 4, 5, 6, 7, 19, 20};
     std::vector<FigureType> types{{"player 1", figure_average(player, player_rows, 48)},
                                   {"player 2", figure_average(player, player_rows, 144)}};
-    const char* names[] = {"pistol boy", "shotgun maniac", "uzi rebel", "commando", "grenadier", "civilian", "punisher"};
+    const char* names[] = {"pistol boy", "shotgun maniac", "uzi rebel", "commando",
+                           "grenadier",  "civilian",       "punisher"};
     for (int t = 0; t < 7; ++t) {
         Sheet enemy = load("enemy" + std::to_string(t) + ".kvp", 928, 232);
         types.push_back({names[t], figure_average(enemy, {0, 1, 2, 3})});
@@ -94,7 +97,8 @@ std::vector<FigureType> figure_types() {
     return types;
 }
 
-// Every 20x20 tile of the floor and wall sheets with its average colour; unused (black) slots left out.
+// Every 20x20 tile of the floor and wall sheets with its average colour; unused (black) slots left
+// out.
 std::vector<FigureType> tile_materials() {
     std::vector<FigureType> out;
     for (const char* file : {"floor1.kvp", "walls1.kvp"}) {
@@ -109,7 +113,8 @@ std::vector<FigureType> tile_materials() {
                     Rgb c = colour_of(s, v, -1);
                     for (int i = 0; i < 3; ++i) sum[i] += c[i] / 400;
                 }
-            if (black < 200) out.push_back({std::string(file) + " tile " + std::to_string(tile), sum});
+            if (black < 200)
+                out.push_back({std::string(file) + " tile " + std::to_string(tile), sum});
         }
     }
     return out;
@@ -122,18 +127,22 @@ TEST_F(FigureTest, EachTypeHasItsOwnColourApartFromEveryFloorAndWall) {
     for (const FigureType& t : types) std::printf(" %8.8s", t.name.c_str());
     std::printf(" %s\n", "nearest tile");
     for (const FigureType& a : types) {
-        std::printf("%-15s (%3.0f,%3.0f,%3.0f) ", a.name.c_str(), a.average[0], a.average[1], a.average[2]);
+        std::printf("%-15s (%3.0f,%3.0f,%3.0f) ", a.name.c_str(), a.average[0], a.average[1],
+                    a.average[2]);
         for (const FigureType& b : types) std::printf(" %8.0f", distance(a.average, b.average));
         const FigureType* nearest = &tiles.front();
         for (const FigureType& t : tiles)
-            if (distance(a.average, t.average) < distance(a.average, nearest->average)) nearest = &t;
+            if (distance(a.average, t.average) < distance(a.average, nearest->average))
+                nearest = &t;
         std::printf(" %.0f (%s)\n", distance(a.average, nearest->average), nearest->name.c_str());
     }
     for (size_t i = 0; i < types.size(); ++i)
         for (size_t j = i + 1; j < types.size(); ++j)
-            EXPECT_GE(distance(types[i].average, types[j].average), 40) << types[i].name << " and " << types[j].name;
+            EXPECT_GE(distance(types[i].average, types[j].average), 40)
+                << types[i].name << " and " << types[j].name;
     for (const FigureType& a : types)
-        for (const FigureType& t : tiles) EXPECT_GE(distance(a.average, t.average), 40) << a.name << " on " << t.name;
+        for (const FigureType& t : tiles)
+            EXPECT_GE(distance(a.average, t.average), 40) << a.name << " on " << t.name;
 }
 
 // Ink extent of a cell across its facing, for the four facings that run along the pixel grid.
@@ -142,14 +151,16 @@ int width_across(const Sheet& s, int column, int row) {
     for (int y = 0; y < 28; ++y)
         for (int x = 0; x < 28; ++x) {
             if (!s.at(column * 29 + 1 + x, row * 29 + 1 + y)) continue;
-            int across = column % 16 == 0 ? x : y;  // columns 0 and 16 face down and up, 8 and 24 sideways
+            int across =
+                column % 16 == 0 ? x : y;  // columns 0 and 16 face down and up, 8 and 24 sideways
             lo = std::min(lo, across);
             hi = std::max(hi, across);
         }
     return hi - lo + 1;
 }
 
-int cells_differ(const Sheet& s, int column_a, int row_a, int column_b, int row_b, bool mirror_b = false) {
+int cells_differ(const Sheet& s, int column_a, int row_a, int column_b, int row_b,
+                 bool mirror_b = false) {
     int n = 0;
     for (int y = 0; y < 28; ++y)
         for (int x = 0; x < 28; ++x) {
@@ -166,10 +177,10 @@ struct FigureSheet {
     int standing, walk_a, walk_b, firing;  // -1: none
 };
 
-const FigureSheet kFigureSheets[] = {
-    {"rambo2.kvp", 23, 4, 3, 5, 6},  {"enemy0.kvp", 8, 1, 0, 2, 3}, {"enemy1.kvp", 8, 1, 0, 2, 3},
-    {"enemy2.kvp", 8, 1, 0, 2, 3},   {"enemy3.kvp", 8, 1, 0, 2, 3}, {"enemy4.kvp", 8, 1, 0, 2, 3},
-    {"enemy5.kvp", 8, 1, 0, 2, -1},  {"enemy6.kvp", 8, 1, 0, 2, 3}};
+const FigureSheet kFigureSheets[] = {{"rambo2.kvp", 23, 4, 3, 5, 6}, {"enemy0.kvp", 8, 1, 0, 2, 3},
+                                     {"enemy1.kvp", 8, 1, 0, 2, 3},  {"enemy2.kvp", 8, 1, 0, 2, 3},
+                                     {"enemy3.kvp", 8, 1, 0, 2, 3},  {"enemy4.kvp", 8, 1, 0, 2, 3},
+                                     {"enemy5.kvp", 8, 1, 0, 2, -1}, {"enemy6.kvp", 8, 1, 0, 2, 3}};
 
 TEST_F(FigureTest, FiguresAreTwentyToTwentyFourPixelsAcrossThePunisherBigger) {
     int widest_other = 0, punisher_narrowest = 28;
@@ -195,8 +206,10 @@ TEST_F(FigureTest, WalkFramesSwingOppositeSidesAndFiringFramesFlash) {
         Sheet s = load(f.file, 928, f.rows * 29);
         for (int column : {0, 8, 20}) {
             // The two stride frames differ plainly from each other and from standing.
-            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.walk_b), 60) << f.file << " column " << column;
-            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.standing), 20) << f.file << " column " << column;
+            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.walk_b), 60)
+                << f.file << " column " << column;
+            EXPECT_GE(cells_differ(s, column, f.walk_a, column, f.standing), 20)
+                << f.file << " column " << column;
         }
         if (f.firing < 0) continue;
         for (int column = 0; column < 32; column += 4) {

@@ -29,7 +29,8 @@ public:
             int null_fd = open("/dev/null", O_RDWR);
             dup2(null_fd, 1);
             dup2(null_fd, 2);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", nullptr);
             _exit(127);
         }
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -60,12 +61,15 @@ protected:
     void SetUp() override {
         if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
         dir = make_temp_dir("display");
-        fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(generated_game_dir(), dir,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     BackgroundProgram start_qz(const XServer& x, const std::string& script) {
         write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
         return start_built_program("qz", {}, dir,
-                                   {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
+                                   {{"DISPLAY", x.display()},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"SDL_AUDIODRIVER", "dummy"},
                                     {"QZ_SCRIPT", script.empty() ? "" : dir + "/script.txt"}},
                                    false);
     }
@@ -82,26 +86,30 @@ enum class Order { DisplayFirst, SignalFirst, Together, DisplayOnly };
 // The X server killed and SIGTERM sent, in each order and several times: the program ends within
 // a second each time, by its own orderly end rather than by its watchdog.
 TEST_F(DisplayTest, TheDisplayGoingAwayDuringSigtermEndsTheGame) {
-    const Order orders[] = {Order::Together, Order::DisplayFirst, Order::SignalFirst, Order::DisplayOnly,
-                            Order::Together, Order::Together, Order::DisplayFirst, Order::SignalFirst};
+    const Order orders[] = {Order::Together,     Order::DisplayFirst, Order::SignalFirst,
+                            Order::DisplayOnly,  Order::Together,     Order::Together,
+                            Order::DisplayFirst, Order::SignalFirst};
     int attempt = 0;
     for (Order order : orders) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         XServer x(display_number(attempt++));
         ASSERT_TRUE(x.ready());
         fs::remove(dir + "/menu.png");
-        BackgroundProgram qz = start_qz(x, "wait 40\ntap space\nwait 150\nsnap menu.png\nwait 100000\n");
+        BackgroundProgram qz =
+            start_qz(x, "wait 40\ntap space\nwait 150\nsnap menu.png\nwait 100000\n");
         ASSERT_TRUE(wait_for_file(dir + "/menu.png", 20)) << read_text(qz.errPath);
         if (order == Order::SignalFirst) kill(qz.pid, SIGTERM);
         if (order == Order::SignalFirst) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         x.kill_now();
-        if (order == Order::DisplayFirst) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (order == Order::DisplayFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (order != Order::SignalFirst && order != Order::DisplayOnly) kill(qz.pid, SIGTERM);
         int status = wait_for_program(qz, 3);
         if (status < 0) reap(qz);
         EXPECT_GE(status, 0) << "still running 3 s after the display went";
         EXPECT_EQ(status, 0) << read_text(qz.errPath);
-        EXPECT_EQ(read_text(qz.errPath).find("did not end"), std::string::npos) << "the watchdog had to end it";
+        EXPECT_EQ(read_text(qz.errPath).find("did not end"), std::string::npos)
+            << "the watchdog had to end it";
     }
 }
 
@@ -121,8 +129,8 @@ TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
         // come and go during start-up).
         int box = -1;
         while (box < 0 && std::chrono::steady_clock::now() < deadline) {
-            std::istringstream children(
-                read_text("/proc/" + std::to_string(qz.pid) + "/task/" + std::to_string(qz.pid) + "/children"));
+            std::istringstream children(read_text("/proc/" + std::to_string(qz.pid) + "/task/" +
+                                                  std::to_string(qz.pid) + "/children"));
             for (int child; children >> child;)
                 if (getpgid(child) == child) box = child;
             if (box < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -138,14 +146,16 @@ TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
         if (status < 0) reap(qz);
         EXPECT_EQ(status, 0) << read_text(qz.errPath);
         EXPECT_NE(read_text(qz.outPath).find(line), std::string::npos) << "the console line";
-        EXPECT_NE(read_text(qz.errPath).find(line), std::string::npos) << "and the same line on stderr";
+        EXPECT_NE(read_text(qz.errPath).find(line), std::string::npos)
+            << "and the same line on stderr";
     }
 }
 
 // Neither a terminal nor a display: one line on stderr, and the program ends.
 TEST_F(DisplayTest, NeitherTerminalNorDisplayPrintsOneLine) {
-    RunResult r = run_program(std::string(QZ_BINARY_DIR) + "/qz", {}, dir,
-                              {{"QZ_PLATFORM", "sdl"}, {"DISPLAY", ":1999"}, {"WAYLAND_DISPLAY", "/nonexistent"}}, 20);
+    RunResult r = run_program(
+        std::string(QZ_BINARY_DIR) + "/qz", {}, dir,
+        {{"QZ_PLATFORM", "sdl"}, {"DISPLAY", ":1999"}, {"WAYLAND_DISPLAY", "/nonexistent"}}, 20);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     ASSERT_FALSE(r.err.empty());

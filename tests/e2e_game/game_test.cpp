@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game/core/options.h"
+#include "game/core/screen.h"
 #include "game/graphics/text.h"
 #include "game/input/keyboard.h"
-#include "game/core/screen.h"
 #include "game/screens/level_pages.h"
-#include "game/core/options.h"
 #include "game/world/level.h"
 #include "platform/platform.h"
 #include "sound/kit/wav.h"
@@ -41,7 +41,8 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = make_temp_dir("game");
-        fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(generated_game_dir(), dir,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         set_options(script_options());
     }
     void set_options(const GameOptions& o) { write_bytes(dir + "/options.cfg", encode_options(o)); }
@@ -67,8 +68,8 @@ protected:
     }
     // A closed room of width x height blocks (walls all round), 100 s to play, the enemies given,
     // the players starting at (x1, y1) and (x2, y2).
-    static LevelFile closed_room(int width, int height, const char* title, int enemy_type, int enemies,
-                                 int x1, int y1, int x2, int y2) {
+    static LevelFile closed_room(int width, int height, const char* title, int enemy_type,
+                                 int enemies, int x1, int y1, int x2, int y2) {
         LevelFile f;
         f.version = 2;
         f.width = width;
@@ -98,16 +99,19 @@ protected:
     // The first level for two: player 2 at the top of the corridor, player 1 below him, the
     // civilian further down.
     void write_two_player_level() {
-        write_bytes(dir + "/levs/test/level1.lev", encode_level(closed_room(3, 7, "pair", 5, 1, 1, 3, 1, 1)));
+        write_bytes(dir + "/levs/test/level1.lev",
+                    encode_level(closed_room(3, 7, "pair", 5, 1, 1, 3, 1, 1)));
     }
     // A closed room for a deathmatch, the players at its two top corners.
     void write_arena(int enemy_type, int enemies) {
-        write_bytes(dir + "/levs/arena.lev", encode_level(closed_room(10, 8, "arena", enemy_type, enemies, 1, 1, 8, 1)));
+        write_bytes(dir + "/levs/arena.lev",
+                    encode_level(closed_room(10, 8, "arena", enemy_type, enemies, 1, 1, 8, 1)));
     }
     std::string dir;
 };
 
-// Starts of audible stretches separated by at least 5 hundredths of silence, from `from_seconds` on.
+// Starts of audible stretches separated by at least 5 hundredths of silence, from `from_seconds`
+// on.
 int count_sound_bursts(const std::string& wav_path, double from_seconds) {
     std::vector<uint8_t> bytes = read_bytes(wav_path);
     WavSound wav;
@@ -143,7 +147,8 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
                 int x, int y, const std::string& text, int colour, bool gradient = true,
                 int cursor_left = -100, int cursor_right = -100) {
     Font& font = fonts[slot];
-    if (!decode_font(read_bytes(game_dir + "/fnts/" + kFontFiles[slot]), kFontFiles[slot], font)) return false;
+    if (!decode_font(read_bytes(game_dir + "/fnts/" + kFontFiles[slot]), kFontFiles[slot], font))
+        return false;
     current_font = slot;
     if (x == kCentred) x = 160 - text_width(text.c_str()) / 2;
     if (x == kRightAligned) x = 320 - text_width(text.c_str());
@@ -163,7 +168,9 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
     for (int i = 0; i < kScreenBytes; i++) {
         if (a[i] != b[i]) continue;
         int px = i % kScreenWidth;
-        if ((px >= cursor_left && px < cursor_left + 20) || (px >= cursor_right && px < cursor_right + 20)) continue;
+        if ((px >= cursor_left && px < cursor_left + 20) ||
+            (px >= cursor_right && px < cursor_right + 20))
+            continue;
         written++;
         const uint8_t* rgb = img.at(i % kScreenWidth, i / kScreenWidth);
         for (int c = 0; c < 3; c++)
@@ -174,10 +181,11 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
 
 // The value 0..limit that the snap shows at (x, y), or -1. Longer numbers are tried first, since
 // the ink of "14" is part of the ink of "145".
-int shown_number(const RgbImage& img, const std::string& game_dir, int x, int y, int colour, int limit,
-                 const std::string& suffix = "") {
+int shown_number(const RgbImage& img, const std::string& game_dir, int x, int y, int colour,
+                 int limit, const std::string& suffix = "") {
     for (int v = limit; v >= 0; v--)
-        if (shows_text(img, game_dir, "ware.kvp", 1, x, y, std::to_string(v) + suffix, colour)) return v;
+        if (shows_text(img, game_dir, "ware.kvp", 1, x, y, std::to_string(v) + suffix, colour))
+            return v;
     return -1;
 }
 
@@ -188,45 +196,55 @@ TEST_F(GameTest, MainMenuWrapsAndClicks) {
     o.music_volume = 0;  // only the clicks are heard
     set_options(o);
     // Up from the first entry selects "exit to dos": Enter there ends the program.
-    std::string script = std::string(kToMainMenu) +
-                         "snap menu.png\ntap arrow_up\nwait 50\nsnap up.png\ntap arrow_down\nwait 50\n"
-                         "tap arrow_up\nwait 50\ntap enter\nwait 300\nsnap never.png\n";
+    std::string script =
+        std::string(kToMainMenu) +
+        "snap menu.png\ntap arrow_up\nwait 50\nsnap up.png\ntap arrow_down\nwait 50\n"
+        "tap arrow_up\nwait 50\ntap enter\nwait 300\nsnap never.png\n";
     RunResult r = run(script, {}, {{"QZ_AUDIO_OUT", dir + "/out.wav"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(snapped("never.png")) << "exit to dos ends the program";
     EXPECT_NE(r.out.find("Thanks for playing QZ"), std::string::npos);
     RgbImage menu = image("menu.png"), up = image("up.png");
     // The highlight (font slot 0) moved from the first entry to the last.
-    EXPECT_TRUE(shows_text(menu, dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+    EXPECT_TRUE(
+        shows_text(menu, dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
     EXPECT_TRUE(shows_text(menu, dir, "ware.kvp", 2, kCentred, 123, "exit to dos", 0, false));
     EXPECT_TRUE(shows_text(menu, dir, "ware.kvp", 1, kRightAligned, 190, "v1.1", 113));
-    EXPECT_TRUE(shows_text(up, dir, "ware.kvp", 0, kCentred, 123, "exit to dos", 0, false, 55, 245));
+    EXPECT_TRUE(
+        shows_text(up, dir, "ware.kvp", 0, kCentred, 123, "exit to dos", 0, false, 55, 245));
     EXPECT_TRUE(shows_text(up, dir, "ware.kvp", 2, kCentred, 63, "start 1pl game", 0, false));
     EXPECT_EQ(count_sound_bursts(dir + "/out.wav", 1.0), 4) << "one click per key";
 
     // Down from the last entry selects the first: Enter starts a game (the episode list shows).
-    run(std::string(kToMainMenu) + "tap arrow_up\nwait 30\ntap arrow_down\nwait 30\ntap enter\nwait 200\nsnap episodes.png\n");
+    run(std::string(kToMainMenu) +
+        "tap arrow_up\nwait 30\ntap arrow_down\nwait 30\ntap enter\nwait 200\nsnap episodes.png\n");
     ASSERT_TRUE(snapped("episodes.png"));
-    EXPECT_TRUE(shows_text(image("episodes.png"), dir, "ware.kvp", 0, kCentred, 20, "select episode", 0, false));
+    EXPECT_TRUE(shows_text(image("episodes.png"), dir, "ware.kvp", 0, kCentred, 20,
+                           "select episode", 0, false));
 }
 
 TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
     // options, player options, define keys 1: walk forward on w (key set 2 walks with it), then
     // fire (row 4) on Space (the map key).
-    const std::string to_define_keys = std::string(kToMainMenu) +
+    const std::string to_define_keys =
+        std::string(kToMainMenu) +
         "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
         "tap enter\nwait 200\n";
-    RunResult r = run(to_define_keys + "tap enter\nwait 30\ntap w\nwait 30\nsnap w.png\n"
+    RunResult r = run(to_define_keys +
+                      "tap enter\nwait 30\ntap w\nwait 30\nsnap w.png\n"
                       "tap arrow_down\nwait 20\nsnap moved.png\n"
                       "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\n"
                       "tap enter\nwait 30\ntap space\nwait 30\nsnap space.png\n"
                       "tap esc\nwait 200\ntap esc\nwait 200\ntap esc\nwait 200\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(snapped("w.png") && snapped("moved.png") && snapped("space.png"));
-    EXPECT_TRUE(shows_text(image("w.png"), dir, "ware.kvp", 1, kCentred, 174, "w is also in key set 2", 144));
+    EXPECT_TRUE(shows_text(image("w.png"), dir, "ware.kvp", 1, kCentred, 174,
+                           "w is also in key set 2", 144));
     // The line goes with the next key.
-    EXPECT_FALSE(shows_text(image("moved.png"), dir, "ware.kvp", 1, kCentred, 174, "w is also in key set 2", 144));
-    EXPECT_TRUE(shows_text(image("space.png"), dir, "ware.kvp", 1, kCentred, 174, "space is also the map key", 144));
+    EXPECT_FALSE(shows_text(image("moved.png"), dir, "ware.kvp", 1, kCentred, 174,
+                            "w is also in key set 2", 144));
+    EXPECT_TRUE(shows_text(image("space.png"), dir, "ware.kvp", 1, kCentred, 174,
+                           "space is also the map key", 144));
     GameOptions got;
     std::vector<uint8_t> saved = read_bytes(dir + "/options.cfg");
     decode_options(saved.data(), saved.size(), &got);
@@ -238,12 +256,15 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
     // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
     // A for Enter. While a binding waits, the pad's B and left are themselves.
     const std::string to_define_keys = std::string(kToMainMenu) +
-        "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
-        "tap pad_1_a\nwait 200\n";
-    RunResult r = run(to_define_keys + "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
-                      "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
-                      "snap pad_keys.png\n"
-                      "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
+                                       "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap "
+                                       "pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
+                                       "tap pad_1_a\nwait 200\n";
+    RunResult r =
+        run(to_define_keys +
+            "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
+            "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
+            "snap pad_keys.png\n"
+            "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(snapped("pad_keys.png"));
     GameOptions got;
@@ -257,30 +278,42 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
 }
 
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
-    std::string script = std::string(kToMainMenu) +
+    std::string script =
+        std::string(kToMainMenu) +
         // options, player options: name of player 1, then "walk forward" of key set 1 becomes "w"
         "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n"
         "tap enter\nwait 200\n"
-        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype zed\nwait 10\ntap enter\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap 14\nwait "
+        "5\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype zed\nwait 10\ntap enter\nwait "
+        "200\n"
         "snap player_options.png\n"
-        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait 30\ntap w\nwait 30\n"
-        "tap arrow_down\nwait 20\ntap enter\nwait 30\npress left_shift\nwait 30\ntap right_shift\nwait 10\nrelease left_shift\nwait 30\n"
+        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait "
+        "30\ntap w\nwait 30\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 30\npress left_shift\nwait 30\ntap "
+        "right_shift\nwait 10\nrelease left_shift\nwait 30\n"
         "snap define_keys.png\ntap esc\nwait 200\n"
         // player 2's name: eleven letters typed, nine kept
-        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
-        "tap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype abcdefghijk\nwait 10\ntap enter\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap "
+        "enter\nwait 200\n"
+        "tap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype abcdefghijk\nwait 10\ntap "
+        "enter\nwait 200\n"
         "tap esc\nwait 200\n"
         // game options: darkness off, lights off
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 20\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait "
+        "20\ntap enter\nwait 20\n"
         "snap game_options.png\ntap esc\nwait 200\n"
         // sound options: music down twice, effect up (already full), then down once
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_left\nwait 20\ntap arrow_left\nwait 20\n"
-        "tap arrow_down\nwait 20\ntap arrow_left\nwait 20\nsnap sound_options.png\ntap esc\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_left\nwait 20\ntap "
+        "arrow_left\nwait 20\n"
+        "tap arrow_down\nwait 20\ntap arrow_left\nwait 20\nsnap sound_options.png\ntap esc\nwait "
+        "200\n"
         // deathmatch options: fast moving, enemies off, the next list
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 20\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait "
+        "20\ntap enter\nwait 20\n"
         "tap arrow_down\nwait 20\ntap enter\nwait 20\n"
         // the level entry: the second level of that episode
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap levels.png\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
+        "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap levels.png\ntap arrow_down\nwait "
+        "20\ntap enter\nwait 200\n"
         "snap deathmatch_options.png\ntap esc\nwait 200\n"
         "tap esc\nwait 200\nsnap back.png\n";
     RunResult r = run(script);
@@ -318,12 +351,14 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     std::string second = levels[1];
     for (char& c : second) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(std::string(got.dm_level), second);
-    EXPECT_TRUE(shows_text(image("levels.png"), dir, "ware.kvp", 0, kCentred, 20, "select level:", 0, false));
+    EXPECT_TRUE(shows_text(image("levels.png"), dir, "ware.kvp", 0, kCentred, 20,
+                           "select level:", 0, false));
 
     // A second run reads it and, leaving the options menu with Esc, writes the same bytes.
     fs::remove(dir + "/back.png");
     RunResult again = run(std::string(kToMainMenu) +
-                          "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap esc\nwait 200\nsnap back.png\n");
+                          "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap "
+                          "esc\nwait 200\nsnap back.png\n");
     ASSERT_EQ(again.status, 0) << again.err;
     ASSERT_TRUE(snapped("back.png"));
     EXPECT_EQ(read_bytes(dir + "/options.cfg"), saved);
@@ -332,11 +367,14 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
 // Enter on a sub-menu's way back and Esc in the same step leave that one menu: the parent stays
 // open, with its entry highlighted (had the options menu closed too, the main menu would show).
 TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
-    const std::string to_options = std::string(kToMainMenu) + "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
-    // Esc stays held through the closing and opening waves (a flag is cleared by the key's release);
-    // x is pressed last so that it, not Esc, is the key the keyboard repeats.
-    const std::string both = "press enter\npress esc\npress x\nwait 1\nrelease enter\nwait 150\nrelease esc\n"
-                             "release x\nwait 100\nsnap after.png\n";
+    const std::string to_options =
+        std::string(kToMainMenu) +
+        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
+    // Esc stays held through the closing and opening waves (a flag is cleared by the key's
+    // release); x is pressed last so that it, not Esc, is the key the keyboard repeats.
+    const std::string both =
+        "press enter\npress esc\npress x\nwait 1\nrelease enter\nwait 150\nrelease esc\n"
+        "release x\nwait 100\nsnap after.png\n";
     struct Case {
         const char* what;
         std::string script;
@@ -345,33 +383,40 @@ TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
         int cursor_left, cursor_right;
     } cases[] = {
         {"previous menu of the sound options",
-         to_options + "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both,
+         to_options +
+             "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap "
+             "arrow_up\nwait 20\n" +
+             both,
          93, "sound options", 50, 250},
         {"back to menu of define keys",
-         to_options + "tap enter\nwait 200\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both, 63,
-         "define keys 1", 65, 235},
+         to_options + "tap enter\nwait 200\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both,
+         63, "define keys 1", 65, 235},
     };
     for (const Case& c : cases) {
         fs::remove(dir + "/after.png");
         RunResult r = run(c.script);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
         ASSERT_TRUE(snapped("after.png")) << c.what;
-        EXPECT_TRUE(shows_text(image("after.png"), dir, "ware.kvp", 0, kCentred, c.y, c.entry, 0, false,
-                               c.cursor_left, c.cursor_right))
+        EXPECT_TRUE(shows_text(image("after.png"), dir, "ware.kvp", 0, kCentred, c.y, c.entry, 0,
+                               false, c.cursor_left, c.cursor_right))
             << c.what;
     }
 }
 
 TEST_F(GameTest, QuittingOnTheFirstIntroductionReturnsToTheMenu) {
     write_fixture_episode(2, 5, 1);
-    RunResult r = run(std::string(kToMainMenu) + "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 300\n"
-                      "snap intro.png\ntap esc\nwait 50\nsnap confirm.png\ntap arrow_down\nwait 20\ntap enter\n"
-                      "wait 300\nsnap back.png\n");
+    RunResult r = run(
+        std::string(kToMainMenu) +
+        "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 300\n"
+        "snap intro.png\ntap esc\nwait 50\nsnap confirm.png\ntap arrow_down\nwait 20\ntap enter\n"
+        "wait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage menu = image("menu.png"), back = image("back.png");
     EXPECT_TRUE(shows_text(image("intro.png"), dir, "ware.kvp", 0, 16, 13, "level", 0, false));
-    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, kCentred, 68, "quit to menu", 0, false));
-    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, kCentred, 93, "no: let's kill !", 0, false, 65, 235));
+    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, kCentred, 68, "quit to menu",
+                           0, false));
+    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, kCentred, 93,
+                           "no: let's kill !", 0, false, 65, 235));
     // The menu again (apart from the cursor squares), no results page between.
     EXPECT_EQ(differing(menu, back, 80, 0, 240, 200), 0);
 }
@@ -381,10 +426,13 @@ TEST_F(GameTest, DeathmatchRunsUntilTheQuitPromptAndF12Snaps) {
     GameOptions o = script_options();
     std::strcpy(o.dm_level, "arena.lev");
     set_options(o);
-    RunResult r = run(std::string(kToMainMenu) + "snap menu.png\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\n"
-                      "wait 300\nsnap dm.png\npress f12\nwait 4\nrelease f12\nwait 20\npress f12\nwait 4\nrelease f12\n"
+    RunResult r = run(std::string(kToMainMenu) +
+                      "snap menu.png\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\n"
+                      "wait 300\nsnap dm.png\npress f12\nwait 4\nrelease f12\nwait 20\npress "
+                      "f12\nwait 4\nrelease f12\n"
                       "wait 20\npress esc\nwait 4\nrelease esc\nwait 50\nsnap prompt.png\n"
-                      "tap n\nwait 50\nsnap still.png\npress esc\nwait 4\nrelease esc\nwait 20\ntap y\nwait 300\nsnap back.png\n");
+                      "tap n\nwait 50\nsnap still.png\npress esc\nwait 4\nrelease esc\nwait "
+                      "20\ntap y\nwait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
     // F12 twice: the first two free names.
     EXPECT_EQ(read_bytes(dir + "/screen0.sci").size(), 64778u);
@@ -392,23 +440,30 @@ TEST_F(GameTest, DeathmatchRunsUntilTheQuitPromptAndF12Snaps) {
     EXPECT_FALSE(fs::exists(dir + "/screen2.sci"));
     // 'n' keeps the match going; Esc and y end it and the menu is back, still on its entry.
     RgbImage prompt = image("prompt.png"), still = image("still.png");
-    EXPECT_TRUE(shows_text(prompt, dir, "walls1.kvp", 1, 160 - 46, 96, "REALLY WANNA QUIT ? (y)", 1) ||
-                differing(prompt, still, 0, 94, 320, 106) > 100);
+    EXPECT_TRUE(
+        shows_text(prompt, dir, "walls1.kvp", 1, 160 - 46, 96, "REALLY WANNA QUIT ? (y)", 1) ||
+        differing(prompt, still, 0, 94, 320, 106) > 100);
     RgbImage back = image("back.png");
-    const char* entries[5] = {"start 1pl game", "start 2pl game", "start deathmatch", "options", "exit to dos"};
+    const char* entries[5] = {"start 1pl game", "start 2pl game", "start deathmatch", "options",
+                              "exit to dos"};
     for (int j = 0; j < 5; j++)
-        EXPECT_EQ(shows_text(back, dir, "ware.kvp", 2, kCentred, 63 + 15 * j, entries[j], 0, false), j != 2) << j;
+        EXPECT_EQ(shows_text(back, dir, "ware.kvp", 2, kCentred, 63 + 15 * j, entries[j], 0, false),
+                  j != 2)
+            << j;
 }
 
 TEST_F(GameTest, MissingLevelShowsItsMessageAndReturnsToTheMenu) {
     GameOptions o = script_options();
     std::strcpy(o.dm_level, "nothere.lev");
     set_options(o);
-    RunResult r = run(std::string(kToMainMenu) + "snap menu.png\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\n"
+    RunResult r = run(std::string(kToMainMenu) +
+                      "snap menu.png\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\n"
                       "wait 300\nsnap message.png\ntap space\nwait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(shows_text(image("message.png"), dir, "ware.kvp", 1, kCentred, 92, "Level file missing ! ", 144));
-    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 2, kCentred, 63, "start 1pl game", 0, false));
+    EXPECT_TRUE(shows_text(image("message.png"), dir, "ware.kvp", 1, kCentred, 92,
+                           "Level file missing ! ", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 2, kCentred, 63, "start 1pl game", 0,
+                           false));
 }
 
 namespace {
@@ -416,17 +471,25 @@ namespace {
 // Walks down the corridor punching until the level's civilian is dead and the level is over; then
 // the results page is up.
 const char* kPunchThrough =
-    "wait 100\npress arrow_up\npress left_ctrl\nwait 400\nrelease left_ctrl\nrelease arrow_up\nwait 1100\n";
+    "wait 100\npress arrow_up\npress left_ctrl\nwait 400\nrelease left_ctrl\nrelease "
+    "arrow_up\nwait 1100\n";
 
 }  // namespace
 
 TEST_F(GameTest, CampaignIntroLevelResultsShopNextLevelAndTheClosingPicture) {
     write_fixture_episode(2, 5, 1);
-    std::string script = std::string(kToMainMenu) + "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 200\n"
-        "snap intro.png\ntap space\n" + kPunchThrough + "snap results.png\ntap space\nwait 200\n"
-        "snap intro2.png\ntap space\nwait 200\nsnap shop.png\ntap left_ctrl\nwait 20\nsnap bought.png\n"
-        "tap esc\nwait 20\ntap left_ctrl\n" + kPunchThrough + "snap results2.png\ntap space\nwait 100\n"
-        "snap victory.png\ntap space\nwait 50\nsnap still_victory.png\ntap esc\nwait 200\nsnap back.png\n";
+    std::string script = std::string(kToMainMenu) +
+                         "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 200\n"
+                         "snap intro.png\ntap space\n" +
+                         kPunchThrough +
+                         "snap results.png\ntap space\nwait 200\n"
+                         "snap intro2.png\ntap space\nwait 200\nsnap shop.png\ntap left_ctrl\nwait "
+                         "20\nsnap bought.png\n"
+                         "tap esc\nwait 20\ntap left_ctrl\n" +
+                         kPunchThrough +
+                         "snap results2.png\ntap space\nwait 100\n"
+                         "snap victory.png\ntap space\nwait 50\nsnap still_victory.png\ntap "
+                         "esc\nwait 200\nsnap back.png\n";
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string& g = dir;
@@ -469,7 +532,8 @@ TEST_F(GameTest, CampaignIntroLevelResultsShopNextLevelAndTheClosingPicture) {
         if (shows_text(results2, g, "ware.kvp", 1, 151, 170, format_time(t), 113)) elapsed2 = t;
     ASSERT_GE(elapsed2, 0);
     int cash2 = cash - 400 + 50 + time_bonus(100, elapsed2);
-    EXPECT_TRUE(shows_text(results2, g, "ware.kvp", 1, 76, 150, std::to_string(cash2), 144)) << cash2;
+    EXPECT_TRUE(shows_text(results2, g, "ware.kvp", 1, 76, 150, std::to_string(cash2), 144))
+        << cash2;
 
     // Only Esc ends the closing picture; then the menu is back.
     RgbImage victory = image("victory.png");
@@ -483,15 +547,22 @@ TEST_F(GameTest, PlumStartsRichAndTheShopOpensAtALaterStartLevel) {
     GameOptions o = script_options();
     std::strcpy(o.name1, "plum");
     set_options(o);
-    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait 200\n"
-                      "snap shop.png\ntap esc\nwait 20\nsnap confirm.png\ntap space\nwait 20\nsnap stay.png\n"
-                      "tap esc\nwait 20\ntap left_ctrl\nwait 200\nsnap level.png\n", {"-L", "5"});
+    RunResult r = run(
+        std::string(kToMainMenu) +
+            "tap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait 200\n"
+            "snap shop.png\ntap esc\nwait 20\nsnap confirm.png\ntap space\nwait 20\nsnap stay.png\n"
+            "tap esc\nwait 20\ntap left_ctrl\nwait 200\nsnap level.png\n",
+        {"-L", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Esc asks; any key but fire keeps the shop open (the prompt goes); Esc and fire leave it.
-    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, 10, 115, "press fire to confirm", 0, false));
-    EXPECT_FALSE(shows_text(image("stay.png"), dir, "ware.kvp", 0, 10, 115, "press fire to confirm", 0, false));
-    EXPECT_TRUE(shows_text(image("stay.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
-    EXPECT_FALSE(shows_text(image("level.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
+    EXPECT_TRUE(shows_text(image("confirm.png"), dir, "ware.kvp", 0, 10, 115,
+                           "press fire to confirm", 0, false));
+    EXPECT_FALSE(shows_text(image("stay.png"), dir, "ware.kvp", 0, 10, 115, "press fire to confirm",
+                            0, false));
+    EXPECT_TRUE(
+        shows_text(image("stay.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
+    EXPECT_FALSE(
+        shows_text(image("level.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
     RgbImage shop = image("shop.png");
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 15, 12, "plum", 144));
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 40, 20, "50000", 144));
@@ -499,7 +570,8 @@ TEST_F(GameTest, PlumStartsRichAndTheShopOpensAtALaterStartLevel) {
 
 TEST_F(GameTest, GameOverEndsAtTheResultsPage) {
     write_fixture_episode(2, 6, 1);  // a punisher below the player, who stands still
-    RunResult r = run(std::string(kToMainMenu) + "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 200\n"
+    RunResult r = run(std::string(kToMainMenu) +
+                      "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 200\n"
                       "tap space\nwait 3000\nsnap results.png\ntap esc\nwait 200\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage results = image("results.png");
@@ -517,10 +589,14 @@ TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
     write_fixture_episode(2, 5, 1);
     write_two_player_level();
     // Player 2 (the arrow keys) punches through player 1 and then the civilian.
-    std::string script = std::string(kToMainMenu) + "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
-        "tap space\nwait 100\npress arrow_up\npress left_ctrl\nwait 1300\nrelease left_ctrl\nrelease arrow_up\nwait 1000\n"
-        "snap results.png\ntap space\nwait 200\ntap space\nwait 200\nsnap shop.png\ntap esc\nwait 20\ntap left_ctrl\n"
-        "wait 200\nsnap level2.png\n" + kPunchThrough + "snap results2.png\n";
+    std::string script = std::string(kToMainMenu) +
+                         "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
+                         "tap space\nwait 100\npress arrow_up\npress left_ctrl\nwait 1300\nrelease "
+                         "left_ctrl\nrelease arrow_up\nwait 1000\n"
+                         "snap results.png\ntap space\nwait 200\ntap space\nwait 200\nsnap "
+                         "shop.png\ntap esc\nwait 20\ntap left_ctrl\n"
+                         "wait 200\nsnap level2.png\n" +
+                         kPunchThrough + "snap results2.png\n";
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage results = image("results.png");
@@ -535,7 +611,8 @@ TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
     RgbImage shop = image("shop.png");
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 15, 12, "bob", 144));
     EXPECT_TRUE(shows_text(shop, dir, "ware.kvp", 1, 40, 20, std::to_string(bob_cash), 144));
-    EXPECT_FALSE(shows_text(image("level2.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
+    EXPECT_FALSE(
+        shows_text(image("level2.png"), dir, "ware.kvp", 0, kCentred, 10, "the shop", 0, false));
 
     RgbImage results2 = image("results2.png");
     EXPECT_TRUE(shows_text(results2, dir, "ware.kvp", 1, 16, 50, "Kills for bob", 144));
@@ -546,14 +623,18 @@ TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
 
 TEST_F(GameTest, QuittingOnALaterIntroductionShowsTheResultsFirst) {
     write_fixture_episode(2, 5, 1);
-    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 200\n"
-                      "tap esc\nwait 50\ntap arrow_down\nwait 20\ntap enter\nwait 300\nsnap results.png\n"
-                      "tap space\nwait 300\nsnap back.png\n", {"-L", "2"});
+    RunResult r =
+        run(std::string(kToMainMenu) +
+                "tap enter\nwait 200\ntap enter\nwait 200\n"
+                "tap esc\nwait 50\ntap arrow_down\nwait 20\ntap enter\nwait 300\nsnap results.png\n"
+                "tap space\nwait 300\nsnap back.png\n",
+            {"-L", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage results = image("results.png");
     EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 16, 170, "Time limit:", 64));
     EXPECT_TRUE(shows_text(results, dir, "ware.kvp", 1, 16, 50, "No kills for ann", 144));
-    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0,
+                           false, 55, 245));
 }
 
 TEST_F(GameTest, DamagedCampaignLevelShowsItsMessageAndReturnsToTheMenu) {
@@ -561,25 +642,32 @@ TEST_F(GameTest, DamagedCampaignLevelShowsItsMessageAndReturnsToTheMenu) {
     std::vector<uint8_t> bytes = read_bytes(dir + "/levs/test/level1.lev");
     bytes.resize(bytes.size() / 2);
     write_bytes(dir + "/levs/test/level1.lev", bytes);
-    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\ntap enter\nwait 300\nsnap message.png\n"
+    RunResult r = run(std::string(kToMainMenu) +
+                      "tap enter\nwait 200\ntap enter\nwait 300\nsnap message.png\n"
                       "tap space\nwait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage message = image("message.png");
     // The reason, wrapped to the panel, then the prompt on the line below it.
     bool prompt = false;
-    for (int y = 104; y < 200 && !prompt; y += 6) prompt = shows_text(message, dir, "ware.kvp", 1, kCentred, y, "Press any key", 113);
+    for (int y = 104; y < 200 && !prompt; y += 6)
+        prompt = shows_text(message, dir, "ware.kvp", 1, kCentred, y, "Press any key", 113);
     EXPECT_TRUE(prompt);
-    EXPECT_FALSE(shows_text(message, dir, "ware.kvp", 1, kCentred, 92, "Level file missing ! ", 144));
-    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+    EXPECT_FALSE(
+        shows_text(message, dir, "ware.kvp", 1, kCentred, 92, "Level file missing ! ", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0,
+                           false, 55, 245));
 }
 
 TEST_F(GameTest, EpisodeWithoutLevelsShowsAMessage) {
     fs::remove_all(dir + "/levs");
     fs::create_directories(dir + "/levs/empty");
-    RunResult r = run(std::string(kToMainMenu) + "tap enter\nwait 200\nsnap episodes.png\ntap enter\nwait 300\n"
+    RunResult r = run(std::string(kToMainMenu) +
+                      "tap enter\nwait 200\nsnap episodes.png\ntap enter\nwait 300\n"
                       "snap message.png\ntap space\nwait 300\nsnap back.png\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(shows_text(image("episodes.png"), dir, "ware.kvp", 1, 70, 175, "0 levels", 113));
-    EXPECT_TRUE(shows_text(image("message.png"), dir, "ware.kvp", 1, kCentred, 92, "This episode has no levels", 144));
-    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0, false, 55, 245));
+    EXPECT_TRUE(shows_text(image("message.png"), dir, "ware.kvp", 1, kCentred, 92,
+                           "This episode has no levels", 144));
+    EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0,
+                           false, 55, 245));
 }

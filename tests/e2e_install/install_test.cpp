@@ -27,8 +27,9 @@ const char* kToMainMenu = "wait 40\ntap space\nwait 200\n";
 
 // One installation into DESTDIR; every test of this program shares it.
 std::string install_into(const std::string& destdir) {
-    const RunResult r = run_program(QZ_CMAKE_COMMAND, {"--install", QZ_BINARY_DIR, "--prefix", "/usr"}, "/",
-                                    {{"DESTDIR", destdir}}, 300);
+    const RunResult r =
+        run_program(QZ_CMAKE_COMMAND, {"--install", QZ_BINARY_DIR, "--prefix", "/usr"}, "/",
+                    {{"DESTDIR", destdir}}, 300);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return destdir + "/usr";
 }
@@ -42,8 +43,9 @@ protected:
                    const std::string& at = prefix) {
         const std::string script_path = home + "/script.txt";
         write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end()));
-        return run_program(at + "/bin/qz", args, home,
-                           {{"XDG_DATA_HOME", home + "/data"}, {"HOME", home}, {"QZ_SCRIPT", script_path}});
+        return run_program(
+            at + "/bin/qz", args, home,
+            {{"XDG_DATA_HOME", home + "/data"}, {"HOME", home}, {"QZ_SCRIPT", script_path}});
     }
     std::string game_dir() const { return home + "/data/qz"; }
     std::string shipped() const { return prefix + "/share/qz"; }
@@ -59,8 +61,10 @@ std::string link_target(const std::string& path) {
     return fs::read_symlink(path, error).string();
 }
 
-// The installed launcher on an 80x25 terminal: once the set-up shows its first screen, `key` is typed.
-RunResult play_on_terminal(const std::string& program, const std::string& home, const std::string& key) {
+// The installed launcher on an 80x25 terminal: once the set-up shows its first screen, `key` is
+// typed.
+RunResult play_on_terminal(const std::string& program, const std::string& home,
+                           const std::string& key) {
     RunResult run;
     winsize size{};
     size.ws_row = 25;
@@ -108,18 +112,20 @@ GameOptions options_in(const std::string& path) {
 }  // namespace
 
 TEST_F(Install, PutsEveryPieceInItsPlace) {
-    for (const char* file : {"bin/qz", "libexec/qz/qz-game", "libexec/qz/setup", "share/qz/keys.tab",
-                             "share/qz/options.cfg", "share/qz/kvps/qz.kvp", "share/man/man6/qz.6",
-                             "share/man/man6/qz-setup.6"})
+    for (const char* file : {"bin/qz", "libexec/qz/qz-game", "libexec/qz/setup",
+                             "share/qz/keys.tab", "share/qz/options.cfg", "share/qz/kvps/qz.kvp",
+                             "share/man/man6/qz.6", "share/man/man6/qz-setup.6"})
         EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
     EXPECT_EQ(link_target(prefix + "/bin/qz-setup"), "qz");
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/" + kAppId + ".desktop"));
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"));
-    // The icons, read back by ImageMagick: square, of their folder's size, with transparent corners.
+    // The icons, read back by ImageMagick: square, of their folder's size, with transparent
+    // corners.
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::string icon = prefix + "/share/icons/hicolor/" + name + "/apps/qz.png";
-        const RunResult r = run_program("/usr/bin/identify", {"-format", "%wx%h %[opaque] %[pixel:p{0,0}]", icon}, "/", {});
+        const RunResult r = run_program(
+            "/usr/bin/identify", {"-format", "%wx%h %[opaque] %[pixel:p{0,0}]", icon}, "/", {});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find(' ')), name);
         EXPECT_NE(r.out.find(" false "), std::string::npos) << r.out;
@@ -128,14 +134,18 @@ TEST_F(Install, PutsEveryPieceInItsPlace) {
 }
 
 TEST_F(Install, DesktopFilesAndManualPagesValidate) {
-    const RunResult appstream = run_program("/usr/bin/appstreamcli",
-        {"validate", "--no-net", "--pedantic", prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"}, "/", {});
+    const RunResult appstream =
+        run_program("/usr/bin/appstreamcli",
+                    {"validate", "--no-net", "--pedantic",
+                     prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"},
+                    "/", {});
     EXPECT_EQ(appstream.status, 0) << appstream.out << appstream.err;
     EXPECT_NE(appstream.out.find("Validation was successful"), std::string::npos) << appstream.out;
     EXPECT_EQ(appstream.out.find("pedantic"), std::string::npos) << appstream.out;
 
-    const RunResult desktop = run_program("/usr/bin/desktop-file-validate",
-                                          {prefix + "/share/applications/" + kAppId + ".desktop"}, "/", {});
+    const RunResult desktop =
+        run_program("/usr/bin/desktop-file-validate",
+                    {prefix + "/share/applications/" + kAppId + ".desktop"}, "/", {});
     EXPECT_EQ(desktop.status, 0);
     EXPECT_EQ(desktop.out + desktop.err, "");
 
@@ -161,8 +171,9 @@ TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
     const RunResult help = play("quit\n", {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: qz [OPTION]..."), std::string::npos) << help.out;
-    for (const char* line : {"  walk forward   arrow up           w\n", "  fire           right ctrl         left ctrl\n",
-                             "  strafe         alt gr             q\n", "Game directory: " })
+    for (const char* line : {"  walk forward   arrow up           w\n",
+                             "  fire           right ctrl         left ctrl\n",
+                             "  strafe         alt gr             q\n", "Game directory: "})
         EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
     EXPECT_NE(help.out.find(game_dir()), std::string::npos);
     EXPECT_FALSE(fs::exists(game_dir())) << "--help makes nothing";
@@ -173,11 +184,13 @@ TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
 }
 
 TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
-    const RunResult r = play(std::string(kToMainMenu) + "snap " + home + "/menu.png\nquit\n", {"-F", "--help", "--bogus"});
+    const RunResult r = play(std::string(kToMainMenu) + "snap " + home + "/menu.png\nquit\n",
+                             {"-F", "--help", "--bogus"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Made your game directory " + game_dir() + "\n"), 0u) << r.out;
-    EXPECT_NE(r.out.find("No terminal for the sound set-up: wrote a SOUND.CFG"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No terminal for the sound set-up: wrote a SOUND.CFG"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Run `qz --setup` in a terminal"), std::string::npos);
     EXPECT_NE(r.out.find("================== Starting QZ ================="), std::string::npos)
         << "-F took --help as its value, so the game started";
@@ -186,12 +199,14 @@ TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
     RgbImage menu;
     ASSERT_TRUE(read_png(home + "/menu.png", &menu));
     int lit = 0;
-    for (size_t i = 0; i < menu.rgb.size(); i += 3) lit += menu.rgb[i] + menu.rgb[i + 1] + menu.rgb[i + 2] > 60;
+    for (size_t i = 0; i < menu.rgb.size(); i += 3)
+        lit += menu.rgb[i] + menu.rgb[i + 1] + menu.rgb[i + 2] > 60;
     EXPECT_GT(lit, 30000);
 
     uint8_t detecting[kSoundConfigBytes];
     encode_sound_config(SoundConfig{}, detecting);
-    EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG"), std::vector<uint8_t>(detecting, detecting + kSoundConfigBytes));
+    EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG"),
+              std::vector<uint8_t>(detecting, detecting + kSoundConfigBytes));
     EXPECT_FALSE(fs::is_symlink(game_dir() + "/options.cfg"));
     EXPECT_EQ(read_bytes(game_dir() + "/options.cfg"), read_bytes(shipped() + "/options.cfg"));
     EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
@@ -201,10 +216,12 @@ TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
 
 TEST_F(Install, SettingsSurviveAnotherRunTheGeneratorAndTheDataMovingAway) {
     // Options, sound options: music volume down twice (63 to 53); leaving the options saves them.
-    const std::string change_volume = std::string(kToMainMenu) +
+    const std::string change_volume =
+        std::string(kToMainMenu) +
         "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n"
         "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
-        "tap arrow_left\nwait 20\ntap arrow_left\nwait 20\ntap esc\nwait 200\ntap esc\nwait 200\nquit\n";
+        "tap arrow_left\nwait 20\ntap arrow_left\nwait 20\ntap esc\nwait 200\ntap esc\nwait "
+        "200\nquit\n";
     // A second installation, whose data stands in for a rebuilt build tree.
     const std::string second = install_into(make_temp_dir("install2"));
     RunResult r = play(change_volume, {}, second);
@@ -240,12 +257,13 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
     // The player's files: his settings, screenshots, a level of his own, and one where a shipped
     // level would go.
-    const char* player_files[] = {"OPTIONS.CFG", "SOUND.CFG", "screen0.sci", "screen7.png", "qz-port.cfg",
-                                  "levs/mine.lev", "levs/arena.lev"};
+    const char* player_files[] = {"OPTIONS.CFG", "SOUND.CFG",     "screen0.sci",   "screen7.png",
+                                  "qz-port.cfg", "levs/mine.lev", "levs/arena.lev"};
     for (const char* file : player_files) write_bytes(game_dir() + "/" + file, mine);
     uint8_t config[kSoundConfigBytes];
     encode_sound_config(SoundConfig{}, config);
-    write_bytes(game_dir() + "/SOUND.CFG", std::vector<uint8_t>(config, config + kSoundConfigBytes));
+    write_bytes(game_dir() + "/SOUND.CFG",
+                std::vector<uint8_t>(config, config + kSoundConfigBytes));
     // Links of an older refresh: one whose file is gone, one to data elsewhere.
     fs::create_symlink("/nonexistent/levs/gone.lev", game_dir() + "/levs/gone.lev");
     fs::create_symlink(game_dir() + "/levs/mine.lev", game_dir() + "/keys.tab");
@@ -258,7 +276,8 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
         EXPECT_EQ(read_bytes(game_dir() + "/" + file), mine) << file;
         EXPECT_FALSE(fs::is_symlink(game_dir() + "/" + file)) << file;
     }
-    EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg")) << "no second options.cfg beside the player's";
+    EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg"))
+        << "no second options.cfg beside the player's";
     EXPECT_FALSE(fs::is_symlink(game_dir() + "/levs/gone.lev"));
     EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
 }
@@ -267,8 +286,11 @@ TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
     write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
     const RunResult cancelled = play_on_terminal(prefix + "/bin/qz", home, "\x1b");
     EXPECT_EQ(cancelled.status, 1);
-    EXPECT_NE(cancelled.out.find("Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start."),
-              std::string::npos) << cancelled.out;
+    EXPECT_NE(
+        cancelled.out.find(
+            "Sound set-up cancelled: no SOUND.CFG was saved, and the game needs one to start."),
+        std::string::npos)
+        << cancelled.out;
     EXPECT_NE(cancelled.out.find("Run `qz --setup` to set up the sound again."), std::string::npos);
     EXPECT_EQ(cancelled.out.find("Starting QZ"), std::string::npos);
     EXPECT_FALSE(fs::exists(game_dir() + "/SOUND.CFG"));

@@ -21,7 +21,8 @@ protected:
         if (!fs::exists(game_dir + "/fnts/8x8b.fnt")) {
             const std::string fixture = make_temp_dir("fixturefonts");
             write_fixture_game_dir(fixture);
-            fs::copy(fixture + "/fnts", game_dir + "/fnts", fs::copy_options::recursive | fs::copy_options::skip_existing);
+            fs::copy(fixture + "/fnts", game_dir + "/fnts",
+                     fs::copy_options::recursive | fs::copy_options::skip_existing);
         }
         const fs::path old = fs::current_path();
         fs::current_path(game_dir);
@@ -30,9 +31,12 @@ protected:
     }
 
     RunResult play(const std::string& level, const std::string& script) {
-        const std::string path = game_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        const std::string path = game_dir + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 ".txt";
         write_bytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-        return run_built_program("qz", {}, game_dir, {{"QZ_SCRIPT", path}, {"QZ_TEST_LEVEL", level}});
+        return run_built_program("qz", {}, game_dir,
+                                 {{"QZ_SCRIPT", path}, {"QZ_TEST_LEVEL", level}});
     }
 
     static RgbImage snap(const std::string& name) {
@@ -48,7 +52,8 @@ protected:
         return true;
     }
     // Pixels of the rectangle showing one of the indices first..last.
-    static int count_shown(const RgbImage& image, int x0, int y0, int x1, int y1, int first, int last) {
+    static int count_shown(const RgbImage& image, int x0, int y0, int x1, int y1, int first,
+                           int last) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -73,7 +78,8 @@ uint8_t PlayTest::game_palette[768];
 
 // Past the logo (about 5.5 s) and the level's fade-in.
 const char* kIntoLevel = "wait 700\n";
-const char* kQuit = "press esc\nwait 4\nrelease esc\nwait 20\nsnap quit_prompt.png\ntap y\nwait 200\n";
+const char* kQuit =
+    "press esc\nwait 4\nrelease esc\nwait 20\nsnap quit_prompt.png\ntap y\nwait 200\n";
 
 TEST_F(PlayTest, OnePlayerWalksShootsAndShowsTheMap) {
     const std::string script = std::string(kIntoLevel) +
@@ -115,10 +121,11 @@ TEST_F(PlayTest, OnePlayerWalksShootsAndShowsTheMap) {
 }
 
 TEST_F(PlayTest, TwoPlayersSplitTheScreen) {
-    const std::string script = std::string(kIntoLevel) +
-                               "press w\npress arrow_down\nwait 60\nsnap two_walk.png\nrelease w\nrelease arrow_down\n"
-                               "press space\nwait 4\nrelease space\nwait 10\nsnap two_map.png\n" +
-                               kQuit;
+    const std::string script =
+        std::string(kIntoLevel) +
+        "press w\npress arrow_down\nwait 60\nsnap two_walk.png\nrelease w\nrelease arrow_down\n"
+        "press space\nwait 4\nrelease space\nwait 10\nsnap two_map.png\n" +
+        kQuit;
     const RunResult r = play("2p:levs\\outpost\\level1.lev", script);
     ASSERT_EQ(r.status, 0) << r.err;
     const RgbImage walk = snap("two_walk.png");
@@ -126,8 +133,9 @@ TEST_F(PlayTest, TwoPlayersSplitTheScreen) {
     // Black all the way down, but for the level clock, which is drawn across the middle at y = 10.
     for (int y = 0; y < 200; ++y)
         if (y < 10 || y >= 18) {
-            ASSERT_TRUE(black(walk, 160, y)) << "divider row " << y << ": " << int(walk.at(160, y)[0]) << ","
-                                         << int(walk.at(160, y)[1]) << "," << int(walk.at(160, y)[2]);
+            ASSERT_TRUE(black(walk, 160, y))
+                << "divider row " << y << ": " << int(walk.at(160, y)[0]) << ","
+                << int(walk.at(160, y)[1]) << "," << int(walk.at(160, y)[2]);
         }
     EXPECT_TRUE(shows(walk, 3, 195, 239));
     EXPECT_TRUE(shows(walk, 163, 195, 239));
@@ -136,7 +144,8 @@ TEST_F(PlayTest, TwoPlayersSplitTheScreen) {
 TEST_F(PlayTest, DeathmatchShowsBothFragCounts) {
     const std::string script = std::string(kIntoLevel) + "snap dm_start.png\n" +
                                "press left_ctrl\npress right_ctrl\nwait 20\nsnap dm_fire.png\n"
-                               "release left_ctrl\nrelease right_ctrl\n" + kQuit;
+                               "release left_ctrl\nrelease right_ctrl\n" +
+                               kQuit;
     const RunResult r = play("dm:levs\\arena.lev", script);
     ASSERT_EQ(r.status, 0) << r.err;
     const RgbImage start = snap("dm_start.png");

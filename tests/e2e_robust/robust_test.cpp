@@ -25,19 +25,22 @@ const char* kToMainMenu = "wait 40\ntap space\nwait 200\n";
 // From the main menu's first entry: up twice is "options".
 const char* kToOptions = "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n";
 // From the options menu's first entry.
-const char* kToSoundOptions = "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n";
+const char* kToSoundOptions =
+    "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n";
 const char* kToGameOptions = "tap arrow_down\nwait 20\ntap enter\nwait 200\n";
 
 class RobustTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = make_temp_dir("robust");
-        fs::copy(generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(generated_game_dir(), dir,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     void write_script(const std::string& script) {
         write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
     }
-    RunResult run(const std::string& script, std::map<std::string, std::string> env = {}, int timeout = 60) {
+    RunResult run(const std::string& script, std::map<std::string, std::string> env = {},
+                  int timeout = 60) {
         write_script(script);
         env["QZ_SCRIPT"] = dir + "/script.txt";
         return run_built_program("qz", {}, dir, env, timeout);
@@ -60,30 +63,35 @@ TEST_F(RobustTest, EnterOnAVolumeLineDoesNotFreezeTheMenu) {
                       {}, 30);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir + "/main.png")) << "Esc left both menus";
-    EXPECT_EQ(saved_options().music_volume, 58) << "the arrow after the Enter still acted, and was saved";
+    EXPECT_EQ(saved_options().music_volume, 58)
+        << "the arrow after the Enter still acted, and was saved";
     EXPECT_EQ(r.err.find("spins"), std::string::npos) << r.err;
 }
 
 // Darkness switched off in the game options, then the program ends there by each way a desktop has.
 TEST_F(RobustTest, OptionsChangedInTheMenuSurviveEveryWayOut) {
-    const std::string change = std::string(kToMainMenu) + kToOptions + kToGameOptions + "tap enter\nwait 20\n";
+    const std::string change =
+        std::string(kToMainMenu) + kToOptions + kToGameOptions + "tap enter\nwait 20\n";
     ASSERT_EQ(saved_options().darkness, 1);
     RunResult closed = run(change + "quit\n");  // the script's quit is the window's close button
     ASSERT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(saved_options().darkness, 0) << "window closed";
 
     for (int number : {SIGTERM, SIGINT}) {
-        fs::copy_file(generated_game_dir() + "/options.cfg", dir + "/options.cfg", fs::copy_options::overwrite_existing);
+        fs::copy_file(generated_game_dir() + "/options.cfg", dir + "/options.cfg",
+                      fs::copy_options::overwrite_existing);
         fs::remove(dir + "/ready.png");
         write_script(change + "snap ready.png\nwait 1000000\n");
-        BackgroundProgram qz = start_built_program("qz", {}, dir, {{"QZ_SCRIPT", dir + "/script.txt"}}, true);
+        BackgroundProgram qz =
+            start_built_program("qz", {}, dir, {{"QZ_SCRIPT", dir + "/script.txt"}}, true);
         ASSERT_TRUE(wait_for_file(dir + "/ready.png", 30));
         kill(qz.pid, number);
         int status = wait_for_program(qz, 10);
         if (status < 0) kill(qz.pid, SIGKILL), waitpid(qz.pid, nullptr, 0);
         EXPECT_EQ(status, 0) << strsignal(number) << ": " << read_text(qz.errPath);
         EXPECT_EQ(saved_options().darkness, 0) << strsignal(number);
-        EXPECT_NE(read_text(qz.outPath).find("Thanks for playing QZ"), std::string::npos) << "an orderly end";
+        EXPECT_NE(read_text(qz.outPath).find("Thanks for playing QZ"), std::string::npos)
+            << "an orderly end";
     }
 }
 
@@ -97,7 +105,7 @@ TEST_F(RobustTest, StaleTemporaryFilesOfOurOwnGoAtStartUp) {
                                               "screen7.sci.tmp" + gone, "screen12.png.tmp" + gone};
     const std::vector<std::string> kept = {"options.cfg.tmp" + alive, "notes.txt.tmp" + gone,
                                            "options.cfg.tmpx" + gone, "screenx.sci.tmp" + gone,
-                                           "options.cfg.bak", "options.cfg.tmp"};
+                                           "options.cfg.bak",         "options.cfg.tmp"};
     for (const std::string& name : removed) write_bytes(dir + "/" + name, {1, 2, 3});
     for (const std::string& name : kept) write_bytes(dir + "/" + name, {1, 2, 3});
     RunResult r = run("wait 10\nquit\n");
@@ -127,27 +135,40 @@ protected:
     }
     // Runs qz in dir/disk holding a copy of the game directory; "full" leaves no free block,
     // "read-only" remounts it so. Prints SAME when options.cfg is as it was at the end.
-    RunResult run_on(const std::string& disk, const std::string& script, std::map<std::string, std::string> env) {
+    RunResult run_on(const std::string& disk, const std::string& script,
+                     std::map<std::string, std::string> env) {
         write_script(script);
-        std::string prepare = disk == "read-only" ? "mount -o remount,ro disk" : "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; true";
-        std::string shell = "mount -t tmpfs -o size=16m tmpfs disk && cp -r $(ls -A | grep -v '^disk$') disk/ && " + prepare +
-                            " && cd disk && \"$0\"; status=$?; cmp -s options.cfg ../options.cfg && echo SAME; exit $status";
+        std::string prepare = disk == "read-only"
+                                  ? "mount -o remount,ro disk"
+                                  : "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; true";
+        std::string shell =
+            "mount -t tmpfs -o size=16m tmpfs disk && cp -r $(ls -A | grep -v '^disk$') disk/ && " +
+            prepare +
+            " && cd disk && \"$0\"; status=$?; cmp -s options.cfg ../options.cfg && echo SAME; "
+            "exit $status";
         env["QZ_SCRIPT"] = dir + "/script.txt";
         env["QZ_PLATFORM"] = "headless";
-        return run_program("unshare", {"-Urm", "sh", "-c", shell, std::string(QZ_BINARY_DIR) + "/qz"}, dir, env, 60);
+        return run_program("unshare",
+                           {"-Urm", "sh", "-c", shell, std::string(QZ_BINARY_DIR) + "/qz"}, dir,
+                           env, 60);
     }
 };
 
 TEST_F(FailingDiskTest, LeavingTheOptionsMenuSaysTheSaveFailedAndKeepsTheOldFile) {
     for (const char* disk : {"read-only", "full"}) {
         SCOPED_TRACE(disk);
-        RunResult r = run_on(disk,
-                             std::string(kToMainMenu) + kToOptions + kToGameOptions + "tap enter\nwait 20\ntap esc\nwait 200\n" +
-                                 "snap " + dir + "/menu.png\ntap esc\nwait 30\nsnap " + dir + "/notice.png\nwait 400\nquit\n",
-                             {});
+        RunResult r =
+            run_on(disk,
+                   std::string(kToMainMenu) + kToOptions + kToGameOptions +
+                       "tap enter\nwait 20\ntap esc\nwait 200\n" + "snap " + dir +
+                       "/menu.png\ntap esc\nwait 30\nsnap " + dir + "/notice.png\nwait 400\nquit\n",
+                   {});
         ASSERT_EQ(r.status, 0) << r.err;
-        const char* reason = std::string(disk) == "full" ? "No space left on device" : "Read-only file system";
-        EXPECT_NE(r.err.find(std::string("QZ: cannot save options.cfg: ") + reason), std::string::npos) << r.err;
+        const char* reason =
+            std::string(disk) == "full" ? "No space left on device" : "Read-only file system";
+        EXPECT_NE(r.err.find(std::string("QZ: cannot save options.cfg: ") + reason),
+                  std::string::npos)
+            << r.err;
         EXPECT_NE(r.out.find("SAME"), std::string::npos) << "the old options.cfg stays";
         RgbImage menu, notice;
         ASSERT_TRUE(read_png(dir + "/menu.png", &menu));
@@ -159,7 +180,9 @@ TEST_F(FailingDiskTest, LeavingTheOptionsMenuSaysTheSaveFailedAndKeepsTheOldFile
 
 TEST_F(FailingDiskTest, AScreenshotThatCannotBeWrittenSaysSo) {
     // The same seconds of play on a writable disk and on a read-only one: only the notice differs.
-    const std::string script = std::string(kToMainMenu) + "press f12\nwait 4\nrelease f12\nwait 40\nsnap " + dir + "/play.png\nquit\n";
+    const std::string script = std::string(kToMainMenu) +
+                               "press f12\nwait 4\nrelease f12\nwait 40\nsnap " + dir +
+                               "/play.png\nquit\n";
     std::map<std::string, std::string> env = {{"QZ_TEST_LEVEL", "1p:levs/arena.lev"}};
     RunResult good = run(std::string(script), env);
     ASSERT_EQ(good.status, 0) << good.err;
@@ -172,8 +195,10 @@ TEST_F(FailingDiskTest, AScreenshotThatCannotBeWrittenSaysSo) {
 
     RunResult r = run_on("read-only", script, env);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("QZ: cannot save screen0.sci: Read-only file system"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("QZ: cannot save screen0.png: Read-only file system"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("QZ: cannot save screen0.sci: Read-only file system"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("QZ: cannot save screen0.png: Read-only file system"), std::string::npos)
+        << r.err;
     RgbImage told;
     ASSERT_TRUE(read_png(dir + "/play.png", &told));
     EXPECT_GT(differing_rows(plain, told, 40, 48), 50) << "the line over the play";
@@ -186,16 +211,19 @@ std::string random_script(unsigned seed, int events, int mark_every) {
     static_assert(sizeof(unsigned) >= 4);
     std::mt19937 random(seed);
     const std::vector<std::string> keys = {
-        "arrow_up", "arrow_down", "arrow_left", "arrow_right", "enter", "enter", "esc", "space",
-        "y", "n", "f", "f12", "a", "w", "s", "d", "q", "z", "7", "backspace", "left_ctrl",
-        "right_shift", "left_shift", "alt", "tab", "delete", "insert", "page_down", "end", "keypad_5"};
+        "arrow_up", "arrow_down", "arrow_left", "arrow_right", "enter",      "enter",
+        "esc",      "space",      "y",          "n",           "f",          "f12",
+        "a",        "w",          "s",          "d",           "q",          "z",
+        "7",        "backspace",  "left_ctrl",  "right_shift", "left_shift", "alt",
+        "tab",      "delete",     "insert",     "page_down",   "end",        "keypad_5"};
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::string script = "wait 40\ntap space\n";
     for (int i = 0; i < events; ++i) {
         if (i % mark_every == 0) script += "snap mark" + std::to_string(i / mark_every) + ".png\n";
         const std::string& key = keys[static_cast<size_t>(pick(static_cast<int>(keys.size())))];
         if (pick(3) == 0)
-            script += "press " + key + "\nwait " + std::to_string(1 + pick(120)) + "\nrelease " + key + "\n";
+            script += "press " + key + "\nwait " + std::to_string(1 + pick(120)) + "\nrelease " +
+                      key + "\n";
         else
             script += "tap " + key + "\n";
         int wait = pick(40) == 0 ? 1000 + pick(20000) : 1 + pick(80);
@@ -207,7 +235,8 @@ std::string random_script(unsigned seed, int events, int mark_every) {
 int virtual_hundredths(const std::string& script) {
     int total = 0;
     size_t at = 0;
-    while ((at = script.find("wait ", at)) != std::string::npos) total += std::stoi(script.substr(at += 5));
+    while ((at = script.find("wait ", at)) != std::string::npos)
+        total += std::stoi(script.substr(at += 5));
     return total;
 }
 
@@ -229,7 +258,8 @@ TEST_P(RandomKeysTest, HoursOfRandomKeysEndCleanly) {
     write_bytes(dir + "/options.cfg", encode_options(o));
     int reached = 0, runs = 0;
     while (reached < events / mark_every && runs < 30) {
-        std::string rest = script.substr(script.find("snap mark" + std::to_string(reached) + ".png\n"));
+        std::string rest =
+            script.substr(script.find("snap mark" + std::to_string(reached) + ".png\n"));
         RunResult r = run("wait 40\ntap space\n" + rest, {}, 120);
         ++runs;
         ASSERT_EQ(r.status, 0) << "run " << runs << " from mark " << reached << "\n" << r.err;
@@ -238,7 +268,8 @@ TEST_P(RandomKeysTest, HoursOfRandomKeysEndCleanly) {
         ASSERT_EQ(r.err.find("spins"), std::string::npos) << r.err;
         int last = reached;
         while (fs::exists(dir + "/mark" + std::to_string(last + 1) + ".png")) ++last;
-        for (int m = reached; m <= last; ++m) fs::remove(dir + "/mark" + std::to_string(m) + ".png");
+        for (int m = reached; m <= last; ++m)
+            fs::remove(dir + "/mark" + std::to_string(m) + ".png");
         reached = last + 1;
     }
     EXPECT_GE(reached, events / mark_every) << "after " << runs << " runs";

@@ -100,7 +100,8 @@ std::vector<int32_t> config_fields(const fs::path& file) {
     if (bytes.size() != 28) return {};
     std::vector<int32_t> fields;
     for (size_t i = 0; i < 28; i += 4)
-        fields.push_back(static_cast<int32_t>(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+        fields.push_back(static_cast<int32_t>(bytes[i] | (bytes[i + 1] << 8) |
+                                              (bytes[i + 2] << 16) |
                                               (static_cast<uint32_t>(bytes[i + 3]) << 24)));
     return fields;
 }
@@ -120,38 +121,39 @@ constexpr int32_t kNoSound = 5;
 TEST_F(Setup, AcceptAtOnceSavesTheDetectedDevice) {
     const SetupRun run = run_setup(dir, {kEnter});
     EXPECT_EQ(run.status, 0);
-    for (const char* text : {"MIDAS Digital Audio System v1.1.0 configuration",
-                             "Use arrows to select, Enter to confirm or Esc to cancel",
-                             "Current Configuration", "Sound Card: PulseAudio",
-                             "Sound quality: Very high (largest CPU usage)",
-                             "Output mode: 16-bit stereo", "-- Accept", "Configuration saved !"})
+    for (const char* text :
+         {"MIDAS Digital Audio System v1.1.0 configuration",
+          "Use arrows to select, Enter to confirm or Esc to cancel", "Current Configuration",
+          "Sound Card: PulseAudio", "Sound quality: Very high (largest CPU usage)",
+          "Output mode: 16-bit stereo", "-- Accept", "Configuration saved !"})
         EXPECT_NE(run.screen.find(text), std::string::npos) << text;
-    EXPECT_EQ(config_fields(dir / "SOUND.CFG"), (std::vector<int32_t>{0, -1, -1, -1, -1, 44100, 10}));
+    EXPECT_EQ(config_fields(dir / "SOUND.CFG"),
+              (std::vector<int32_t>{0, -1, -1, -1, -1, 44100, 10}));
     // Nothing else is left in the directory (the temporary file was renamed into place).
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
 }
 
 TEST_F(Setup, EveryDialogChangesItsField) {
-    const SetupRun run = run_setup(dir, {
-        kUp, kUp, kUp, kEnter,           // Sound Card
-        kDown, kEnter,                   //   ALSA
-        kDown, kEnter,                   // Sound quality
-        kDown, kEnter,                   //   Custom
-        kDown, kEnter,                   //     Other
-        "3", "0", "0", "0", "0", kEnter, //       30000
-        kUp, kEnter,                     //     Normal
-        kDown, kEnter,                   // Output mode
-        kUp, kUp, kUp, kEnter,           //   8-bit mono
-        kDown, kEnter});                 // -- Accept
+    const SetupRun run = run_setup(dir, {kUp,   kUp,    kUp, kEnter,               // Sound Card
+                                         kDown, kEnter,                            //   ALSA
+                                         kDown, kEnter,                            // Sound quality
+                                         kDown, kEnter,                            //   Custom
+                                         kDown, kEnter,                            //     Other
+                                         "3",   "0",    "0", "0",    "0", kEnter,  //       30000
+                                         kUp,   kEnter,                            //     Normal
+                                         kDown, kEnter,                            // Output mode
+                                         kUp,   kUp,    kUp, kEnter,               //   8-bit mono
+                                         kDown, kEnter});                          // -- Accept
     EXPECT_EQ(run.status, 0);
-    for (const char* text : {"Select Sound Card", "No Sound", "Select Sound Quality",
-                             "Very low (smallest CPU usage)", "Medium", "Custom", "Select mixing rate",
-                             "27429Hz", "Other", "Enter Mixing Rate (in DECIMAL)", "Select Mixing Mode",
-                             "Normal (low quality, faster)", "Interpolating (high quality, slower)",
-                             "Select output mode", "8-bit stereo", "16-bit mono",
-                             "Sound Card: ALSA", "Output mode: 8-bit mono", "Configuration saved !"})
+    for (const char* text :
+         {"Select Sound Card", "No Sound", "Select Sound Quality", "Very low (smallest CPU usage)",
+          "Medium", "Custom", "Select mixing rate", "27429Hz", "Other",
+          "Enter Mixing Rate (in DECIMAL)", "Select Mixing Mode", "Normal (low quality, faster)",
+          "Interpolating (high quality, slower)", "Select output mode", "8-bit stereo",
+          "16-bit mono", "Sound Card: ALSA", "Output mode: 8-bit mono", "Configuration saved !"})
         EXPECT_NE(run.screen.find(text), std::string::npos) << text;
-    EXPECT_EQ(config_fields(dir / "SOUND.CFG"), (std::vector<int32_t>{1, -1, -1, -1, -1, 30000, 5}));
+    EXPECT_EQ(config_fields(dir / "SOUND.CFG"),
+              (std::vector<int32_t>{1, -1, -1, -1, -1, 30000, 5}));
 }
 
 TEST_F(Setup, QualityPresetsAndListedRates) {
@@ -160,12 +162,13 @@ TEST_F(Setup, QualityPresetsAndListedRates) {
         int32_t rate;
     };
     const std::vector<Case> cases = {
-        {{kUp, kUp, kEnter, kUp, kUp, kUp, kUp, kEnter, kDown, kDown, kEnter}, 22050},   // Very low
-        {{kUp, kUp, kEnter, kUp, kUp, kUp, kEnter, kDown, kDown, kEnter}, 32000},        // Low
-        {{kUp, kUp, kEnter, kUp, kEnter, kDown, kDown, kEnter}, 32000},                  // High
+        {{kUp, kUp, kEnter, kUp, kUp, kUp, kUp, kEnter, kDown, kDown, kEnter}, 22050},  // Very low
+        {{kUp, kUp, kEnter, kUp, kUp, kUp, kEnter, kDown, kDown, kEnter}, 32000},       // Low
+        {{kUp, kUp, kEnter, kUp, kEnter, kDown, kDown, kEnter}, 32000},                 // High
         // Custom, 11025Hz, Interpolating.
         {{kUp, kUp, kEnter, kDown, kEnter, kUp, kUp, kUp, kUp, kUp, kUp, kEnter, kEnter, kDown,
-          kDown, kEnter}, 11025},
+          kDown, kEnter},
+         11025},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "SOUND.CFG");
@@ -178,32 +181,36 @@ TEST_F(Setup, QualityPresetsAndListedRates) {
 }
 
 TEST_F(Setup, EscInADialogKeepsThePreviousSettings) {
-    const SetupRun run = run_setup(dir, {
-        kUp, kUp, kUp, kEnter, kDown, kDown, kEsc,   // card: moved, then Esc
-        kDown, kEnter, kDown, kEnter, kEsc,          // quality: Custom, Esc at the rate
-        kEnter, kDown, kEnter, kDown, kEnter, kEsc,  // quality: Custom, Other, Esc at the entry
-        kEnter, kDown, kEnter, kEnter, kEsc,         // quality: Custom, 44100Hz, Esc at the mode
-        kDown, kEnter, kUp, kEsc,                    // output mode: moved, then Esc
-        kDown, kEnter});
+    const SetupRun run = run_setup(
+        dir,
+        {kUp,    kUp,    kUp,    kEnter, kDown,  kDown, kEsc,  // card: moved, then Esc
+         kDown,  kEnter, kDown,  kEnter, kEsc,                 // quality: Custom, Esc at the rate
+         kEnter, kDown,  kEnter, kDown,  kEnter, kEsc,  // quality: Custom, Other, Esc at the entry
+         kEnter, kDown,  kEnter, kEnter, kEsc,          // quality: Custom, 44100Hz, Esc at the mode
+         kDown,  kEnter, kUp,    kEsc,                  // output mode: moved, then Esc
+         kDown,  kEnter});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(config_fields(dir / "SOUND.CFG"), (std::vector<int32_t>{0, -1, -1, -1, -1, 44100, 10}));
+    EXPECT_EQ(config_fields(dir / "SOUND.CFG"),
+              (std::vector<int32_t>{0, -1, -1, -1, -1, 44100, 10}));
 }
 
 TEST_F(Setup, NoSoundHasNoOutputModeDialog) {
     const SetupRun run = run_setup(dir, {kUp, kUp, kUp, kEnter, kEnd, kEnter,  // No Sound
-                                         kDown, kDown, kEnter,                 // Output mode: nothing
+                                         kDown, kDown, kEnter,  // Output mode: nothing
                                          kDown, kEnter});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.screen.find("Select output mode"), std::string::npos);
     EXPECT_NE(run.screen.find("Sound Card: No Sound"), std::string::npos);
-    EXPECT_EQ(config_fields(dir / "SOUND.CFG"), (std::vector<int32_t>{kNoSound, -1, -1, -1, -1, 44100, 10}));
+    EXPECT_EQ(config_fields(dir / "SOUND.CFG"),
+              (std::vector<int32_t>{kNoSound, -1, -1, -1, -1, 44100, 10}));
 }
 
 TEST_F(Setup, CancelLeavesAnExistingFileUntouched) {
     const std::vector<uint8_t> old = {9, 8, 7, 6, 5, 4, 3, 2, 1};
     {
         std::ofstream out(dir / "SOUND.CFG", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+        out.write(reinterpret_cast<const char*>(old.data()),
+                  static_cast<std::streamsize>(old.size()));
     }
     const auto stamp = fs::last_write_time(dir / "SOUND.CFG");
     for (const std::vector<std::string>& keys :
@@ -223,11 +230,13 @@ TEST_F(Setup, TheGameStartsWithTheSavedFile) {
     write_fixture_game_dir(dir.string());
     fs::remove(dir / "SOUND.CFG");
     const RunResult before = run_built_program("qz", {}, dir.string(), {});
-    EXPECT_NE(before.out.find("Sound configuration not found ! Run SETUP.exe \n"), std::string::npos);
+    EXPECT_NE(before.out.find("Sound configuration not found ! Run SETUP.exe \n"),
+              std::string::npos);
     const SetupRun run = run_setup(dir, {kEnter});
     ASSERT_EQ(run.status, 0);
     write_bytes((dir / "quit.txt").string(), {'q', 'u', 'i', 't', '\n'});
     const RunResult game = run_built_program("qz", {}, dir.string(), {{"QZ_SCRIPT", "quit.txt"}});
     EXPECT_NE(game.out.find("Sound configuration loaded\nMIDAS initialized\nTimer synchronized\n"),
-              std::string::npos) << game.out;
+              std::string::npos)
+        << game.out;
 }

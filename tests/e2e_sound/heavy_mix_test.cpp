@@ -51,7 +51,9 @@ Measure measure(const WavSound& wav, double from, double to) {
             m.peak = std::max(m.peak, std::abs(v));
             power += static_cast<double>(v) * v;
             const bool loud = std::abs(v) >= 24576;
-            run = loud && i > a && v == wav.samples[2 * (i - 1) + static_cast<size_t>(side)] ? run + 1 : 0;
+            run = loud && i > a && v == wav.samples[2 * (i - 1) + static_cast<size_t>(side)]
+                      ? run + 1
+                      : 0;
             m.longest_flat = std::max(m.longest_flat, run + (loud ? 1 : 0));
         }
     }
@@ -99,7 +101,8 @@ TEST(HeavyMix, FourChannelsOfExplosionsAndShotsOverFullMusicNeverClip) {
     for (int step = 0; step < 240; ++step) {
         if (step % 2 == 0 || step % 5 == 0) {
             const Shot& s = fight[static_cast<size_t>(step) % std::size(fight)];
-            MIDASplaySample(samples[s.sample], kMidasAutoChannel, 0, s.rate, 63, (step % 3 - 1) * 20);
+            MIDASplaySample(samples[s.sample], kMidasAutoChannel, 0, s.rate, 63,
+                            (step % 3 - 1) * 20);
         }
         pass_hundredths(2);  // 40 frames a second, within a hundredth
         if (step % 2 == 1) pass_hundredths(1);
@@ -124,12 +127,14 @@ TEST(HeavyMix, FourChannelsOfExplosionsAndShotsOverFullMusicNeverClip) {
     const Measure fight_mix = measure(wav, 4.0, 10.0);
     const Measure after = measure(wav, seconds - 1.0, seconds);
     const Measure all = measure(wav, 0.0, seconds);
-    std::printf("music alone: peak %.2f dBFS RMS %.1f dBFS\n", dbfs(music.peak / 32768.0), dbfs(music.rms));
-    std::printf("four blasts: peak %.2f dBFS RMS %.1f dBFS, longest flat %zu\n", dbfs(blasts.peak / 32768.0),
-                dbfs(blasts.rms), blasts.longest_flat);
-    std::printf("firefight:   peak %.2f dBFS RMS %.1f dBFS, longest flat %zu\n", dbfs(fight_mix.peak / 32768.0),
-                dbfs(fight_mix.rms), fight_mix.longest_flat);
-    std::printf("afterwards:  peak %.2f dBFS RMS %.1f dBFS\n", dbfs(after.peak / 32768.0), dbfs(after.rms));
+    std::printf("music alone: peak %.2f dBFS RMS %.1f dBFS\n", dbfs(music.peak / 32768.0),
+                dbfs(music.rms));
+    std::printf("four blasts: peak %.2f dBFS RMS %.1f dBFS, longest flat %zu\n",
+                dbfs(blasts.peak / 32768.0), dbfs(blasts.rms), blasts.longest_flat);
+    std::printf("firefight:   peak %.2f dBFS RMS %.1f dBFS, longest flat %zu\n",
+                dbfs(fight_mix.peak / 32768.0), dbfs(fight_mix.rms), fight_mix.longest_flat);
+    std::printf("afterwards:  peak %.2f dBFS RMS %.1f dBFS\n", dbfs(after.peak / 32768.0),
+                dbfs(after.rms));
 
     // Headroom: nothing comes within half a decibel of full scale, and no top is held flat.
     EXPECT_LT(all.peak, 30900);

@@ -23,7 +23,8 @@ std::vector<uint8_t> shooting_room() {
     file.blocks.assign(144, Block{0, 0, 0});
     for (int row = 0; row < 12; ++row)
         for (int column = 0; column < 12; ++column)
-            if (row == 0 || column == 0 || row == 11 || column == 11) file.blocks[row * 12 + column] = Block{1, 0, 0};
+            if (row == 0 || column == 0 || row == 11 || column == 11)
+                file.blocks[row * 12 + column] = Block{1, 0, 0};
     file.start_x[0] = file.start_x[1] = 6;
     file.start_y[0] = file.start_y[1] = 6;
     std::snprintf(file.info.title, sizeof file.info.title, "crossfire");
@@ -68,10 +69,12 @@ TEST(Mix, MenuMusicClickShotsAndExplosion) {
     // Logo, main menu (music, 3 s alone), Enter clicks; the episode list, Enter; the introduction,
     // Space; then ten seconds in the room under fire.
     const std::string script =
-        "wait 40\ntap space\nwait 500\ntap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait 1000\nquit\n";
+        "wait 40\ntap space\nwait 500\ntap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait "
+        "1000\nquit\n";
     write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
     RunResult run = run_built_program("qz", {}, dir,
-                                      {{"QZ_SCRIPT", dir + "/script.txt"}, {"QZ_AUDIO_OUT", dir + "/mix.wav"},
+                                      {{"QZ_SCRIPT", dir + "/script.txt"},
+                                       {"QZ_AUDIO_OUT", dir + "/mix.wav"},
                                        {"QZ_TIME_OF_DAY", "12:00:00.00"}});
     ASSERT_EQ(run.status, 0) << run.err;
 

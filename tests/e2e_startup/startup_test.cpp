@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBanner = "\n                ================== Starting QZ ================= \n \n";
+const std::string kBanner =
+    "\n                ================== Starting QZ ================= \n \n";
 
 std::string startup_lines(int episodes) {
     return kBanner +
@@ -49,7 +50,8 @@ TEST_F(StartupTest, PrintsEveryLineAndShowsTheLogo) {
     RunResult result = run("wait 100\nsnap logo.png\nquit\n");
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_EQ(result.out.substr(0, startup_lines(0).size()), startup_lines(0));
-    EXPECT_NE(result.out.find("Thanks for playing QZ"), std::string::npos) << "farewell after the quit";
+    EXPECT_NE(result.out.find("Thanks for playing QZ"), std::string::npos)
+        << "farewell after the quit";
 
     RgbImage logo;
     ASSERT_TRUE(read_png(dir + "/logo.png", &logo));
@@ -75,7 +77,8 @@ TEST_F(StartupTest, LogoFadesOutAfterFiveSeconds) {
 }
 
 TEST_F(StartupTest, PauseWaitsForAKeyInTextMode) {
-    RunResult result = run("wait 300\nsnap waiting.png\ntap enter\nwait 100\nsnap logo.png\nquit\n", {"-p"});
+    RunResult result =
+        run("wait 300\nsnap waiting.png\ntap enter\nwait 100\nsnap logo.png\nquit\n", {"-p"});
     ASSERT_EQ(result.status, 0) << result.err;
     RgbImage waiting, logo;
     ASSERT_TRUE(read_png(dir + "/waiting.png", &waiting));
@@ -102,10 +105,11 @@ TEST_F(StartupTest, DamagedSoundFilesAreNamedAndTheGameGoesOn) {
     write_bytes(dir + "/music/back.s3m", std::vector<uint8_t>(500, 7));
     RunResult result = run("quit\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string expected = "Timer synchronized\n"
-                                 "Damaged sound file, not played: wavs\\klik.wav: not a RIFF WAVE file\n"
-                                 "Damaged sound file, not played: wavs\\hit.wav: RIFF size runs past the end of the file\n"
-                                 "Damaged sound file, not played: music\\back.s3m: not a module";
+    const std::string expected =
+        "Timer synchronized\n"
+        "Damaged sound file, not played: wavs\\klik.wav: not a RIFF WAVE file\n"
+        "Damaged sound file, not played: wavs\\hit.wav: RIFF size runs past the end of the file\n"
+        "Damaged sound file, not played: music\\back.s3m: not a module";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\nSound effects loaded\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Thanks for playing QZ"), std::string::npos) << result.out;
@@ -122,8 +126,8 @@ TEST_F(StartupTest, FailureRows) {
         {"no sound configuration", [](const std::string& d) { fs::remove(d + "/SOUND.CFG"); }, 0,
          kBanner + "Sound configuration not found ! Run SETUP.exe \n", ""},
         {"short sound configuration",
-         [](const std::string& d) { write_bytes(d + "/SOUND.CFG", std::vector<uint8_t>(27, 0)); }, 0,
-         kBanner + "Sound configuration not found ! Run SETUP.exe \n", ""},
+         [](const std::string& d) { write_bytes(d + "/SOUND.CFG", std::vector<uint8_t>(27, 0)); },
+         0, kBanner + "Sound configuration not found ! Run SETUP.exe \n", ""},
         {"no keys.tab", [](const std::string& d) { fs::remove(d + "/keys.tab"); }, 1,
          "Sound effects loaded\nKeyboard Handler Not Initialized! \"Keys.tab\" not found\n", ""},
         {"missing picture", [](const std::string& d) { fs::remove(d + "/kvps/floor1.kvp"); }, 1,
@@ -133,7 +137,10 @@ TEST_F(StartupTest, FailureRows) {
          "Memory allocated\n", "\n Tiedosto fnts\\8x8b.fnt puuttuu!"},
         {"missing colour tables", [](const std::string& d) { fs::remove(d + "/palette.tab"); }, 1,
          "Lights mapped\n", "\n Tiedosto palette.tab puuttuu!"},
-        {"foreign picture", [](const std::string& d) { write_bytes(d + "/kvps/bomb.kvp", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}); },
+        {"foreign picture",
+         [](const std::string& d) {
+             write_bytes(d + "/kvps/bomb.kvp", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0});
+         },
          1, "Fonts loaded\nFile is not an KV pic !\n", ""},
     };
     for (const Case& c : cases) {

@@ -68,9 +68,9 @@ TEST_F(KeyboardTest, ExtendedKeysTakeCodesFrom87) {
 }
 
 TEST_F(KeyboardTest, TablesFollowTheModifiers) {
-    bytes({0x1E, 0x9E});  // a
-    bytes({0x2A, 0x1E, 0x9E, 0xAA});  // Shift+a
-    bytes({0x1D, 0x1E, 0x9E, 0x9D});  // Ctrl+a
+    bytes({0x1E, 0x9E});                          // a
+    bytes({0x2A, 0x1E, 0x9E, 0xAA});              // Shift+a
+    bytes({0x1D, 0x1E, 0x9E, 0x9D});              // Ctrl+a
     bytes({0x38, 0x1D, 0x1E, 0x9E, 0x9D, 0xB8});  // Alt+Ctrl+a: Alt wins
     std::vector<int> got = drain();
     // Modifier keys queue their own 0 + code pairs; keep only what the letter gave.
@@ -180,8 +180,19 @@ TEST(KeyTable, RefusesMissingAndMalformedFiles) {
     } cases[] = {
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 12)},
         {"last table short", std::vector<uint8_t>(good.begin(), good.end() - 2)},
-        {"offset outside", [&] { auto b = good; b[10] = 0xFF; b[11] = 0x7F; return b; }()},
-        {"negative offset", [&] { auto b = good; b[5] = 0xFF; return b; }()},
+        {"offset outside",
+         [&] {
+             auto b = good;
+             b[10] = 0xFF;
+             b[11] = 0x7F;
+             return b;
+         }()},
+        {"negative offset",
+         [&] {
+             auto b = good;
+             b[5] = 0xFF;
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         write_bytes(dir + "/keys.tab", c.bytes);

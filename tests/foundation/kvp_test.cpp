@@ -12,8 +12,16 @@
 namespace {
 
 std::vector<uint8_t> header(int width, int height) {
-    return {'K', 'V', ' ', 'p', 'i', 'c', static_cast<uint8_t>(width & 0xFF), static_cast<uint8_t>(width >> 8),
-            static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8)};
+    return {'K',
+            'V',
+            ' ',
+            'p',
+            'i',
+            'c',
+            static_cast<uint8_t>(width & 0xFF),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(height & 0xFF),
+            static_cast<uint8_t>(height >> 8)};
 }
 
 class KvpTest : public ::testing::Test {
@@ -44,7 +52,8 @@ TEST_F(KvpTest, DecodesRunsAcrossRowsAndLiterals) {
 
 TEST_F(KvpTest, EncoderRoundTripsEveryValue) {
     std::vector<uint8_t> pixels(320 * 200);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i / 70) % 3 == 0 ? i % 256 : 230);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i / 70) % 3 == 0 ? i % 256 : 230);
     uint8_t colours[768];
     for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(i % 64);
     std::filesystem::create_directory(dir + "/kvps");
@@ -54,9 +63,11 @@ TEST_F(KvpTest, EncoderRoundTripsEveryValue) {
     EXPECT_EQ(back, pixels);
     uint8_t palette_back[768];
     read_kvp_palette("kvps\\round.kvp", palette_back);
-    EXPECT_EQ(std::vector<uint8_t>(palette_back, palette_back + 768), std::vector<uint8_t>(colours, colours + 768));
+    EXPECT_EQ(std::vector<uint8_t>(palette_back, palette_back + 768),
+              std::vector<uint8_t>(colours, colours + 768));
     std::vector<uint8_t> coded = encode_kvp(2, 1, std::vector<uint8_t>{7, 7}.data(), colours);
-    EXPECT_EQ(std::vector<uint8_t>(coded.begin() + 10, coded.begin() + 12), (std::vector<uint8_t>{194, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(coded.begin() + 10, coded.begin() + 12),
+              (std::vector<uint8_t>{194, 7}));
 }
 
 TEST_F(KvpTest, ShortFileReadsAsLiteral255) {

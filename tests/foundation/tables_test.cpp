@@ -35,8 +35,8 @@ TEST_F(VideoTest, PaletteLevelsSaturate) {
     set_palette(colours, 256);
     EXPECT_EQ(std::memcmp(vga_dac_registers(), colours, 768), 0);
     set_palette(colours, 260);
-    EXPECT_EQ(vga_dac_registers()[63], 63);   // a stored 63 stays 63
-    EXPECT_EQ(vga_dac_registers()[40], 40);   // (40 * 260) >> 8 = 40
+    EXPECT_EQ(vga_dac_registers()[63], 63);  // a stored 63 stays 63
+    EXPECT_EQ(vga_dac_registers()[40], 40);  // (40 * 260) >> 8 = 40
     EXPECT_EQ(vga_dac_registers()[62], 62);
     set_palette(colours, 128);
     EXPECT_EQ(vga_dac_registers()[63], 31);
@@ -51,7 +51,9 @@ TEST_F(VideoTest, WaveFrameAtRestAndAtFullAmplitude) {
     const uint8_t* video = video_memory();
     for (int y = 0; y < kScreenHeight; ++y) {
         ASSERT_EQ(video[y * kScreenWidth], 0) << "column 0 is never shown";
-        ASSERT_EQ(std::memcmp(video + y * kScreenWidth + 1, picture.data() + y * kScreenWidth + 1, kScreenWidth - 1), 0);
+        ASSERT_EQ(std::memcmp(video + y * kScreenWidth + 1, picture.data() + y * kScreenWidth + 1,
+                              kScreenWidth - 1),
+                  0);
     }
     EXPECT_EQ(vga_dac_registers()[0], 50);
     wave_frame(256, picture.data(), colours);
@@ -87,7 +89,7 @@ TEST(Tables, DarkFloorMapsBrightnessInto208To223) {
     ASSERT_TRUE(allocate_assets());
     uint8_t colours[768] = {};
     colours[3 * 1 + 0] = colours[3 * 1 + 1] = colours[3 * 1 + 2] = 63;  // white
-    colours[3 * 2 + 1] = 40;                                             // L = 20 -> 223 - 5
+    colours[3 * 2 + 1] = 40;                                            // L = 20 -> 223 - 5
     floor_sheet[0] = 0;
     floor_sheet[1] = 1;
     floor_sheet[2] = 2;

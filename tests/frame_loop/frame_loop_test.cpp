@@ -6,17 +6,16 @@
 #include <fstream>
 
 #include "game/core/assets.h"
+#include "game/core/game_state.h"
+#include "game/core/options.h"
+#include "game/core/screen.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/frame_loop.h"
-#include "game/world/world_frame.h"
-#include "game/core/game_state.h"
-#include "game/graphics/text.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
+#include "game/graphics/text.h"
 #include "game/graphics/video.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -25,6 +24,7 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
@@ -56,7 +56,8 @@ protected:
         reset_palette_tables();
         for (int slot = 0; slot < 4; ++slot) {
             current_font = slot;
-            const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt", "fnts\\snumbers.fnt"};
+            const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
+                                    "fnts\\snumbers.fnt"};
             ASSERT_TRUE(load_font(files[slot]));
         }
         init_bullet_types();
@@ -150,7 +151,8 @@ TEST_F(FrameLoop, OnlyLowerCaseYQuitsAndThePromptTimeIsNotCounted) {
     play_level();
     EXPECT_EQ(game_state.game_ended, 1);
     EXPECT_EQ(game_state.mission_complete_frames, 0);
-    // Three prompts of about 3, 2 and 1 seconds: the clock counts only the frames (and the fade-in).
+    // Three prompts of about 3, 2 and 1 seconds: the clock counts only the frames (and the
+    // fade-in).
     const int counted = static_cast<int>(get_ticks() - game_state.level_start_ticks);
     const int total = static_cast<int>(get_ticks());
     EXPECT_GT(total - counted, 550);
@@ -190,7 +192,8 @@ TEST_F(FrameLoop, PauseKeyAndLeavingTheWindowHoldTheLevel) {
         ASSERT_TRUE(read_png(dir + "/" + snap, &paused)) << snap;
         int lit = 0;
         for (int x = 140; x < 180; ++x)
-            for (int y = 96; y < 104; ++y) lit += paused.at(x, y)[0] + paused.at(x, y)[1] + paused.at(x, y)[2] > 0;
+            for (int y = 96; y < 104; ++y)
+                lit += paused.at(x, y)[0] + paused.at(x, y)[1] + paused.at(x, y)[2] > 0;
         EXPECT_GT(lit, 20) << snap;
     }
 }
@@ -235,7 +238,8 @@ TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
 
     // A muzzle flash: player 1 firing a gun facing down lights around (x + 14 + ox, y + 13 + oy).
     for (int b = 0; b < 256; ++b)
-        for (int l = 0; l < 16; ++l) light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 200 + l : b);
+        for (int l = 0; l < 16; ++l)
+            light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 200 + l : b);
     std::memset(screen_buffer, 7, kScreenBytes);
     Player& p = players[0];
     p.weapon = kWeaponPistol;

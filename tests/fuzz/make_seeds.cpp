@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWindow = 24;     // level blocks
-constexpr int kPictureW = 64;   // picture pixels
+constexpr int kWindow = 24;    // level blocks
+constexpr int kPictureW = 64;  // picture pixels
 constexpr int kPictureH = 40;
 
 std::vector<uint8_t> read_whole(const fs::path& path) {
@@ -28,7 +28,8 @@ std::vector<uint8_t> read_whole(const fs::path& path) {
 }
 
 void write_whole(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    if (!write_file_whole(path.string(), bytes.data(), bytes.size())) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    if (!write_file_whole(path.string(), bytes.data(), bytes.size()))
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
 // The window of the level around player 1's start, with what lies in it.
@@ -42,10 +43,11 @@ LevelFile crop_level(const LevelFile& whole) {
     part.blocks.clear();
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            part.blocks.push_back(whole.blocks[static_cast<size_t>(top + j) * whole.width + left + i]);
+            part.blocks.push_back(
+                whole.blocks[static_cast<size_t>(top + j) * whole.width + left + i]);
     for (int s = 0; s < 2; ++s) {
-        const bool inside = whole.start_x[s] >= left && whole.start_x[s] < left + w && whole.start_y[s] >= top &&
-                            whole.start_y[s] < top + h;
+        const bool inside = whole.start_x[s] >= left && whole.start_x[s] < left + w &&
+                            whole.start_y[s] >= top && whole.start_y[s] < top + h;
         part.start_x[s] = (inside ? whole.start_x[s] : whole.start_x[0]) - left;
         part.start_y[s] = (inside ? whole.start_y[s] : whole.start_y[0]) - top;
     }
@@ -57,7 +59,8 @@ LevelFile crop_level(const LevelFile& whole) {
         if (in_window(l.x, l.y)) part.lights.push_back({l.x - 20 * left, l.y - 20 * top, l.size});
     part.emitters.clear();
     for (PuffEmitter e : whole.emitters)
-        if (in_window(e.x, e.y)) part.emitters.push_back({e.x - 20 * left, e.y - 20 * top, e.angle, e.speed});
+        if (in_window(e.x, e.y))
+            part.emitters.push_back({e.x - 20 * left, e.y - 20 * top, e.angle, e.speed});
     return part;
 }
 
@@ -68,7 +71,8 @@ void level_seeds(const fs::path& game, const fs::path& out) {
         LevelFile whole;
         std::string error;
         if (!decode_level(bytes.data(), bytes.size(), &whole, &error)) continue;
-        const std::string name = entry.path().parent_path().filename().string() + "-" + entry.path().filename().string();
+        const std::string name =
+            entry.path().parent_path().filename().string() + "-" + entry.path().filename().string();
         write_whole(out / name, encode_level(crop_level(whole)));
     }
 }
@@ -86,7 +90,8 @@ void picture_seeds(const fs::path& game, const fs::path& kvp_out, const fs::path
             const int h = std::min(kPictureH, static_cast<int>(picture.height));
             std::vector<uint8_t> pixels;
             for (int y = 0; y < h; ++y)
-                pixels.insert(pixels.end(), picture.image + y * picture.width, picture.image + y * picture.width + w);
+                pixels.insert(pixels.end(), picture.image + y * picture.width,
+                              picture.image + y * picture.width + w);
             const std::string name = "small-" + entry.path().filename().string();
             const std::vector<uint8_t> coded = encode_kvp(w, h, pixels.data(), picture.palette);
             write_whole(kvp_out / name, coded);
@@ -111,14 +116,18 @@ void font_seeds(const fs::path& game, const fs::path& out) {
     for (const auto& entry : fs::directory_iterator(game / "fnts")) {
         Font font;
         if (!decode_font(read_whole(entry.path()), "seed", font)) continue;
-        const int w = std::min(5, static_cast<int>(font.width)), h = std::min(6, static_cast<int>(font.height));
+        const int w = std::min(5, static_cast<int>(font.width)),
+                  h = std::min(6, static_cast<int>(font.height));
         std::vector<uint8_t> glyphs;
         for (int g = 0; g < kFontGlyphCount; ++g)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    glyphs.push_back(font.glyphs[(static_cast<size_t>(g) * font.height + y * font.height / h) * font.width +
-                                                 x * font.width / w]);
-        write_whole(out / ("small-" + entry.path().filename().string()), encode_font(w, h, glyphs.data()));
+                    glyphs.push_back(
+                        font.glyphs[(static_cast<size_t>(g) * font.height + y * font.height / h) *
+                                        font.width +
+                                    x * font.width / w]);
+        write_whole(out / ("small-" + entry.path().filename().string()),
+                    encode_font(w, h, glyphs.data()));
     }
 }
 

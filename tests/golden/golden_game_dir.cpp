@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -30,20 +30,26 @@ int colour(int ramp, int step) { return ramp * 16 + step; }
 std::vector<uint8_t> ramp_palette() {
     std::vector<uint8_t> rgb(768);
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = static_cast<uint8_t>(kRampBases[i / 16][c] * (16 - i % 16) / 16);
+        for (int c = 0; c < 3; ++c)
+            rgb[3 * i + c] = static_cast<uint8_t>(kRampBases[i / 16][c] * (16 - i % 16) / 16);
     return rgb;
 }
 
 using PixelAt = std::function<int(int x, int y)>;
 
-void write_picture(const std::string& dir, const char* name, int width, int height, const PixelAt& pixel) {
+void write_picture(const std::string& dir, const char* name, int width, int height,
+                   const PixelAt& pixel) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(pixel(x, y));
-    write_bytes(dir + "/kvps/" + name, encode_kvp(width, height, pixels.data(), ramp_palette().data()));
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(pixel(x, y));
+    write_bytes(dir + "/kvps/" + name,
+                encode_kvp(width, height, pixels.data(), ramp_palette().data()));
 }
 
-bool in_disc(int x, int y, int cx, int cy, int r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+bool in_disc(int x, int y, int cx, int cy, int r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
 
 // A figure sheet of 29-pixel cells: column = one of 32 directions (0 faces down the screen), row =
 // animation frame. Each cell a body disc, smaller for every third row, with the weapon as a bright
@@ -79,17 +85,21 @@ void write_pictures(const std::string& dir) {
     write_picture(dir, "rambo2.kvp", 928, 667, figure_sheet(80 + 3, colour(12, 0)));
     write_picture(dir, "bodyp.kvp", 320, 20, [](int x, int y) {
         const int part = x / 21;
-        return x % 21 < 20 && in_disc(x % 21, y, 10, 10, 3 + part % 6) ? colour(1, 2 + part % 8) : 0;
+        return x % 21 < 20 && in_disc(x % 21, y, 10, 10, 3 + part % 6) ? colour(1, 2 + part % 8)
+                                                                       : 0;
     });
     // Every strip of effects: rings around each frame's centre, one in three pixels left open.
     write_picture(dir, "effects.kvp", 320, 82, [](int x, int y) {
         if ((x + y) % 3 == 0) return 0;
         return colour(y < 13 ? 1 : (y < 39 ? 12 : (y < 60 ? 14 : 7)), (x + 2 * y) % 8);
     });
-    write_picture(dir, "ware.kvp", 320, 200, [](int x, int y) { return colour(9 + (x / 40 + y / 40) % 3, 9); });
-    write_picture(dir, "target.kvp", 7, 7, [](int x, int y) { return x == 3 || y == 3 ? colour(15, 0) : 0; });
+    write_picture(dir, "ware.kvp", 320, 200,
+                  [](int x, int y) { return colour(9 + (x / 40 + y / 40) % 3, 9); });
+    write_picture(dir, "target.kvp", 7, 7,
+                  [](int x, int y) { return x == 3 || y == 3 ? colour(15, 0) : 0; });
     write_picture(dir, "c4.kvp", 8, 8, [](int, int) { return colour(3, 2); });
-    write_picture(dir, "bomb.kvp", 7, 7, [](int x, int y) { return in_disc(x, y, 3, 3, 3) ? colour(0, 10) : 0; });
+    write_picture(dir, "bomb.kvp", 7, 7,
+                  [](int x, int y) { return in_disc(x, y, 3, 3, 3) ? colour(0, 10) : 0; });
     // Shadow levels: tiles 0, 1, 2 fall east, south and both ways of a wall; tile 3 is the blob.
     write_picture(dir, "shadows.kvp", 320, 20, [](int x, int y) {
         const int tile = x / 20, tx = x % 20;
@@ -117,28 +127,33 @@ void write_colour_tables(const std::string& dir) {
     std::vector<uint8_t> blend(kBlendTableBytes), shade(kShadeTableBytes);
     uint8_t light[kLightTableCount][kLightTableBytes];
     for (int f = 0; f < 256; ++f)
-        for (int b = 0; b < 256; ++b) blend[f * 256 + b] = static_cast<uint8_t>(colour(f / 16, (f % 16 + b % 16) / 2));
+        for (int b = 0; b < 256; ++b)
+            blend[f * 256 + b] = static_cast<uint8_t>(colour(f / 16, (f % 16 + b % 16) / 2));
     for (int b = 0; b < 256; ++b)
         for (int l = 0; l < 16; ++l) {
             shade[b * 16 + l] = static_cast<uint8_t>(colour(b / 16, std::min(15, b % 16 + l)));
             for (int t = 0; t < kLightTableCount; ++t)
-                light[t][b * 16 + l] = static_cast<uint8_t>(colour(b / 16, std::max(0, b % 16 - l * (t + 1) / 2)));
+                light[t][b * 16 + l] =
+                    static_cast<uint8_t>(colour(b / 16, std::max(0, b % 16 - l * (t + 1) / 2)));
         }
     write_bytes(dir + "/palette.tab", encode_palette_tables(blend.data(), shade.data(), light));
 }
 
 // A short falling tone per sample, each at its own pitch, 8-bit mono at 11025 Hz.
 void write_sound_effects(const std::string& dir) {
-    const char* names[] = {"pistol", "rifle", "explo", "death", "klik", "hit", "sinko", "woosh", "flame"};
+    const char* names[] = {"pistol", "rifle", "explo", "death", "klik",
+                           "hit",    "sinko", "woosh", "flame"};
     for (int k = 0; k < 9; ++k) {
         const int frames = 1200 + 300 * k;
         std::vector<uint8_t> samples(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i) {
             const double envelope = 1.0 - static_cast<double>(i) / frames;
             const double wave = std::sin(i * (0.08 + 0.03 * k) * (1.0 - 0.3 * i / frames));
-            samples[static_cast<size_t>(i)] = static_cast<uint8_t>(128 + std::lround(100 * envelope * wave));
+            samples[static_cast<size_t>(i)] =
+                static_cast<uint8_t>(128 + std::lround(100 * envelope * wave));
         }
-        write_bytes(dir + "/wavs/" + names[k] + ".wav", encode_wav_u8(samples.data(), samples.size(), 1, 11025));
+        write_bytes(dir + "/wavs/" + names[k] + ".wav",
+                    encode_wav_u8(samples.data(), samples.size(), 1, 11025));
     }
 }
 
@@ -150,7 +165,8 @@ LevelFile golden_level() {
     f.version = 2;
     f.width = width;
     f.height = height;
-    const int pillars[][2] = {{8, 4}, {8, 5}, {14, 8}, {14, 9}, {11, 6}, {5, 10}, {20, 12}, {21, 12}, {24, 5}};
+    const int pillars[][2] = {{8, 4},  {8, 5},   {14, 8},  {14, 9}, {11, 6},
+                              {5, 10}, {20, 12}, {21, 12}, {24, 5}};
     auto is_pillar = [&](int c, int r) {
         for (const auto& p : pillars)
             if (p[0] == c && p[1] == r) return true;
@@ -158,12 +174,14 @@ LevelFile golden_level() {
     };
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
-            const bool wall = r == 0 || c == 0 || r == height - 1 || c == width - 1 || is_pillar(c, r);
+            const bool wall =
+                r == 0 || c == 0 || r == height - 1 || c == width - 1 || is_pillar(c, r);
             // Floor east of a wall takes shadow tile 0, south of one tile 1, both tile 2.
             const bool east = !wall && (c > 0 && (is_pillar(c - 1, r) || c == 1));
             const bool south = !wall && (r > 0 && (is_pillar(c, r - 1) || r == 1));
             const int shadow = east && south ? 3 : (east ? 1 : (south ? 2 : 0));
-            f.blocks.push_back({wall ? 1 : 0, wall ? 17 + (c + r) % 5 : (c * 7 + r * 3) % 40, shadow});
+            f.blocks.push_back(
+                {wall ? 1 : 0, wall ? 17 + (c + r) % 5 : (c * 7 + r * 3) % 40, shadow});
         }
     f.start_x[0] = 2, f.start_y[0] = 2;
     f.start_x[1] = 2, f.start_y[1] = 5;
@@ -183,7 +201,8 @@ LevelFile golden_level() {
 
 void write_options(const std::string& dir) {
     GameOptions o;
-    o.keys1 = {96, 97, 94, 99, 29, 56, 54};  // arrows, left ctrl fires, alt changes, right shift strafes
+    o.keys1 = {96, 97, 94, 99,
+               29, 56, 54};  // arrows, left ctrl fires, alt changes, right shift strafes
     o.keys2 = {30, 32, 17, 31, 16, 18, 15};  // a d w s, q fires, e changes, tab strafes
     std::strcpy(o.name1, "ann");
     std::strcpy(o.name2, "bob");

@@ -29,9 +29,11 @@ const char* kScript =
     "wait 40\ntap space\nwait 200\nsnap 01_main_menu.png\n"
     "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap 02_episodes.png\n"
     "tap enter\nwait 200\nsnap 03_introduction.png\ntap space\nwait 150\nsnap 04_level_start.png\n"
-    "press space\nwait 5\nrelease space\nwait 10\nsnap 05_map.png\npress space\nwait 5\nrelease space\n"
+    "press space\nwait 5\nrelease space\nwait 10\nsnap 05_map.png\npress space\nwait 5\nrelease "
+    "space\n"
     // Player 1 (w, q fires) walks down and punches; player 2 (arrows, left ctrl) turns and walks.
-    "press w\npress q\npress arrow_left\nwait 30\nrelease arrow_left\npress arrow_up\npress left_ctrl\n"
+    "press w\npress q\npress arrow_left\nwait 30\nrelease arrow_left\npress arrow_up\npress "
+    "left_ctrl\n"
     "wait 200\nsnap 06_fight.png\n"
     "release w\npress d\nwait 40\nrelease d\npress w\nwait 200\nsnap 07_fight.png\n"
     "release arrow_up\npress arrow_right\nwait 25\nrelease arrow_right\npress arrow_up\nwait 200\n"
@@ -39,9 +41,10 @@ const char* kScript =
     "tap esc\nwait 60\nsnap 09_quit_prompt.png\ntap y\nwait 300\nsnap 10_results.png\n"
     "tap space\nwait 300\nsnap 11_main_menu.png\n";
 
-const char* kSnaps[] = {"01_main_menu.png", "02_episodes.png", "03_introduction.png",
-                        "04_level_start.png", "05_map.png", "06_fight.png", "07_fight.png",
-                        "08_fight.png", "09_quit_prompt.png", "10_results.png", "11_main_menu.png"};
+const char* kSnaps[] = {"01_main_menu.png",   "02_episodes.png", "03_introduction.png",
+                        "04_level_start.png", "05_map.png",      "06_fight.png",
+                        "07_fight.png",       "08_fight.png",    "09_quit_prompt.png",
+                        "10_results.png",     "11_main_menu.png"};
 
 // FNV-1a, 64 bits: enough to tell any change apart, and small enough to write here.
 struct Fnv {
@@ -82,10 +85,11 @@ Hashes golden_run(const std::string& tag) {
     const std::string dir = make_temp_dir(tag);
     write_golden_game_dir(dir);
     write_bytes(dir + "/script.txt", std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
-    const RunResult r = run_built_program(
-        "qz", {}, dir,
-        {{"QZ_SCRIPT", dir + "/script.txt"}, {"QZ_TIME_OF_DAY", "12:34:56.78"}, {"QZ_AUDIO_OUT", dir + "/mix.wav"}},
-        120);
+    const RunResult r = run_built_program("qz", {}, dir,
+                                          {{"QZ_SCRIPT", dir + "/script.txt"},
+                                           {"QZ_TIME_OF_DAY", "12:34:56.78"},
+                                           {"QZ_AUDIO_OUT", dir + "/mix.wav"}},
+                                          120);
     EXPECT_EQ(r.status, 0) << r.err;
     Hashes hashes;
     for (const char* snap : kSnaps) hashes[snap] = snap_hash(dir + "/" + snap);
@@ -109,7 +113,8 @@ Hashes read_expected() {
 void write_expected(const Hashes& hashes) {
     std::ofstream out(kExpectedFile);
     out << "# FNV-1a 64 of each snap's decoded pixels and of the recorded mix of the golden run.\n"
-           "# Refresh when a change is meant: QZ_GOLDEN_UPDATE=1 ctest --test-dir build -R Golden\n";
+           "# Refresh when a change is meant: QZ_GOLDEN_UPDATE=1 ctest --test-dir build -R "
+           "Golden\n";
     for (const auto& [name, hash] : hashes) out << name << " " << hash << "\n";
 }
 
@@ -126,7 +131,8 @@ TEST(Golden, ScriptedCampaignRunLooksAndSoundsAsBefore) {
     ASSERT_FALSE(expected.empty()) << kExpectedFile << " is missing: run with QZ_GOLDEN_UPDATE=1";
     for (const auto& [name, hash] : first)
         EXPECT_EQ(hash, expected.count(name) ? expected.at(name) : "absent")
-            << name << " changed; if that is meant: QZ_GOLDEN_UPDATE=1 ctest --test-dir build -R Golden";
+            << name
+            << " changed; if that is meant: QZ_GOLDEN_UPDATE=1 ctest --test-dir build -R Golden";
 }
 
 }  // namespace

@@ -8,14 +8,13 @@
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
-#include "game/frame/frame_loop.h"
-#include "game/world/world_frame.h"
 #include "game/core/game_state.h"
-#include "game/graphics/text.h"
+#include "game/core/options.h"
+#include "game/core/screen.h"
+#include "game/frame/frame_loop.h"
 #include "game/graphics/lighting.h"
 #include "game/graphics/palette_tables.h"
-#include "game/core/screen.h"
-#include "game/core/options.h"
+#include "game/graphics/text.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -24,6 +23,7 @@
 #include "game/world/level.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
+#include "game/world/world_frame.h"
 
 class GraphicsTest : public ::testing::Test {
 protected:
@@ -58,7 +58,10 @@ protected:
         level.blocks.assign(static_cast<size_t>(w) * h, Block{0, 1, 0});
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-                if (r == 0 || c == 0 || r == h - 1 || c == w - 1) level.blocks[r * w + c] = Block{1, 2, 0};
+                if (r == 0 || c == 0 || r == h - 1 || c == w - 1)
+                    level.blocks[r * w + c] = Block{1, 2, 0};
     }
-    static Block& block(int c, int r) { return level.blocks[static_cast<size_t>(r) * level.map_width + c]; }
+    static Block& block(int c, int r) {
+        return level.blocks[static_cast<size_t>(r) * level.map_width + c];
+    }
 };

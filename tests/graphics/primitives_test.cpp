@@ -30,7 +30,8 @@ TEST_F(Primitives, SpritesClipToTheirViewportAndNeverTouchTheDivider) {
             const int sx = c.x + col;
             if (sx < 0 || sx >= 320) continue;
             const bool drawn = col >= c.first_col && col <= c.last_col;
-            EXPECT_EQ(px(sx, 50), drawn ? kStrip[col] : 0) << "x " << c.x << " viewport " << c.viewport << " col " << col;
+            EXPECT_EQ(px(sx, 50), drawn ? kStrip[col] : 0)
+                << "x " << c.x << " viewport " << c.viewport << " col " << col;
         }
         if (c.viewport != kViewWhole) {
             EXPECT_EQ(px(160, 50), 0) << "x " << c.x;
@@ -74,8 +75,8 @@ TEST_F(Primitives, ShadowTilesShadeThroughTheTable) {
 // The pixel-by-pixel rule, for comparison with the primitives' faster walks: every non-zero
 // source pixel of the clipped block goes through `pixel`.
 template <typename Pixel>
-void reference_block(std::vector<uint8_t>& screen, int x, int y, int w, int h, const uint8_t* source, int stride,
-                     int viewport, Pixel pixel) {
+void reference_block(std::vector<uint8_t>& screen, int x, int y, int w, int h,
+                     const uint8_t* source, int stride, int viewport, Pixel pixel) {
     const ClipRect c = clip_block(x, y, w, h, viewport);
     for (int r = c.row0; r < c.row1; ++r)
         for (int col = c.col0; col < c.col1; ++col) {
@@ -92,26 +93,31 @@ TEST_F(Primitives, ShadowsAndSpritesMatchThePixelRuleWhereverClipped) {
     uint32_t seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int r = 0; r < 20; ++r)
-        for (int c = 0; c < 320; ++c) shadows_sheet[r * 320 + c] = next() % 3 == 0 ? 0 : static_cast<uint8_t>(next());
+        for (int c = 0; c < 320; ++c)
+            shadows_sheet[r * 320 + c] = next() % 3 == 0 ? 0 : static_cast<uint8_t>(next());
     for (int c = 0; c < 320; ++c) shadows_sheet[5 * 320 + c] = 0;  // an empty row in every tile
     for (uint8_t& v : sheet) v = next() % 4 == 0 ? 0 : static_cast<uint8_t>(next());
     for (int i = 0; i < 256 * 16; ++i) shade_table[i] = static_cast<uint8_t>(next());
-    const int xs[] = {-25, -19, -7, 0, 3, 141, 150, 155, 159, 160, 161, 165, 290, 300, 305, 319, 320};
+    const int xs[] = {-25, -19, -7,  0,   3,   141, 150, 155, 159,
+                      160, 161, 165, 290, 300, 305, 319, 320};
     const int ys[] = {-19, -3, 0, 90, 185, 199};
     const int viewports[] = {kViewWhole, kViewLeft, kViewRight};
     std::vector<uint8_t> expected(kScreenBytes);
     for (int viewport : viewports)
         for (int x : xs)
             for (int y : ys) {
-                for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i * 7);
+                for (int i = 0; i < kScreenBytes; ++i)
+                    screen_buffer[i] = static_cast<uint8_t>(i * 7);
                 expected.assign(screen_buffer, screen_buffer + kScreenBytes);
                 const int tile = (x + y + 40) & 15;
                 draw_shadow_tile(x, y, tile, viewport);
-                reference_block(expected, x, y, 20, 20, shadows_sheet + tile * 20, 320, viewport,
-                                [](uint8_t v, uint8_t b) { return shade_table[b * 16 + (v & 15)]; });
+                reference_block(
+                    expected, x, y, 20, 20, shadows_sheet + tile * 20, 320, viewport,
+                    [](uint8_t v, uint8_t b) { return shade_table[b * 16 + (v & 15)]; });
                 const int w = 1 + (x + 2 * y + 100) % 40;
                 draw_sprite(x, y, w, 20, sheet.data(), 40, 0, viewport);
-                reference_block(expected, x, y, w, 20, sheet.data(), 40, viewport, [](uint8_t v, uint8_t) { return v; });
+                reference_block(expected, x, y, w, 20, sheet.data(), 40, viewport,
+                                [](uint8_t v, uint8_t) { return v; });
                 ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen_buffer))
                     << "x " << x << " y " << y << " viewport " << viewport << " width " << w;
             }
@@ -156,10 +162,12 @@ TEST_F(Primitives, StampLightRaisesLevelsAndLeavesUnlitPixels) {
 
 TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
     for (int b = 0; b < 256; ++b)
-        for (int l = 0; l < 16; ++l) light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 100 + l : b);
+        for (int l = 0; l < 16; ++l)
+            light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 100 + l : b);
     make_level(40, 30);
     level.light_count = 1;
-    level.level_lights[0] = LevelLight{200, 100, 0};  // size 15: centre level 15, distance 1 level 13
+    level.level_lights[0] =
+        LevelLight{200, 100, 0};  // size 15: centre level 15, distance 1 level 13
     players[0].camX = 100;
     players[0].camY = 0;
     // Flicker L = trunc(2.5 sin(phase) + 2): phase 90 gives 4, phase 270 gives trunc(-0.5) = 0.
@@ -180,7 +188,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
     frame_phases.light_phase = 270;
     fill_screen(5);
     draw_level_lights();
-    EXPECT_EQ(px(100, 100), 115);                   // left view: 200 - 100
+    EXPECT_EQ(px(100, 100), 115);  // left view: 200 - 100
     // Right view: x - 30 = 170 is not below camX + 160, so no stamp, though its square reaches 359.
     EXPECT_EQ(px(200 - 0 + 160 - 1, 100), 5);
     players[1].camX = 120;
@@ -216,4 +224,3 @@ TEST_F(Primitives, EnemyFacingColumns) {
 }
 
 }  // namespace
-

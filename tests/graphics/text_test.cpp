@@ -15,7 +15,9 @@ constexpr int kH = 4;
 // column 4 only; 'o' outline pixels only; everything else blank.
 std::vector<uint8_t> test_glyphs() {
     std::vector<uint8_t> g(256 * kW * kH, 0);
-    auto set = [&](int code, int col, int row, uint8_t v) { g[code * kW * kH + row * kW + col] = v; };
+    auto set = [&](int code, int col, int row, uint8_t v) {
+        g[code * kW * kH + row * kW + col] = v;
+    };
     for (int r = 0; r < kH; ++r) {
         set('A', 0, r, 1);
         set('A', 1, r, 2);
@@ -42,7 +44,7 @@ protected:
 TEST_F(Text, WidthsFollowTheTrimmedInk) {
     EXPECT_EQ(text_width(""), 0);
     EXPECT_EQ(text_width("   "), 3 * (kW / 2 + 1));
-    EXPECT_EQ(text_width("A"), 3);   // ink 1..2, plus one
+    EXPECT_EQ(text_width("A"), 3);  // ink 1..2, plus one
     EXPECT_EQ(text_width("AB"), 5);
     EXPECT_EQ(text_width("o"), kW / 2 + 1);  // outline only counts as blank
 }
@@ -91,7 +93,8 @@ TEST_F(Text, PlainStyleCopiesColoursAndCountsOutlineAsInk) {
 }
 
 TEST_F(Text, FormatTime) {
-    const std::pair<int, const char*> cases[] = {{0, "0:00"}, {59, "0:59"}, {125, "2:05"}, {600, "10:00"}, {3599, "59:59"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, "0:00"}, {59, "0:59"}, {125, "2:05"}, {600, "10:00"}, {3599, "59:59"}};
     for (const auto& [s, text] : cases) EXPECT_EQ(format_time(s), text);
 }
 
@@ -135,7 +138,8 @@ TEST_F(Text, PaletteTablesReadWholeOrNotAtAll) {
     const std::string dir = make_temp_dir("ptab");
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    static uint8_t blend[kBlendTableBytes], shade[kShadeTableBytes], light[kLightTableCount][kLightTableBytes];
+    static uint8_t blend[kBlendTableBytes], shade[kShadeTableBytes],
+        light[kLightTableCount][kLightTableBytes];
     for (int i = 0; i < kBlendTableBytes; ++i) blend[i] = static_cast<uint8_t>(i * 7);
     for (int i = 0; i < kShadeTableBytes; ++i) shade[i] = static_cast<uint8_t>(i * 3);
     for (int t = 0; t < kLightTableCount; ++t)

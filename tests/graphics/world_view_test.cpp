@@ -41,7 +41,7 @@ TEST_F(WorldView, FloorGridAtAnOddCamera) {
     players[0].camY = 47;
     draw_floor_pass();
     // Camera (25, 47): first block (1, 2) drawn at (-5, -7); block (2, 2) starts at x = 15.
-    EXPECT_EQ(px(0, 0), 2);    // tile 1 of block (1, 2)
+    EXPECT_EQ(px(0, 0), 2);  // tile 1 of block (1, 2)
     EXPECT_EQ(px(14, 12), 2);
     EXPECT_EQ(px(15, 0), 3);   // block (2, 2)
     EXPECT_EQ(px(15, 13), 3);  // next row: block (2, 3) also tile 2
@@ -92,7 +92,8 @@ TEST_F(WorldView, DarknessCoversUnseenFloorButNeverWalls) {
 TEST_F(WorldView, WallShadowsOnlyWhereSeen) {
     options.darkness = 1;
     for (int r = 0; r < 20; ++r)
-        for (int c = 0; c < 20; ++c) shadows_sheet[r * 320 + c] = 4;  // shadow tile 0: level 4 all over
+        for (int c = 0; c < 20; ++c)
+            shadows_sheet[r * 320 + c] = 4;  // shadow tile 0: level 4 all over
     for (int b = 0; b < 256; ++b) shade_table[b * 16 + 4] = static_cast<uint8_t>(b ^ 0x80);
     block(1, 1).shadow = 1;
     block(2, 1).shadow = 1;
@@ -104,9 +105,9 @@ TEST_F(WorldView, WallShadowsOnlyWhereSeen) {
     draw_floor_pass();
     draw_wall_pass();
     draw_wall_shadow_pass();
-    EXPECT_EQ(px(25, 25), 2 ^ 0x80);    // seen floor: shadowed
-    EXPECT_EQ(px(45, 25), 0);           // unseen floor: no shadow
-    EXPECT_EQ(px(5, 25), 102 ^ 0x80);   // a wall's shadow shows regardless
+    EXPECT_EQ(px(25, 25), 2 ^ 0x80);   // seen floor: shadowed
+    EXPECT_EQ(px(45, 25), 0);          // unseen floor: no shadow
+    EXPECT_EQ(px(5, 25), 102 ^ 0x80);  // a wall's shadow shows regardless
     options.darkness = 0;
     fill_screen(0);
     draw_wall_shadow_pass();
@@ -232,7 +233,8 @@ TEST_F(WorldView, DarkenPanelAndFrames) {
 TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
     // Each sheet's picture is a solid block of a value that names it.
     for (int i = 0; i < kCratesSheetBytes; ++i) crates_sheet[i] = (i % 320) / 14 == 1 ? 31 : 0;
-    for (int i = 0; i < kBodypartsSheetBytes; ++i) bodyparts_sheet[i] = (i % 320) / 21 == 13 && (i % 320) % 21 < 20 ? 32 : 0;
+    for (int i = 0; i < kBodypartsSheetBytes; ++i)
+        bodyparts_sheet[i] = (i % 320) / 21 == 13 && (i % 320) % 21 < 20 ? 32 : 0;
     for (int i = 0; i < kEnemySheetBytes; ++i) enemy_sheets[4][i] = 33;
     options.lights = 0;
     options.darkness = 0;
@@ -242,7 +244,8 @@ TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
         int left;  // trunc(x) - camX
         bool drawn;
     };
-    // Items use 14, body parts 20, figures 28: at -margin the object is skipped, one pixel in it shows.
+    // Items use 14, body parts 20, figures 28: at -margin the object is skipped, one pixel in it
+    // shows.
     const int margins[3] = {14, 20, 28};
     for (int kind = 0; kind < 3; ++kind) {
         const int m = margins[kind];
@@ -278,7 +281,8 @@ TEST_F(WorldView, EachKindHasItsOnViewMarginAndSheetCell) {
             const int size = kind == 0 ? 14 : (kind == 1 ? 20 : 28);
             const int visible = c.left < 0 ? size + c.left : (c.left < 320 ? 320 - c.left : 0);
             const int expected_cols = visible < size ? visible : size;
-            EXPECT_EQ(lit, c.drawn ? expected_cols * size : 0) << "kind " << kind << " left " << c.left;
+            EXPECT_EQ(lit, c.drawn ? expected_cols * size : 0)
+                << "kind " << kind << " left " << c.left;
             if (c.drawn && c.left >= 0) {
                 EXPECT_EQ(px(c.left, 10), 31 + kind);
             }
@@ -320,7 +324,8 @@ TEST_F(WorldView, AnEffectJustOffViewStillShowsItsEdge) {
 TEST_F(WorldView, EffectsAndProjectilesWithLights) {
     // Fire with lights on shows only its light; with lights off its picture.
     for (int b = 0; b < 256; ++b)
-        for (int l = 0; l < 16; ++l) light_tables[3][b * 16 + l] = static_cast<uint8_t>(l == 0 ? b : 120 + l);
+        for (int l = 0; l < 16; ++l)
+            light_tables[3][b * 16 + l] = static_cast<uint8_t>(l == 0 ? b : 120 + l);
     // Frame 0 of fire: its centre pixel (12, 12) in the strip at (1, 14).
     effects_sheet[(14 + 12) * 320 + 1 + 12] = 66;
     effects[0] = Effect{};

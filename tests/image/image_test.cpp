@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "game/core/screen.h"
 #include "game/graphics/image/screenshot.h"
 #include "game/graphics/kvp.h"
-#include "game/core/screen.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
@@ -114,7 +114,7 @@ TEST_F(ImageFiles, ForeignFilesMatchPixelForPixel) {
         expect_pixels_8(image);
     }
     ASSERT_EQ(read_bytes(dir_ + "/rle8.bmp")[30], 1);  // really run-length coded
-    ASSERT_EQ(load_bmp(image, "TRUE24.BMP"), 0);  // DOS names: any case
+    ASSERT_EQ(load_bmp(image, "TRUE24.BMP"), 0);       // DOS names: any case
     expect_pixels_24(image);
     EXPECT_EQ(DetectPCX("picture.pcx"), 1);
     ASSERT_EQ(load_pcx(image, "picture.pcx"), 0);
@@ -131,7 +131,8 @@ TEST_F(ImageFiles, RixAndKvpRoundTrips) {
     Image image;
     image_init(image);
     alloc(image, 320, 200, 8, 1);
-    for (int i = 0; i < 64000; ++i) image.image[i] = static_cast<uint8_t>(i / 250 + (i % 7 == 0 ? 200 : 0));
+    for (int i = 0; i < 64000; ++i)
+        image.image[i] = static_cast<uint8_t>(i / 250 + (i % 7 == 0 ? 200 : 0));
     for (int i = 0; i < 768; ++i) image.palette[i] = static_cast<uint8_t>(i % 64);
     ASSERT_EQ(save_sci(image, "shot.sci"), 0);
     std::vector<uint8_t> file = read_bytes(dir_ + "/shot.sci");
@@ -184,10 +185,14 @@ TEST_F(ImageFiles, ShortFilesAreRefused) {
         size_t keep;
     };
     // Cut inside the pixels (the PCX inside its runs, before the palette).
-    const Case cases[] = {{"full.sci", load_sci, 10 + 768 + 100}, {"full.kvp", load_kvp, 10 + 100},
-                          {"full.kvp", load_kvp, 10 + 256 + 700}, {"plain8.bmp", load_bmp, 1100},
-                          {"rle8.bmp", load_bmp, 1100},          {"picture.pcx", load_pcx, 140},
-                          {"full.sci", load_sci, 9},             {"plain8.bmp", load_bmp, 40}};
+    const Case cases[] = {{"full.sci", load_sci, 10 + 768 + 100},
+                          {"full.kvp", load_kvp, 10 + 100},
+                          {"full.kvp", load_kvp, 10 + 256 + 700},
+                          {"plain8.bmp", load_bmp, 1100},
+                          {"rle8.bmp", load_bmp, 1100},
+                          {"picture.pcx", load_pcx, 140},
+                          {"full.sci", load_sci, 9},
+                          {"plain8.bmp", load_bmp, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(c.keep));
         std::vector<uint8_t> bytes = read_bytes(dir_ + "/" + c.name);
@@ -220,7 +225,8 @@ TEST_F(ImageFiles, PcxLinePaddingIsNotPicture) {
     ASSERT_EQ(load_pcx(image, "padded.pcx"), 0);
     ASSERT_EQ(image.width, 3);
     ASSERT_EQ(image.height, 2);
-    EXPECT_EQ(std::vector<uint8_t>(image.image, image.image + 6), (std::vector<uint8_t>{1, 2, 3, 200, 5, 6}));
+    EXPECT_EQ(std::vector<uint8_t>(image.image, image.image + 6),
+              (std::vector<uint8_t>{1, 2, 3, 200, 5, 6}));
     EXPECT_EQ(image.palette[3], 3 / 4);
     EXPECT_EQ(image.palette[767], 255 / 4);
     image_deinit(image);
@@ -293,8 +299,8 @@ TEST_F(ImageFiles, RunLengthRowsLongerThanAnIntStayInTheirRow) {
     // 16 x 1 pixels, then 17 MB of runs of 255 without an end of line: more than 2^31 pixels for
     // one row, all of them past its end.
     std::vector<uint8_t> bmp(54 + 1024, 0);
-    const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 1, 0,
-                              0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+    const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0, 40, 0, 0,
+                              0,   16,  0, 0, 0, 1, 0, 0, 0, 1, 0,    8,    0, 1, 0,  0, 0};
     std::copy(std::begin(header), std::end(header), bmp.begin());
     for (int pair = 0; pair < 8500000; ++pair) {
         bmp.push_back(255);
@@ -307,7 +313,7 @@ TEST_F(ImageFiles, RunLengthRowsLongerThanAnIntStayInTheirRow) {
     image_init(image);
     ASSERT_EQ(load_bmp(image, "long.bmp"), 0);
     ASSERT_EQ(image.width, 16);
-    EXPECT_EQ(image.image[0], 1);   // the first run fills the row
+    EXPECT_EQ(image.image[0], 1);  // the first run fills the row
     EXPECT_EQ(image.image[15], 1);
     image_deinit(image);
 }
@@ -395,7 +401,8 @@ TEST_F(ImageFiles, ScreenshotsTakeTheNextFreeNumber) {
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/screen1.png"));
     EXPECT_EQ(take_screenshot(), "no free screenshot name");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/screen99.sci"));
-    for (int i = 2; i <= 98; ++i) ASSERT_EQ(read_bytes(dir_ + "/SCREEN" + std::to_string(i) + ".SCI").size(), 1u);
+    for (int i = 2; i <= 98; ++i)
+        ASSERT_EQ(read_bytes(dir_ + "/SCREEN" + std::to_string(i) + ".SCI").size(), 1u);
     palette = saved_palette;
     platform_shutdown();
 }

@@ -27,10 +27,11 @@ TEST(PlayerFiles, AreTheGamesOwnWritesInAnyCase) {
     const struct {
         const char* name;
         bool players;
-    } cases[] = {{"options.cfg", true},   {"OPTIONS.CFG", true},  {"SOUND.CFG", true},     {"sound.cfg", true},
-                 {"screen0.sci", true},   {"SCREEN98.SCI", true}, {"screen12.png", true},  {"qz-port.cfg", true},
-                 {"keys.tab", false},     {"palette.tab", false}, {"levs/options.cfg", false},
-                 {"kvps/screen0.sci", false}, {"screen0.kvp", false}, {"options.cfg.tmp", false}};
+    } cases[] = {{"options.cfg", true},  {"OPTIONS.CFG", true},       {"SOUND.CFG", true},
+                 {"sound.cfg", true},    {"screen0.sci", true},       {"SCREEN98.SCI", true},
+                 {"screen12.png", true}, {"qz-port.cfg", true},       {"keys.tab", false},
+                 {"palette.tab", false}, {"levs/options.cfg", false}, {"kvps/screen0.sci", false},
+                 {"screen0.kvp", false}, {"options.cfg.tmp", false}};
     for (const auto& c : cases) EXPECT_EQ(is_player_file(c.name), c.players) << c.name;
 }
 
@@ -46,7 +47,12 @@ TEST(LauncherArguments, TakeTheirOwnAndPassTheRestOnAsTheGameReadsThem) {
         {{"qz", "--version", "-F", "60"}, false, true, false, false, {"-F", "60"}},
         {{"qz", "--setup", "-p", "/L", "3"}, false, false, true, false, {"-p", "/L", "3"}},
         // -F and -L take the next word whatever it is, as the game does.
-        {{"qz", "-f", "--help", "-L", "--setup"}, false, false, false, false, {"-f", "--help", "-L", "--setup"}},
+        {{"qz", "-f", "--help", "-L", "--setup"},
+         false,
+         false,
+         false,
+         false,
+         {"-f", "--help", "-L", "--setup"}},
         {{"qz", "-F"}, false, false, false, false, {"-F"}},
         {{"qz", "--bogus", "word"}, false, false, false, false, {"--bogus", "word"}},
         {{"/usr/bin/qz-setup"}, false, false, false, true, {}},
@@ -76,7 +82,8 @@ TEST(Refresh, LinksTheShippedFilesAndFollowsTheirChanges) {
     EXPECT_TRUE(first.made);
     EXPECT_EQ(first.linked, 3);
     EXPECT_EQ(first.seeded, 1);
-    EXPECT_EQ(fs::read_symlink(game + "/levs/ep/level1.lev"), fs::path(shipped) / "levs/ep/level1.lev");
+    EXPECT_EQ(fs::read_symlink(game + "/levs/ep/level1.lev"),
+              fs::path(shipped) / "levs/ep/level1.lev");
     EXPECT_FALSE(fs::exists(game + "/.hidden"));
 
     // Nothing changed: nothing to do. A level removed from the data: its link goes too.
@@ -101,5 +108,7 @@ TEST(Refresh, SaysWhatIsMissing) {
     write_bytes(file, {1});
     const std::string shipped = make_temp_dir("shipped");
     const RefreshReport blocked = refresh_game_directory(shipped, file + "/qz");
-    EXPECT_NE(blocked.error.find("cannot make the game directory " + file + "/qz"), std::string::npos) << blocked.error;
+    EXPECT_NE(blocked.error.find("cannot make the game directory " + file + "/qz"),
+              std::string::npos)
+        << blocked.error;
 }

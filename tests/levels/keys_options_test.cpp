@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "game/input/keyboard.h"
 #include "game/core/options.h"
+#include "game/input/keyboard.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/keys_gen.h"
@@ -93,8 +93,9 @@ TEST_F(ShippedKeys, ExtendedKeysSetTheirOwnCodes) {
     // Every key the key-name table names arrives under its own code.
     const struct {
         int scan, code;
-    } named[] = {{0x38, kKeyAltGr}, {0x47, kKeyHome}, {0x49, kKeyPageUp}, {0x4B, kKeyLeft}, {0x4D, kKeyRight},
-                 {0x4F, kKeyEnd},   {0x50, kKeyDown}, {0x51, kKeyPageDown}, {0x52, kKeyInsert}, {0x53, kKeyDelete}};
+    } named[] = {{0x38, kKeyAltGr},  {0x47, kKeyHome},  {0x49, kKeyPageUp}, {0x4B, kKeyLeft},
+                 {0x4D, kKeyRight},  {0x4F, kKeyEnd},   {0x50, kKeyDown},   {0x51, kKeyPageDown},
+                 {0x52, kKeyInsert}, {0x53, kKeyDelete}};
     for (auto k : named) {
         std::memset(keyboard.key_state, 0, sizeof keyboard.key_state);
         press({0xE0, k.scan});
@@ -125,7 +126,8 @@ TEST_F(ShippedKeys, ShippedOptionsBindSevenDistinctNamedKeysPerPlayer) {
     EXPECT_EQ(options.dm_moving, 2);
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/levs/" + options.dm_level)) << options.dm_level;
 
-    const KeyBindings one{kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift, kKeyAltGr};
+    const KeyBindings one{kKeyLeft,      kKeyRight,      kKeyUp,   kKeyDown,
+                          kKeyRightCtrl, kKeyRightShift, kKeyAltGr};
     EXPECT_EQ(std::memcmp(&options.keys1, &one, sizeof one), 0);
     const int32_t* two = &options.keys2.turn_ccw;
     EXPECT_EQ(key_name(two[0]), "a");
@@ -151,7 +153,8 @@ TEST(ShippedSettings, TwoRunsWriteTheSameBytes) {
         ASSERT_TRUE(generate_key_table(dir));
         ASSERT_TRUE(generate_options(dir));
     }
-    for (const char* name : {"/keys.tab", "/options.cfg"}) EXPECT_TRUE(read_bytes(a + name) == read_bytes(b + name)) << name;
+    for (const char* name : {"/keys.tab", "/options.cfg"})
+        EXPECT_TRUE(read_bytes(a + name) == read_bytes(b + name)) << name;
 }
 
 TEST(ShippedSettings, UnwritableDirectoryFailsCleanly) {

@@ -38,7 +38,8 @@ std::vector<LevelEntry> find_levels(const std::string& dir) {
     for (const auto& entry : fs::directory_iterator(dir + "/levs")) {
         if (entry.is_directory()) {
             for (const auto& inner : fs::directory_iterator(entry.path()))
-                found.push_back({entry.path().filename().string(), inner.path().filename().string(), inner.path().string()});
+                found.push_back({entry.path().filename().string(), inner.path().filename().string(),
+                                 inner.path().string()});
         } else {
             found.push_back({"", entry.path().filename().string(), entry.path().string()});
         }
@@ -147,8 +148,10 @@ TEST_F(ShippedLevels, DirectoryHoldsEpisodesAndDeathmatchLevels) {
     std::map<std::string, std::vector<std::string>> episodes;
     int loose = 0;
     for (const LevelEntry& e : *levels_) {
-        if (e.episode.empty()) ++loose;
-        else episodes[e.episode].push_back(e.name);
+        if (e.episode.empty())
+            ++loose;
+        else
+            episodes[e.episode].push_back(e.name);
         EXPECT_LE(e.name.size(), 12u) << e.name;  // 8.3 names for the catalogue
         EXPECT_EQ(e.name.substr(e.name.size() - 4), ".lev");
     }
@@ -159,7 +162,8 @@ TEST_F(ShippedLevels, DirectoryHoldsEpisodesAndDeathmatchLevels) {
         EXPECT_LE(files.size(), 10u) << name;
         // The game finds an episode's levels by number: level1.lev .. levelN.lev, no gaps.
         for (size_t n = 1; n <= files.size(); ++n)
-            EXPECT_TRUE(fs::exists(*dir_ + "/levs/" + name + "/level" + std::to_string(n) + ".lev")) << name << " " << n;
+            EXPECT_TRUE(fs::exists(*dir_ + "/levs/" + name + "/level" + std::to_string(n) + ".lev"))
+                << name << " " << n;
     }
     EXPECT_GE(loose, 3);
 }
@@ -172,8 +176,9 @@ TEST_F(ShippedLevels, EveryLevelLoadsAndIsPlayable) {
         if (level.level_version == 1) {
             ++version1;
             // The short form: 9 weapon and 7 ammunition entries per item list.
-            size_t expected = 36 + 12ull * level.map_width * level.map_height + 12ull * level.light_count +
-                              16ull * level.emitter_count + 52 + 2 * (36 + 28 + 4);
+            size_t expected = 36 + 12ull * level.map_width * level.map_height +
+                              12ull * level.light_count + 16ull * level.emitter_count + 52 +
+                              2 * (36 + 28 + 4);
             EXPECT_EQ(fs::file_size(e.path), expected);
             EXPECT_EQ(level.campaign_items.weapons[9] + level.deathmatch_items.weapons[9], 0);
         }
@@ -187,7 +192,8 @@ TEST_F(ShippedLevels, EveryLevelLoadsAndIsPlayable) {
         EXPECT_GT(length, 0u);
         EXPECT_LT(length, static_cast<size_t>(kLevelTitleBytes));
         for (size_t i = 0; i < length; ++i)  // what the big menu font draws
-            EXPECT_TRUE(std::islower(static_cast<unsigned char>(title[i])) || std::isdigit(static_cast<unsigned char>(title[i])) ||
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(title[i])) ||
+                        std::isdigit(static_cast<unsigned char>(title[i])) ||
                         std::strchr(" :!'.%-", title[i]))
                 << title;
         EXPECT_GT(level.light_count, 0);
@@ -211,11 +217,14 @@ TEST_F(ShippedLevels, PlayersStartOnWalledPadsWithOneDoor) {
                 openings += !solid(x0 - 1, y0 + k) + !solid(x0 + 3, y0 + k);
             }
             for (int corner : {0, 1, 2, 3})
-                EXPECT_TRUE(solid(corner & 1 ? x0 + 3 : x0 - 1, corner & 2 ? y0 + 3 : y0 - 1)) << "start " << s + 1;
+                EXPECT_TRUE(solid(corner & 1 ? x0 + 3 : x0 - 1, corner & 2 ? y0 + 3 : y0 - 1))
+                    << "start " << s + 1;
             EXPECT_GE(openings, 1) << "start " << s + 1;
             EXPECT_LE(openings, 2) << "start " << s + 1;
         }
-        EXPECT_GE(std::abs(level.start_x[0] - level.start_x[1]) + std::abs(level.start_y[0] - level.start_y[1]), 4);
+        EXPECT_GE(std::abs(level.start_x[0] - level.start_x[1]) +
+                      std::abs(level.start_y[0] - level.start_y[1]),
+                  4);
     }
 }
 
@@ -251,7 +260,8 @@ TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
         place_enemies();
         EXPECT_EQ(enemy_count, std::min(wanted, 100));
         for (int k = 0; k < enemy_count; ++k) {
-            int i = static_cast<int>(enemies[k].x + 5) / 20, j = static_cast<int>(enemies[k].y + 5) / 20;
+            int i = static_cast<int>(enemies[k].x + 5) / 20,
+                j = static_cast<int>(enemies[k].y + 5) / 20;
             EXPECT_FALSE(block_solid(i, j));
         }
         clear_items();
@@ -260,7 +270,9 @@ TEST_F(ShippedLevels, PlacementFindsRoomForEveryEnemyAndCrate) {
         int crates = crates_in(counts, weapons, ammo);
         EXPECT_GT(crates, 0);
         EXPECT_LE(crates, kMaxItems);  // none dropped for lack of slots
-        EXPECT_LE(crates_in(deathmatch ? level.campaign_items : level.deathmatch_items, weapons, ammo), kMaxItems);
+        EXPECT_LE(
+            crates_in(deathmatch ? level.campaign_items : level.deathmatch_items, weapons, ammo),
+            kMaxItems);
         place_items(counts);
         int placed = 0;
         for (const Item& item : items) placed += item.active;
@@ -326,7 +338,8 @@ TEST_F(ShippedLevels, PreviewShowsEveryLevelAtTenPixelsABlock) {
         SCOPED_TRACE(e.path);
         ASSERT_TRUE(load_level(e.path.c_str()));
         std::string stem = e.name.substr(0, e.name.find('.'));
-        std::string png = *dir_ + "/preview/level_" + (e.episode.empty() ? "dm" : e.episode) + "_" + stem + ".png";
+        std::string png = *dir_ + "/preview/level_" + (e.episode.empty() ? "dm" : e.episode) + "_" +
+                          stem + ".png";
         RgbImage image;
         ASSERT_TRUE(read_png(png, &image)) << png;
         EXPECT_EQ(image.width, level.map_width * 10);
@@ -371,8 +384,10 @@ TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
         ASSERT_TRUE(decode_level(bytes.data(), bytes.size(), &file, &error)) << error;
         EXPECT_LE(sighted_start_cells(file), 1);
         ASSERT_TRUE(load_level(e.path.c_str()));
-        quarters.insert((2 * level.start_x[0] >= level.map_width) + 2 * (2 * level.start_y[0] >= level.map_height));
-        int apart = floor_steps(level.start_x[0], level.start_y[0], level.start_x[1], level.start_y[1]);
+        quarters.insert((2 * level.start_x[0] >= level.map_width) +
+                        2 * (2 * level.start_y[0] >= level.map_height));
+        int apart =
+            floor_steps(level.start_x[0], level.start_y[0], level.start_x[1], level.start_y[1]);
         EXPECT_GT(apart, 0);
         EXPECT_LE(apart, 20);
     }
@@ -430,8 +445,10 @@ TEST(CheckPlayable, NamesWhatIsWrong) {
         f.blocks.assign(240, Block{1, 0, 0});
         for (int y = 1; y < 11; ++y)
             for (int x = 1; x < 19; ++x) f.blocks[y * 20 + x] = Block{0, 0, 0};
-        f.start_x[0] = 3; f.start_y[0] = 3;
-        f.start_x[1] = 8; f.start_y[1] = 3;
+        f.start_x[0] = 3;
+        f.start_y[0] = 3;
+        f.start_x[1] = 8;
+        f.start_y[1] = 3;
         f.info.enemies[0] = 3;
         return f;
     };
@@ -441,7 +458,11 @@ TEST(CheckPlayable, NamesWhatIsWrong) {
         void (*spoil)(LevelFile&);
         const char* reason;
     } cases[] = {
-        {"gap in the border", [](LevelFile& f) { f.blocks[5] = Block{0, 0, 0}; }, "gap in the border"},
+        {"gap in the border",
+         [](LevelFile& f) {
+             f.blocks[5] = Block{0, 0, 0};
+         },
+         "gap in the border"},
         {"start against a wall", [](LevelFile& f) { f.start_x[1] = 18; }, "no room around start 2"},
         {"walled-off pocket",
          [](LevelFile& f) {
@@ -449,11 +470,16 @@ TEST(CheckPlayable, NamesWhatIsWrong) {
          },
          "floor blocks cannot be reached"},
         {"crowded", [](LevelFile& f) { f.info.enemies[1] = 60; }, "too little floor"},
-        {"vent in a wall", [](LevelFile& f) { f.emitters.push_back({5, 5, 0, 1}); }, "a vent in a wall"},
+        {"vent in a wall",
+         [](LevelFile& f) {
+             f.emitters.push_back({5, 5, 0, 1});
+         },
+         "a vent in a wall"},
     };
     for (const Case& c : cases) {
         LevelFile f = room();
         c.spoil(f);
-        EXPECT_NE(check_playable(f).find(c.reason), std::string::npos) << c.what << ": " << check_playable(f);
+        EXPECT_NE(check_playable(f).find(c.reason), std::string::npos)
+            << c.what << ": " << check_playable(f);
     }
 }

@@ -15,8 +15,9 @@ protected:
     void SetUp() override {
         saved_ = std::filesystem::current_path();
         dir_ = make_temp_dir("dos_files");
-        for (const char* file : {"SOUND.CFG", "Levs/Ep1/Level1.LEV", "Levs/Ep1/level2.lev", "Levs/duel.lev",
-                                 "Levs/README", "Levs/notes.txt", "Levs/Ep1/.hidden"})
+        for (const char* file :
+             {"SOUND.CFG", "Levs/Ep1/Level1.LEV", "Levs/Ep1/level2.lev", "Levs/duel.lev",
+              "Levs/README", "Levs/notes.txt", "Levs/Ep1/.hidden"})
             write_bytes(dir_ + "/" + file, {1});
         std::filesystem::create_directories(dir_ + "/Levs/second");
         std::filesystem::create_directories(dir_ + "/Levs/with.dot");
@@ -54,12 +55,15 @@ TEST_F(DosFiles, FindMatchesAsDosDoes) {
     EXPECT_EQ(names(dos_find("levs\\*.", kDosSubdirectory)),
               (std::vector<std::string>{"./", "../", "Ep1/", "README", "second/"}));
     EXPECT_EQ(names(dos_find("levs\\*.lev", kDosNormal)), (std::vector<std::string>{"duel.lev"}));
-    EXPECT_EQ(names(dos_find("LEVS\\EP1\\*.LEV", kDosNormal)), (std::vector<std::string>{"Level1.LEV", "level2.lev"}));
+    EXPECT_EQ(names(dos_find("LEVS\\EP1\\*.LEV", kDosNormal)),
+              (std::vector<std::string>{"Level1.LEV", "level2.lev"}));
     EXPECT_EQ(names(dos_find("levs\\*.*", kDosNormal)),
               (std::vector<std::string>{"duel.lev", "notes.txt", "README"}));
     EXPECT_EQ(names(dos_find("levs\\*.*", kDosSubdirectory)),
-              (std::vector<std::string>{"./", "../", "duel.lev", "Ep1/", "notes.txt", "README", "second/", "with.dot/"}));
-    EXPECT_EQ(names(dos_find("levs\\?uel.l?v", kDosNormal)), (std::vector<std::string>{"duel.lev"}));
+              (std::vector<std::string>{"./", "../", "duel.lev", "Ep1/", "notes.txt", "README",
+                                        "second/", "with.dot/"}));
+    EXPECT_EQ(names(dos_find("levs\\?uel.l?v", kDosNormal)),
+              (std::vector<std::string>{"duel.lev"}));
     EXPECT_TRUE(dos_find("nowhere\\*.*", kDosSubdirectory).empty());
 }
 
@@ -72,7 +76,8 @@ TEST_F(DosFiles, WritesAreWholeOrNothing) {
     EXPECT_EQ(read_bytes(dir_ + "/SOUND.CFG").size(), 3u);
     EXPECT_FALSE(dos_write_file("no\\such\\dir\\file.cfg", text, 3));
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) entries += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        entries += entry.is_regular_file();
     EXPECT_EQ(entries, 2);  // no temporary file left behind
 }
 

@@ -39,8 +39,7 @@ HeadlessRun run_headless(const std::string& script, const std::function<void()>&
         if (setup) setup();
         for (int turns = 0; turns < 10000000; ++turns) idle();
         ADD_FAILURE() << "the script never ended";
-    } catch (const QuitSignal&) {
-    }
+    } catch (const QuitSignal&) {}
     run.endHundredths = clock_hundredths();
     platform_shutdown();
     keyboard_set_routine(nullptr);

@@ -22,7 +22,8 @@ int count_byte(const HeadlessRun& run, uint8_t byte) {
 }
 
 TEST(Headless, ScriptedKeysArriveAsSetOneBytes) {
-    HeadlessRun run = run_headless("tap a\ntap arrow_up\npress pause\nrelease pause\ntap right_ctrl\n");
+    HeadlessRun run =
+        run_headless("tap a\ntap arrow_up\npress pause\nrelease pause\ntap right_ctrl\n");
     std::vector<uint8_t> expected = {0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8, 0xE1, 0x1D,
                                      0x45, 0xE1, 0x9D, 0xC5, 0xE0, 0x1D, 0xE0, 0x9D};
     EXPECT_EQ(bytes_of(run), expected);
@@ -46,15 +47,18 @@ TEST(Headless, HeldKeyRepeatsAfterTheDelayAtTheRate) {
     EXPECT_EQ(count_byte(run, 0x9E), 1);
 
     // The game's setting: 250 ms, then 30 a second: 23 repeats before the release at 1 s.
-    HeadlessRun fast = run_headless("press a\nwait 100\nrelease a\n", [] { keyboard_set_typematic(0, 0); });
+    HeadlessRun fast =
+        run_headless("press a\nwait 100\nrelease a\n", [] { keyboard_set_typematic(0, 0); });
     EXPECT_EQ(count_byte(fast, 0x1E), 1 + 23);
     // Slowest: 1 s, then 2 a second: nothing before 1 s, repeats at 1.0, 1.5, 2.0 s.
-    HeadlessRun slow = run_headless("press a\nwait 201\nrelease a\n", [] { keyboard_set_typematic(3, 31); });
+    HeadlessRun slow =
+        run_headless("press a\nwait 201\nrelease a\n", [] { keyboard_set_typematic(3, 31); });
     EXPECT_EQ(count_byte(slow, 0x1E), 1 + 3);
 }
 
 TEST(Headless, OnlyTheLastKeyPressedRepeats) {
-    HeadlessRun run = run_headless("press a\nwait 10\npress arrow_up\nwait 90\nrelease arrow_up\nwait 100\nrelease a\n");
+    HeadlessRun run = run_headless(
+        "press a\nwait 10\npress arrow_up\nwait 90\nrelease arrow_up\nwait 100\nrelease a\n");
     EXPECT_EQ(count_byte(run, 0x1E), 1);
     // arrow up: the make at 0.1 s and repeats from 0.6 s to 1.0 s, each E0-prefixed.
     EXPECT_EQ(count_byte(run, 0x48), 1 + 5);
@@ -62,7 +66,8 @@ TEST(Headless, OnlyTheLastKeyPressedRepeats) {
 }
 
 TEST(Headless, SameScriptSameRun) {
-    const char* script = "press left_shift\ntype \"Qz 1!\"\nwait 73\nrelease left_shift\ntap 104\nwait 3\n";
+    const char* script =
+        "press left_shift\ntype \"Qz 1!\"\nwait 73\nrelease left_shift\ntap 104\nwait 3\n";
     HeadlessRun first = run_headless(script, [] { keyboard_set_typematic(0, 5); });
     HeadlessRun second = run_headless(script, [] { keyboard_set_typematic(0, 5); });
     EXPECT_EQ(first.bytes, second.bytes);
@@ -130,13 +135,15 @@ TEST(Headless, TimeOfDayStartsWhereTheVariableSays) {
     setenv("QZ_TIME_OF_DAY", "24:00:00.00", 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform_init());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "QZ_TIME_OF_DAY must be HH:MM:SS.CC, not \"24:00:00.00\"\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "QZ_TIME_OF_DAY must be HH:MM:SS.CC, not \"24:00:00.00\"\n");
     unsetenv("QZ_TIME_OF_DAY");
 }
 
 TEST(Headless, ScriptErrorEndsWithStatusTwo) {
     std::string dir = make_temp_dir("platform_bad_script");
-    write_bytes(dir + "/bad.txt", {'w', 'a', 'i', 't', ' ', '1', '\n', 'p', 'r', 'e', 's', 's', ' ', 'x', 'y', '\n'});
+    write_bytes(dir + "/bad.txt",
+                {'w', 'a', 'i', 't', ' ', '1', '\n', 'p', 'r', 'e', 's', 's', ' ', 'x', 'y', '\n'});
     setenv("QZ_PLATFORM", "headless", 1);
     setenv("QZ_SCRIPT", (dir + "/bad.txt").c_str(), 1);
     EXPECT_EXIT(platform_init(), testing::ExitedWithCode(2), "bad.txt line 2: unknown key 'xy'");
@@ -146,11 +153,15 @@ TEST(Headless, ScriptErrorEndsWithStatusTwo) {
 TEST(Headless, SnapWritesTheDisplayThroughTheColourRegisters) {
     std::string dir = make_temp_dir("platform_snap");
     std::string graphics = dir + "/graphics.png", text = dir + "/text.png";
-    run_headless("snap " + text + "\n", [] { vga_dac_write_index(0); vga_dac_write(63); });
+    run_headless("snap " + text + "\n", [] {
+        vga_dac_write_index(0);
+        vga_dac_write(63);
+    });
     run_headless("snap " + graphics + "\n", [] {
         video_bios_set_mode(0x13);
         uint8_t* video = video_memory();
-        for (int i = 0; i < kScreenBytes; ++i) video[i] = static_cast<uint8_t>((i % 320 + i / 320) & 255);
+        for (int i = 0; i < kScreenBytes; ++i)
+            video[i] = static_cast<uint8_t>((i % 320 + i / 320) & 255);
         vga_dac_write_index(0);
         for (int i = 0; i < 256; ++i) {
             vga_dac_write(static_cast<uint8_t>(i & 63));
@@ -188,17 +199,23 @@ TEST(Headless, AudioOutRecordsTheMixInVirtualTime) {
     std::string dir = make_temp_dir("platform_audio");
     std::string wav = dir + "/mix.wav";
     ramp_counter = 0;
-    run_headless("wait 200\n", [] {
-        AudioFormat wanted{22050, 2, 16}, opened{};
-        EXPECT_TRUE(audio_open("", "", wanted, &opened, fill_ramp, &ramp_counter));
-        EXPECT_EQ(opened.rate, 22050);
-        EXPECT_EQ(audio_driver_names(), (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
-    }, {{"QZ_AUDIO_OUT", wav}});
+    run_headless(
+        "wait 200\n",
+        [] {
+            AudioFormat wanted{22050, 2, 16}, opened{};
+            EXPECT_TRUE(audio_open("", "", wanted, &opened, fill_ramp, &ramp_counter));
+            EXPECT_EQ(opened.rate, 22050);
+            EXPECT_EQ(audio_driver_names(),
+                      (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
+        },
+        {{"QZ_AUDIO_OUT", wav}});
     std::vector<uint8_t> file = read_bytes(wav);
     ASSERT_EQ(file.size(), 44u + 2 * 22050 * 4);
     EXPECT_EQ(std::memcmp(file.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(file.data() + 8, "WAVEfmt ", 8), 0);
-    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24; };
+    auto u32 = [&](size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24;
+    };
     EXPECT_EQ(u32(24), 22050u);
     EXPECT_EQ(file[22], 2);
     EXPECT_EQ(file[34], 16);
@@ -242,7 +259,8 @@ TEST(Headless, PresentedFramesLetTheKeysThrough) {
     held_key_loop = HeldKeyLoop{};
     let_interrupts_run();
     ASSERT_TRUE(held_key_loop.enterHeld);
-    for (held_key_loop.passes = 1; held_key_loop.enterHeld && held_key_loop.passes < 1000; ++held_key_loop.passes)
+    for (held_key_loop.passes = 1; held_key_loop.enterHeld && held_key_loop.passes < 1000;
+         ++held_key_loop.passes)
         let_interrupts_run();
     held_key_loop.releasedAt = clock_hundredths();
     keyboard_set_routine(nullptr);
@@ -254,8 +272,7 @@ TEST(Headless, PresentedFramesLetTheKeysThrough) {
 // Exported and kept out of line, so that the failure can name it.
 __attribute__((noinline)) void spin_on_the_clock_for_ever() {
     uint32_t start = clock_hundredths();
-    while (clock_hundredths() == start) {
-    }
+    while (clock_hundredths() == start) {}
 }
 
 // Headless, a loop that reads the clock and never waits would hang the run without a word: it
@@ -268,5 +285,6 @@ TEST(HeadlessDeathTest, ALoopThatNeverWaitsEndsTheRunNamingIt) {
             platform_init();
             spin_on_the_clock_for_ever();
         },
-        testing::ExitedWithCode(3), "a loop spins without letting time pass .*spin_on_the_clock_for_ever");
+        testing::ExitedWithCode(3),
+        "a loop spins without letting time pass .*spin_on_the_clock_for_ever");
 }

@@ -83,7 +83,8 @@ TEST(PortSettings, FailedSaveSaysSoAndLeavesNoTrace) {
     EXPECT_NE(said.find("cannot write"), std::string::npos);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
     size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) entries += !entry.path().empty();
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        entries += !entry.path().empty();
     EXPECT_EQ(entries, 1u);  // no temporary file left beside it
 }
 
@@ -97,7 +98,8 @@ TEST(PortSettings, SwitchesOverrideAndLeaveTheGameItsOwn) {
     EXPECT_EQ(settings.scale, ScaleMode::Aspect);
     testing::internal::CaptureStderr();
     apply_port_switches({"--scale=blurry"}, &settings);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("integer, aspect or stretch"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("integer, aspect or stretch"),
+              std::string::npos);
     EXPECT_EQ(settings.scale, ScaleMode::Aspect);
 }
 
@@ -117,7 +119,8 @@ TEST(WindowLayout, PictureInTheWindowForEachMode) {
         {ScaleMode::Integer, 300, 200, {17, 0, 266, 200}},  // smaller than one multiple: fitted
     };
     for (const Case& c : cases)
-        EXPECT_EQ(picture_rect(c.mode, c.w, c.h), c.expected) << c.w << "x" << c.h << " mode " << int(c.mode);
+        EXPECT_EQ(picture_rect(c.mode, c.w, c.h), c.expected)
+            << c.w << "x" << c.h << " mode " << int(c.mode);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST(Script, TypeHoldsShiftForCapitalsAndShiftedPunctuation) {
     auto events = parse_ok("type \"Hi!\"\n");
     // H: shift down, h down, h up, shift up; i: down, up; !: shift, 1, 1 up, shift up.
     std::vector<std::pair<ScriptOp, PcKey>> expected = {
-        {ScriptOp::Press, 0x2A},   {ScriptOp::Press, 0x23},   {ScriptOp::Release, 0x23},
-        {ScriptOp::Release, 0x2A}, {ScriptOp::Press, 0x17},   {ScriptOp::Release, 0x17},
-        {ScriptOp::Press, 0x2A},   {ScriptOp::Press, 0x02},   {ScriptOp::Release, 0x02},
+        {ScriptOp::Press, 0x2A},   {ScriptOp::Press, 0x23}, {ScriptOp::Release, 0x23},
+        {ScriptOp::Release, 0x2A}, {ScriptOp::Press, 0x17}, {ScriptOp::Release, 0x17},
+        {ScriptOp::Press, 0x2A},   {ScriptOp::Press, 0x02}, {ScriptOp::Release, 0x02},
         {ScriptOp::Release, 0x2A}, {ScriptOp::End, 0}};
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -68,14 +68,17 @@ TEST(Script, ErrorsNameTheLine) {
     EXPECT_EQ(parse_error("wait 1\n\njump 3\n"), "s.txt line 3: unknown command 'jump'");
     EXPECT_EQ(parse_error("press hyperspace\n"), "s.txt line 1: unknown key 'hyperspace'");
     EXPECT_EQ(parse_error("wait\n"), "s.txt line 1: wait needs a number of hundredths, not ''");
-    EXPECT_EQ(parse_error("wait -3\n"), "s.txt line 1: wait needs a number of hundredths, not '-3'");
+    EXPECT_EQ(parse_error("wait -3\n"),
+              "s.txt line 1: wait needs a number of hundredths, not '-3'");
     EXPECT_EQ(parse_error("tap 105\n"), "s.txt line 1: unknown key '105'");
     EXPECT_EQ(parse_error("snap\n"), "s.txt line 1: snap needs a file name");
     // Waits whose sum would overflow the clock.
-    EXPECT_EQ(parse_error("wait 9223372036854775807\n"), "s.txt line 1: the script runs longer than 1000 days");
+    EXPECT_EQ(parse_error("wait 9223372036854775807\n"),
+              "s.txt line 1: the script runs longer than 1000 days");
     EXPECT_EQ(parse_error("wait 99999999999999999999\n"),
               "s.txt line 1: wait needs a number of hundredths, not '99999999999999999999'");
-    EXPECT_EQ(parse_error("wait 8640000000\nwait 1\n"), "s.txt line 2: the script runs longer than 1000 days");
+    EXPECT_EQ(parse_error("wait 8640000000\nwait 1\n"),
+              "s.txt line 2: the script runs longer than 1000 days");
 }
 
 TEST(ScanCodes, NamesAndGameCodes) {
@@ -84,17 +87,50 @@ TEST(ScanCodes, NamesAndGameCodes) {
         PcKey key;
     };
     const Case cases[] = {
-        {"esc", 0x01},          {"ENTER", 0x1C},        {"28", 0x1C},          {"a", 0x1E},
-        {"7", 0x08},            {"0", 0x0B},            {"f1", 0x3B},          {"f10", 0x44},
-        {"f11", 0x57},          {"f12", 0x58},          {"87", 0x57},          {"88", 0x58},
-        {"89", 0x137},          {"90", 0x11D},          {"92", 0x138},         {"94", 0x148},
-        {"102", 0x153},         {"104", 0x15D},         {"left ctrl", 0x1D},   {"right_ctrl", 0x11D},
-        {"left shift", 0x2A},   {"right shift", 0x36},  {"space", 0x39},       {"caps lock", 0x3A},
-        {"alt", 0x38},          {"alt gr", 0x138},      {"home", 0x147},       {"arrow up", 0x148},
-        {"page up", 0x149},     {"arrow left", 0x14B},  {"arrow right", 0x14D}, {"end", 0x14F},
-        {"arrow down", 0x150},  {"page down", 0x151},   {"insert", 0x152},     {"delete", 0x153},
-        {"tab", 0x0F},          {"backspace", 0x0E},    {"keypad enter", 0x11C}, {"pause", kPcKeyPause},
-        {"f13", 0},             {"105", 0},             {"", 0},               {"nope", 0},
+        {"esc", 0x01},
+        {"ENTER", 0x1C},
+        {"28", 0x1C},
+        {"a", 0x1E},
+        {"7", 0x08},
+        {"0", 0x0B},
+        {"f1", 0x3B},
+        {"f10", 0x44},
+        {"f11", 0x57},
+        {"f12", 0x58},
+        {"87", 0x57},
+        {"88", 0x58},
+        {"89", 0x137},
+        {"90", 0x11D},
+        {"92", 0x138},
+        {"94", 0x148},
+        {"102", 0x153},
+        {"104", 0x15D},
+        {"left ctrl", 0x1D},
+        {"right_ctrl", 0x11D},
+        {"left shift", 0x2A},
+        {"right shift", 0x36},
+        {"space", 0x39},
+        {"caps lock", 0x3A},
+        {"alt", 0x38},
+        {"alt gr", 0x138},
+        {"home", 0x147},
+        {"arrow up", 0x148},
+        {"page up", 0x149},
+        {"arrow left", 0x14B},
+        {"arrow right", 0x14D},
+        {"end", 0x14F},
+        {"arrow down", 0x150},
+        {"page down", 0x151},
+        {"insert", 0x152},
+        {"delete", 0x153},
+        {"tab", 0x0F},
+        {"backspace", 0x0E},
+        {"keypad enter", 0x11C},
+        {"pause", kPcKeyPause},
+        {"f13", 0},
+        {"105", 0},
+        {"", 0},
+        {"nope", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pc_key_from_name(c.name), c.key) << c.name;
 }

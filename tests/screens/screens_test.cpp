@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "game/core/assets.h"
-#include "game/frame/game_flow.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
+#include "game/core/options.h"
 #include "game/core/random.h"
+#include "game/frame/game_flow.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/menus.h"
-#include "game/core/options.h"
 #include "game/screens/options_menu.h"
 #include "game/screens/selection.h"
 #include "game/screens/shop.h"
@@ -146,7 +146,7 @@ TEST(Selection, ScrollWindow) {
     struct Case {
         int sel, length, visible, lead, top;
     } cases[] = {
-        {9, 10, 7, 3, 3},  {0, 10, 7, 3, 0},  {5, 10, 7, 3, 2},  {20, 30, 15, 8, 12},
+        {9, 10, 7, 3, 3},    {0, 10, 7, 3, 0},  {5, 10, 7, 3, 2},   {20, 30, 15, 8, 12},
         {29, 30, 15, 8, 15}, {8, 30, 15, 8, 0}, {11, 12, 15, 8, 0}, {0, 0, 7, 3, 0},
     };
     for (const Case& c : cases)
@@ -221,7 +221,8 @@ TEST(LevelPages, TimeBonusArithmetic) {
     struct Case {
         int limit, elapsed, bonus;
     } cases[] = {
-        {100, 60, 250}, {100, 110, 0}, {100, 111, -4}, {100, 200, -449}, {100, 300, -500}, {95, 105, -2},
+        {100, 60, 250},   {100, 110, 0},    {100, 111, -4},
+        {100, 200, -449}, {100, 300, -500}, {95, 105, -2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(time_bonus(c.limit, c.elapsed), c.bonus) << c.limit << " " << c.elapsed;
@@ -246,7 +247,8 @@ TEST(Shop, SellPricesFollowTheDrawOrder) {
     compute_sell_prices();
     for (int k = 1; k <= 10; k++) {
         int cost = weapon_types[k].price;
-        EXPECT_EQ(sell_prices.weapons[k - 1], static_cast<int>(0.8 * cost - draws[k - 1] % (cost / 2)));
+        EXPECT_EQ(sell_prices.weapons[k - 1],
+                  static_cast<int>(0.8 * cost - draws[k - 1] % (cost / 2)));
         EXPECT_GT(sell_prices.weapons[k - 1], 0.3 * cost);
         EXPECT_LE(sell_prices.weapons[k - 1], 0.8 * cost);
     }
@@ -389,7 +391,8 @@ TEST(GameFlow, NewGameAndSurvivor) {
 TEST(Music, InGameTracksAlternateFromLevelToLevel) {
     MIDASstartup();
     reset_music();
-    const char* expected[4] = {"music\\mielip2.s3m", "music\\back.s3m", "music\\mielip2.s3m", "music\\back.s3m"};
+    const char* expected[4] = {"music\\mielip2.s3m", "music\\back.s3m", "music\\mielip2.s3m",
+                               "music\\back.s3m"};
     for (const char* track : expected) {
         EXPECT_STREQ(next_game_track(), track);
         kit_log_clear();
@@ -397,7 +400,9 @@ TEST(Music, InGameTracksAlternateFromLevelToLevel) {
         // The kit saw the request for that module (loaded, or refused when the file is absent).
         bool asked = false;
         for (const ModuleRecord& m : kit_module_log())
-            asked = asked || ((m.event == ModuleEvent::kLoad || m.event == ModuleEvent::kLoadFailed) && m.fileName == track);
+            asked =
+                asked || ((m.event == ModuleEvent::kLoad || m.event == ModuleEvent::kLoadFailed) &&
+                          m.fileName == track);
         EXPECT_TRUE(asked) << track;
     }
     // A menu track between levels does not disturb the turn.

@@ -58,7 +58,8 @@ TEST(SdlPads, PadsPluggedInWhileRunningWorkAtOnceAndLetGoWhenPulledOut) {
     turns();
     std::vector<PadChange> pressed = changes;
     std::sort(pressed.begin(), pressed.end());  // SDL's order within a turn is its own
-    ASSERT_EQ(pressed, (std::vector<PadChange>{{0, kPadA, true}, {1, kPadLeft, true}, {1, kPadLeftStickUp, true}}));
+    ASSERT_EQ(pressed, (std::vector<PadChange>{
+                           {0, kPadA, true}, {1, kPadLeft, true}, {1, kPadLeftStickUp, true}}));
     changes.clear();
     SDL_JoystickSetVirtualButton(one, SDL_CONTROLLER_BUTTON_A, 0);
     turns();
@@ -72,7 +73,8 @@ TEST(SdlPads, PadsPluggedInWhileRunningWorkAtOnceAndLetGoWhenPulledOut) {
     turns();
     std::vector<PadChange> released = changes;
     std::sort(released.begin(), released.end());
-    EXPECT_EQ(released, (std::vector<PadChange>{{1, kPadLeft, false}, {1, kPadLeftStickUp, false}}));
+    EXPECT_EQ(released,
+              (std::vector<PadChange>{{1, kPadLeft, false}, {1, kPadLeftStickUp, false}}));
 
     SDL_JoystickClose(one);
     pad_set_routine(nullptr);

@@ -11,14 +11,19 @@ TEST(ConfigDialog, QualityOfARateAndModeNames) {
         const char* quality;
     };
     const Case cases[] = {
-        {22050, false, "Very low (smallest CPU usage)"}, {32000, false, "Low"},
-        {44100, false, "Medium"},                        {32000, true, "High"},
-        {44100, true, "Very high (largest CPU usage)"},  {22050, true, "Custom"},
+        {22050, false, "Very low (smallest CPU usage)"},
+        {32000, false, "Low"},
+        {44100, false, "Medium"},
+        {32000, true, "High"},
+        {44100, true, "Very high (largest CPU usage)"},
+        {22050, true, "Custom"},
         {30000, false, "Custom"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(quality_presets()[static_cast<size_t>(quality_for_rate(c.rate, c.interpolating))].name,
-                     c.quality) << c.rate;
+        EXPECT_STREQ(
+            quality_presets()[static_cast<size_t>(quality_for_rate(c.rate, c.interpolating))].name,
+            c.quality)
+            << c.rate;
     EXPECT_EQ(output_mode_name(kOutput8Bit | kOutputMono), "8-bit mono");
     EXPECT_EQ(output_mode_name(kOutput8Bit | kOutputStereo), "8-bit stereo");
     EXPECT_EQ(output_mode_name(kOutput16Bit | kOutputMono), "16-bit mono");

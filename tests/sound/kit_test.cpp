@@ -14,8 +14,8 @@
 #include "sound/kit/sound_config.h"
 #include "sound/kit/sound_devices.h"
 #include "sound/kit/wav.h"
-#include "tests/support/test_support.h"
 #include "tests/sound/tiny_module.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ void pass_hundredths(uint32_t hundredths) {
 
 void write_file(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A sine of 16 frames a cycle at `amplitude` of full scale, `frames` long, as a 16-bit mono WAV.
@@ -37,7 +38,8 @@ void write_file(const char* name, const std::vector<uint8_t>& bytes) {
 void write_tone(const char* name, int rate, size_t frames, double amplitude) {
     std::vector<int16_t> s(frames);
     for (size_t i = 0; i < frames; ++i)
-        s[i] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(static_cast<double>(i) * M_PI / 8)));
+        s[i] = static_cast<int16_t>(
+            std::lround(amplitude * 32767 * std::sin(static_cast<double>(i) * M_PI / 8)));
     ASSERT_TRUE(write_wav_file(name, s.data(), frames, 1, rate, 16));
 }
 
@@ -150,17 +152,17 @@ TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     ASSERT_NE(play, 0u);
     MIDASsetMusicVolume(play, 63);
     EXPECT_EQ(kit_playing_module_file(), "TINY.S3M");
-    pass_hundredths(100);  // 0.00 - 1.00: music
+    pass_hundredths(100);                                      // 0.00 - 1.00: music
     MIDASplaySample(hit, kMidasAutoChannel, 0, 5512, 63, 64);  // half rate: 0.4 s, right
     pass_hundredths(100);  // 1.00 - 2.00: the hit, then music alone
     for (int i = 0; i < 4; ++i) MIDASplaySample(hit, kMidasAutoChannel, 0, 11025, 63, 0);
-    pass_hundredths(50);   // 2.00 - 2.50: everything at once, loud
+    pass_hundredths(50);  // 2.00 - 2.50: everything at once, loud
     MIDASsetMusicVolume(play, 0);
-    pass_hundredths(50);   // 2.50 - 3.00: silence at once
+    pass_hundredths(50);  // 2.50 - 3.00: silence at once
     MIDASsetMusicVolume(play, 63);
-    pass_hundredths(50);   // 3.00 - 3.50: music again
+    pass_hundredths(50);  // 3.00 - 3.50: music again
     MIDASstopModule(play);
-    pass_hundredths(50);   // 3.50 - 4.00: nothing
+    pass_hundredths(50);  // 3.50 - 4.00: nothing
     MIDASfreeModule(module);
     MIDASclose();
     platform_shutdown();
@@ -175,7 +177,7 @@ TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     const Channels music = rms(wav, 0.1, 0.9);
     EXPECT_GT(music.left + music.right, 0.02);
     const Channels with_hit = rms(wav, 1.05, 1.35);
-    EXPECT_GT(with_hit.right, music.right + 0.3);   // the hit is on the right, loud
+    EXPECT_GT(with_hit.right, music.right + 0.3);  // the hit is on the right, loud
     EXPECT_LT(std::fabs(with_hit.left - music.left), 0.05);
     const Channels after_hit = rms(wav, 1.5, 1.9);  // 0.4 s long, so over by 1.4 s
     EXPECT_NEAR(after_hit.right, music.right, 0.05);

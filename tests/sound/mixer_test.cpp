@@ -19,7 +19,8 @@ std::vector<float> render(Mixer& mixer, size_t frames) {
 
 size_t sounding_frames(const std::vector<float>& stereo) {
     size_t n = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i) n += (stereo[2 * i] != 0.0f || stereo[2 * i + 1] != 0.0f);
+    for (size_t i = 0; i < stereo.size() / 2; ++i)
+        n += (stereo[2 * i] != 0.0f || stereo[2 * i + 1] != 0.0f);
     return n;
 }
 
@@ -67,11 +68,11 @@ TEST(Mixer, VolumeAndPanningReachTheTwoSides) {
         float left, right;
     };
     const Case cases[] = {
-        {64, 0, 0.5f, 0.5f},         {63, 0, 0.5f * 63 / 64, 0.5f * 63 / 64},
-        {32, 0, 0.25f, 0.25f},       {0, 0, 0.0f, 0.0f},
-        {64, -64, 0.5f, 0.0f},       {64, 64, 0.0f, 0.5f},
-        {64, -32, 0.5f, 0.25f},      {64, 63, 0.5f / 64, 0.5f},
-        {64, -100, 0.5f, 0.0f},      {200, 0, 0.5f, 0.5f},
+        {64, 0, 0.5f, 0.5f},    {63, 0, 0.5f * 63 / 64, 0.5f * 63 / 64},
+        {32, 0, 0.25f, 0.25f},  {0, 0, 0.0f, 0.0f},
+        {64, -64, 0.5f, 0.0f},  {64, 64, 0.0f, 0.5f},
+        {64, -32, 0.5f, 0.25f}, {64, 63, 0.5f / 64, 0.5f},
+        {64, -100, 0.5f, 0.0f}, {200, 0, 0.5f, 0.5f},
     };
     const MixerSample s = constant_sample(100, 16384);
     for (const Case& c : cases) {
@@ -110,7 +111,8 @@ TEST(Mixer, AutomaticChannelsByPriorityThenAge) {
 std::vector<float> tone(int rate, double hz, double amplitude, size_t frames) {
     std::vector<float> v(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
-        v[2 * i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+        v[2 * i] = static_cast<float>(amplitude *
+                                      std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
         v[2 * i + 1] = 0.75f * v[2 * i];
     }
     return v;
@@ -119,7 +121,8 @@ std::vector<float> tone(int rate, double hz, double amplitude, size_t frames) {
 // Runs the limiter over the signal in blocks of the kit's size, then on over silence to flush it.
 std::vector<float> limited(Limiter& l, std::vector<float> v) {
     v.resize(v.size() + 2 * static_cast<size_t>(l.lookahead), 0.0f);
-    for (size_t at = 0; at < v.size() / 2; at += 1024) limiter_run(l, v.data() + 2 * at, std::min<size_t>(1024, v.size() / 2 - at));
+    for (size_t at = 0; at < v.size() / 2; at += 1024)
+        limiter_run(l, v.data() + 2 * at, std::min<size_t>(1024, v.size() / 2 - at));
     return v;
 }
 
@@ -131,7 +134,8 @@ TEST(Limiter, PassesAMixUnderTheCeilingUntouched) {
         const std::vector<float> out = limited(l, in);
         const size_t delay = static_cast<size_t>(l.lookahead);
         EXPECT_NEAR(static_cast<double>(delay) / rate, 0.003, 1.0 / rate) << rate;
-        for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i + 2 * delay], in[i]) << rate << " " << i;
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(out[i + 2 * delay], in[i]) << rate << " " << i;
     }
 }
 
@@ -151,7 +155,8 @@ TEST(Limiter, KeepsLoudMixesUnderTheCeilingWithoutFlatTopsOrJumps) {
         limiter_reset(l, rate);
         // A quiet lead-in, half a second loud, then the quiet tone the gain must come back to.
         std::vector<float> in = tone(rate, 220.0, 0.2, static_cast<size_t>(rate / 5));
-        const std::vector<float> loud = tone(rate, c.hz, c.amplitude, static_cast<size_t>(rate / 2));
+        const std::vector<float> loud =
+            tone(rate, c.hz, c.amplitude, static_cast<size_t>(rate / 2));
         const std::vector<float> quiet = tone(rate, 220.0, 0.2, static_cast<size_t>(rate));
         in.insert(in.end(), loud.begin(), loud.end());
         in.insert(in.end(), quiet.begin(), quiet.end());
@@ -166,7 +171,8 @@ TEST(Limiter, KeepsLoudMixesUnderTheCeilingWithoutFlatTopsOrJumps) {
             longest_flat = std::max(longest_flat, flat);
             // The gain, between neighbouring frames large enough to read it from.
             if (std::fabs(in[2 * i]) > 0.1f && std::fabs(in[2 * i - 2]) > 0.1f)
-                steepest = std::max(steepest, std::fabs(a / in[2 * i] - out[2 * (i + delay - 1)] / in[2 * i - 2]));
+                steepest = std::max(
+                    steepest, std::fabs(a / in[2 * i] - out[2 * (i + delay - 1)] / in[2 * i - 2]));
         }
         EXPECT_LE(peak, kMixCeiling * 1.00001f);
         EXPECT_GT(peak, kMixCeiling * 0.97f);  // limited, not turned down

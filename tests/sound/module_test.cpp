@@ -13,7 +13,8 @@ constexpr int kRate = 44100;
 
 double rms(const std::vector<float>& stereo, size_t first_frame, size_t frames) {
     double sum = 0;
-    for (size_t i = 2 * first_frame; i < 2 * (first_frame + frames); ++i) sum += stereo[i] * stereo[i];
+    for (size_t i = 2 * first_frame; i < 2 * (first_frame + frames); ++i)
+        sum += stereo[i] * stereo[i];
     return std::sqrt(sum / static_cast<double>(2 * frames));
 }
 

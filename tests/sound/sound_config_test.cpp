@@ -18,7 +18,8 @@ std::vector<uint8_t> file_bytes(const char* name) {
 
 void write_bytes(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -34,9 +35,9 @@ TEST(SoundConfig, TwentyEightLittleEndianBytes) {
     c.mixingRate = 44100;
     c.outputMode = kOutput16Bit | kOutputStereo;
     ASSERT_TRUE(write_sound_config("SOUND.CFG", c));
-    const std::vector<uint8_t> expected = {2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                           7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0,
-                                           10, 0, 0, 0};
+    const std::vector<uint8_t> expected = {2,    0,    0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 7, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
+                                           0x44, 0xAC, 0, 0, 10,   0,    0,    0};
     EXPECT_EQ(file_bytes("SOUND.CFG"), expected);
     SoundConfig back;
     ASSERT_TRUE(read_sound_config("sound.cfg", &back));  // the game's spelling finds setup's file

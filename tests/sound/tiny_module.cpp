@@ -24,20 +24,20 @@ std::vector<uint8_t> tiny_s3m() {
     std::memcpy(f.data(), "tiny", 4);
     f[0x1C] = 0x1A;
     f[0x1D] = 16;
-    put16(f, 0x20, 2);   // orders
-    put16(f, 0x22, 1);   // instruments
-    put16(f, 0x24, 1);   // patterns
+    put16(f, 0x20, 2);  // orders
+    put16(f, 0x22, 1);  // instruments
+    put16(f, 0x24, 1);  // patterns
     put16(f, 0x28, 0x1320);
-    put16(f, 0x2A, 2);   // unsigned samples
+    put16(f, 0x2A, 2);  // unsigned samples
     std::memcpy(f.data() + 0x2C, "SCRM", 4);
     f[0x30] = 64;
-    f[0x31] = 1;         // speed
-    f[0x32] = 255;       // tempo
-    f[0x33] = 0xB0;      // stereo, pre-amp 0x30
+    f[0x31] = 1;     // speed
+    f[0x32] = 255;   // tempo
+    f[0x33] = 0xB0;  // stereo, pre-amp 0x30
     f[0x34] = 16;
     std::memset(f.data() + 0x40, 0xFF, 32);
-    f[0x40] = 0;         // L1
-    f[0x60] = 0;         // order 0 = pattern 0
+    f[0x40] = 0;  // L1
+    f[0x60] = 0;  // order 0 = pattern 0
     f[0x61] = 255;
     put16(f, 0x62, kSampleHeader / 16);
     put16(f, 0x64, kPattern / 16);
@@ -61,6 +61,7 @@ std::vector<uint8_t> tiny_s3m() {
     for (int row = 1; row < 64; ++row) pattern.push_back(0);
     put16(pattern, 0, static_cast<uint16_t>(pattern.size()));
     std::memcpy(f.data() + kPattern, pattern.data(), pattern.size());
-    for (uint32_t i = 0; i < kSampleFrames; ++i) f[kSampleData + i] = (i / 16) % 2 ? 128 + 80 : 128 - 80;
+    for (uint32_t i = 0; i < kSampleFrames; ++i)
+        f[kSampleData + i] = (i / 16) % 2 ? 128 + 80 : 128 - 80;
     return f;
 }

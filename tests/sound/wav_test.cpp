@@ -43,7 +43,7 @@ TEST(Wav, EightBitIsUnsignedAndPadded) {
     const std::vector<uint8_t> file = encode_wav(frames, 5, 1, 11025, 8);
     ASSERT_EQ(file.size(), 44u + 5u + 1u);  // odd data size gets its pad byte
     EXPECT_EQ(file[4] | (file[5] << 8), 36 + 6);
-    EXPECT_EQ(file[40], 5);                 // data size excludes the pad
+    EXPECT_EQ(file[40], 5);  // data size excludes the pad
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 44, file.begin() + 49),
               (std::vector<uint8_t>{128, 255, 0, 129, 127}));
     WavSound wav;
@@ -118,7 +118,8 @@ TEST(Wav, MalformedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"not RIFF", [](std::vector<uint8_t>& f) { f[0] = 'X'; }},
         {"not WAVE", [](std::vector<uint8_t>& f) { f[8] = 'X'; }},
-        {"RIFF size past end", [](std::vector<uint8_t>& f) { put32(f, 4, static_cast<uint32_t>(f.size())); }},
+        {"RIFF size past end",
+         [](std::vector<uint8_t>& f) { put32(f, 4, static_cast<uint32_t>(f.size())); }},
         {"RIFF size huge", [](std::vector<uint8_t>& f) { put32(f, 4, 0xFFFFFFF0u); }},
         {"fmt size past end", [](std::vector<uint8_t>& f) { put32(f, 16, 0x7FFFFFFFu); }},
         {"fmt too short", [](std::vector<uint8_t>& f) { put32(f, 16, 14); }},

@@ -27,7 +27,8 @@ double rms(const std::vector<float>& v, size_t begin, size_t end) {
 
 double max_step(const std::vector<float>& v, size_t begin, size_t end) {
     double m = 0.0;
-    for (size_t i = begin + 1; i < end; ++i) m = std::max(m, std::fabs(static_cast<double>(v[i]) - v[i - 1]));
+    for (size_t i = begin + 1; i < end; ++i)
+        m = std::max(m, std::fabs(static_cast<double>(v[i]) - v[i - 1]));
     return m;
 }
 
@@ -64,25 +65,30 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
     // The first pass and some seconds of the second.
     r = render_module(bytes, r.duration + 8.0, kRate);
     const size_t loop = r.pass_frames;
-    EXPECT_NEAR(static_cast<double>(loop) / kRate, r.duration, 0.1);  // libopenmpt's estimate is close
-    ASSERT_EQ(r.left.size(), static_cast<size_t>((r.duration + 8.0) * kRate)) << "playback stopped at the loop";
+    EXPECT_NEAR(static_cast<double>(loop) / kRate, r.duration,
+                0.1);  // libopenmpt's estimate is close
+    ASSERT_EQ(r.left.size(), static_cast<size_t>((r.duration + 8.0) * kRate))
+        << "playback stopped at the loop";
     ASSERT_GT(r.left.size(), loop + static_cast<size_t>(6.5 * kRate));
 
     double peak = 0.0;
     for (const auto* side : {&r.left, &r.right})
         for (float v : *side) peak = std::max(peak, std::fabs(static_cast<double>(v)));
     const double level = rms(r.left, 0, loop);
-    std::printf("%-11s %.2f s  %d channels  %zu bytes  peak %.3f (%.1f dBFS)  RMS %.3f\n", kMusicFiles[index],
-                r.duration, r.channels, bytes.size(), peak, 20.0 * std::log10(peak), level);
+    std::printf("%-11s %.2f s  %d channels  %zu bytes  peak %.3f (%.1f dBFS)  RMS %.3f\n",
+                kMusicFiles[index], r.duration, r.channels, bytes.size(), peak,
+                20.0 * std::log10(peak), level);
     EXPECT_LT(peak, 1.0);
     EXPECT_GT(level, 0.03);
 
     // No gap: the music keeps its level across the seam, 50 ms at a time.
     const size_t w = kRate / 20;
     for (size_t at = loop - 10 * w; at < loop + 10 * w; at += w)
-        EXPECT_GT(rms(r.left, at, at + w), 0.1 * level) << "quiet at " << static_cast<double>(at) / kRate << " s";
+        EXPECT_GT(rms(r.left, at, at + w), 0.1 * level)
+            << "quiet at " << static_cast<double>(at) / kRate << " s";
     // No click: the sharpest step at the seam is no sharper than what the song does anyway.
-    const double seam = std::max(max_step(r.left, loop - w, loop + w), max_step(r.right, loop - w, loop + w));
+    const double seam =
+        std::max(max_step(r.left, loop - w, loop + w), max_step(r.right, loop - w, loop + w));
     const double body = std::max(max_step(r.left, 0, loop), max_step(r.right, 0, loop));
     EXPECT_LE(seam, body);
     // The intro plays once: the loop lands on the first section in which every part plays, and
@@ -119,13 +125,16 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
     // So the level does not drop at the loop: the six seconds after it against the six before.
     const size_t six = static_cast<size_t>(6.0 * kRate);
     const double before = rms(r.left, loop - six, loop), after = rms(r.left, loop, loop + six);
-    std::printf("%-11s loops to order %zu at %.2f s; level %.1f dB before the loop, %.1f dB after\n", kMusicFiles[index],
-                body_order, body_seconds, 20.0 * std::log10(before), 20.0 * std::log10(after));
+    std::printf(
+        "%-11s loops to order %zu at %.2f s; level %.1f dB before the loop, %.1f dB after\n",
+        kMusicFiles[index], body_order, body_seconds, 20.0 * std::log10(before),
+        20.0 * std::log10(after));
     EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 1.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, Music, ::testing::Values(0, 1, 2),
-                         [](const auto& param_info) { return std::string(kMusicFiles[param_info.param]).substr(0, 4); });
+INSTANTIATE_TEST_SUITE_P(Modules, Music, ::testing::Values(0, 1, 2), [](const auto& param_info) {
+    return std::string(kMusicFiles[param_info.param]).substr(0, 4);
+});
 
 TEST(MusicFiles, GeneratorWritesTheSameBytesEveryRunAndTheKitPlaysThem) {
     const std::string dir = make_temp_dir("sounddata_music");
@@ -154,14 +163,17 @@ double measure_pitch(const std::vector<float>& v, size_t begin, size_t length) {
     std::vector<double> c(static_cast<size_t>(max_lag + 2), 0.0);
     for (int lag = min_lag; lag <= max_lag + 1; ++lag) {
         double s = 0.0;
-        for (size_t i = begin; i < begin + length; ++i) s += static_cast<double>(v[i]) * v[i + static_cast<size_t>(lag)];
+        for (size_t i = begin; i < begin + length; ++i)
+            s += static_cast<double>(v[i]) * v[i + static_cast<size_t>(lag)];
         c[static_cast<size_t>(lag)] = s;
     }
     // The first lag whose correlation comes close to the best: the fundamental, not a multiple.
     double best = 0.0;
-    for (int lag = min_lag; lag <= max_lag; ++lag) best = std::max(best, c[static_cast<size_t>(lag)]);
+    for (int lag = min_lag; lag <= max_lag; ++lag)
+        best = std::max(best, c[static_cast<size_t>(lag)]);
     for (int lag = min_lag + 1; lag <= max_lag; ++lag) {
-        const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)], d = c[static_cast<size_t>(lag + 1)];
+        const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)],
+                     d = c[static_cast<size_t>(lag + 1)];
         if (b >= a && b >= d && b > 0.9 * best) {
             const double shift = 0.5 * (a - d) / (a - 2.0 * b + d);
             return kRate / (lag + shift);
@@ -173,7 +185,8 @@ double measure_pitch(const std::vector<float>& v, size_t begin, size_t length) {
 // What the tracker's period rule makes of a note: ST3 periods, truncated as players do.
 double tracker_hz(int key, uint32_t c2spd, int cycle) {
     const int octave = key / 12 - 1;
-    const long period = static_cast<long>(8363.0 * 16 * kTable[key % 12] / (c2spd * std::pow(2.0, octave)));
+    const long period =
+        static_cast<long>(8363.0 * 16 * kTable[key % 12] / (c2spd * std::pow(2.0, octave)));
     return 14317056.0 / period / cycle;
 }
 
@@ -185,9 +198,12 @@ TEST(Instruments, PlayTheWrittenNoteAndLoopWithoutAJump) {
         int cycle;  // frames per cycle at C-4
     };
     const Case cases[] = {
-        {"bass", make_bass("b", 0.3, 1.5, 0.2, 1), 45, 64},    {"pad", make_pad("p", 0.3, 0.3, 2), 69, 48},
-        {"lead", make_lead("l", 0.5, 0.5, 3), 81, 32},         {"soft lead", make_soft_lead("s", 4), 81, 32},
-        {"stab", make_stab("t", 5), 64, 48},                   {"piano", make_epiano("e", 6), 69, 48},
+        {"bass", make_bass("b", 0.3, 1.5, 0.2, 1), 45, 64},
+        {"pad", make_pad("p", 0.3, 0.3, 2), 69, 48},
+        {"lead", make_lead("l", 0.5, 0.5, 3), 81, 32},
+        {"soft lead", make_soft_lead("s", 4), 81, 32},
+        {"stab", make_stab("t", 5), 64, 48},
+        {"piano", make_epiano("e", 6), 69, 48},
         {"pluck", make_pluck("k", 0.5, 0.4, 7), 69, 32},
     };
     for (const Case& c : cases) {
@@ -209,10 +225,12 @@ TEST(Instruments, PlayTheWrittenNoteAndLoopWithoutAJump) {
         EXPECT_NEAR(measure_pitch(r.left, kRate / 2, 8192) / expected, 1.0, 0.003);
 
         if (c.sample.loop) {
-            // The frame after the loop end is the loop start: the step across must look like any other.
+            // The frame after the loop end is the loop start: the step across must look like any
+            // other.
             const std::vector<int16_t>& p = c.sample.pcm;
             int steepest = 0;
-            for (size_t i = c.sample.loop_begin + 1; i < c.sample.loop_end; ++i) steepest = std::max(steepest, std::abs(p[i] - p[i - 1]));
+            for (size_t i = c.sample.loop_begin + 1; i < c.sample.loop_end; ++i)
+                steepest = std::max(steepest, std::abs(p[i] - p[i - 1]));
             EXPECT_LE(std::abs(p[c.sample.loop_begin] - p[c.sample.loop_end - 1]), steepest);
         }
     }

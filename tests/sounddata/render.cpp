@@ -26,7 +26,8 @@ Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int ra
             once.ctl_set_text("play.at_end", "stop");
             std::vector<float> scratch(4096);
             size_t got = 0;
-            while ((got = once.read(rate, scratch.size(), scratch.data())) > 0) out.pass_frames += got;
+            while ((got = once.read(rate, scratch.size(), scratch.data())) > 0)
+                out.pass_frames += got;
         }
         out.duration = mod.get_duration_seconds();
         out.channels = mod.get_num_channels();
@@ -37,7 +38,8 @@ Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int ra
         size_t done = 0;
         while (done < frames) {
             const size_t want = std::min<size_t>(4096, frames - done);
-            const size_t got = mod.read(rate, want, out.left.data() + done, out.right.data() + done);
+            const size_t got =
+                mod.read(rate, want, out.left.data() + done, out.right.data() + done);
             if (got == 0) break;
             done += got;
         }

@@ -7,9 +7,9 @@
 
 struct Rendered {
     bool loaded = false;
-    std::string log;          // everything libopenmpt reported while loading
-    double duration = 0.0;    // seconds until the song loops
-    size_t pass_frames = 0;   // frames of one pass at the render rate: where the loop begins
+    std::string log;         // everything libopenmpt reported while loading
+    double duration = 0.0;   // seconds until the song loops
+    size_t pass_frames = 0;  // frames of one pass at the render rate: where the loop begins
     int channels = 0;
     std::vector<float> left;  // mono sum would hide panning faults: both sides are kept
     std::vector<float> right;

@@ -20,7 +20,8 @@ std::vector<int16_t> sine_cycles(int frames, int cycles) {
     std::vector<int16_t> out;
     for (int c = 0; c < cycles; ++c)
         for (int i = 0; i < frames; ++i)
-            out.push_back(static_cast<int16_t>(std::lround(20000.0 * std::sin(2.0 * M_PI * i / frames))));
+            out.push_back(
+                static_cast<int16_t>(std::lround(20000.0 * std::sin(2.0 * M_PI * i / frames))));
     return out;
 }
 
@@ -88,13 +89,14 @@ TEST(S3mWriter, LayoutFollowsTheTrackerFormat) {
         EXPECT_EQ(b[header], 1);
         EXPECT_EQ(std::memcmp(b.data() + header + 0x4C, "SCRS", 4), 0);
         EXPECT_EQ(b[header + 0x1F] & 4, 4);  // 16-bit
-        const size_t data = (static_cast<size_t>(b[header + 0x0D]) << 20) | (static_cast<size_t>(u16(b, header + 0x0E)) << 4);
+        const size_t data = (static_cast<size_t>(b[header + 0x0D]) << 20) |
+                            (static_cast<size_t>(u16(b, header + 0x0E)) << 4);
         // Unsigned 16-bit: the first frame of a sine is 0, stored as 0x8000.
         EXPECT_EQ(u16(b, data), 0x8000);
     }
     const size_t pattern = static_cast<size_t>(u16(b, 0x68)) * 16;
     EXPECT_EQ(u16(b, pattern), 2 + 4 + 5 + 64);  // row 0 holds two entries, every row ends in 0
-    EXPECT_EQ(b[pattern + 2], 0x20 | 0x40);  // channel 0, note + volume
+    EXPECT_EQ(b[pattern + 2], 0x20 | 0x40);      // channel 0, note + volume
 }
 
 TEST(S3mWriter, LibopenmptReadsWhatWasWritten) {
@@ -111,13 +113,20 @@ TEST(S3mWriter, LibopenmptReadsWhatWasWritten) {
     EXPECT_EQ(mod.get_order_pattern(0), 0);
     EXPECT_EQ(mod.get_order_pattern(2), 1);
     // OpenMPT names octaves one higher than ST3 (its C-5 is ST3's C-4) and shows volumes in hex.
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note), "C-5");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_instrument), "01");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_volume), "30");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_note), "A-5");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_effect), "D");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_parameter), "04");
-    EXPECT_EQ(mod.format_pattern_row_channel_command(1, 63, 2, openmpt::module::command_effect), "B");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note),
+              "C-5");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_instrument),
+              "01");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_volume),
+              "30");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_note),
+              "A-5");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_effect),
+              "D");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(0, 0, 1, openmpt::module::command_parameter),
+              "04");
+    EXPECT_EQ(mod.format_pattern_row_channel_command(1, 63, 2, openmpt::module::command_effect),
+              "B");
     // Two patterns of 64 rows at speed 6, tempo 125: 0.12 s a row.
     EXPECT_NEAR(mod.get_duration_seconds(), 2 * 64 * 0.12, 0.01);
 }
@@ -129,13 +138,15 @@ TEST(S3mWriter, LoopedSampleSustainsAndOneShotEnds) {
     Rendered held = render_module(encode_s3m(m, &error), 3.0);
     ASSERT_TRUE(held.loaded);
     double tail = 0.0;
-    for (size_t i = held.left.size() - 4410; i < held.left.size(); ++i) tail = std::max(tail, std::fabs(static_cast<double>(held.left[i])));
+    for (size_t i = held.left.size() - 4410; i < held.left.size(); ++i)
+        tail = std::max(tail, std::fabs(static_cast<double>(held.left[i])));
     EXPECT_GT(tail, 0.05);
 
     m.patterns[0].at(0, 0).instrument = 2;  // the one-shot lasts 200 cycles, under a second
     Rendered shot = render_module(encode_s3m(m, &error), 3.0);
     double end = 0.0;
-    for (size_t i = shot.left.size() - 4410; i < shot.left.size(); ++i) end = std::max(end, std::fabs(static_cast<double>(shot.left[i])));
+    for (size_t i = shot.left.size() - 4410; i < shot.left.size(); ++i)
+        end = std::max(end, std::fabs(static_cast<double>(shot.left[i])));
     EXPECT_LT(end, 1e-4);
 }
 
@@ -156,7 +167,10 @@ TEST(S3mWriter, EveryKindOfCellRoundTrips) {
     for (S3mPattern& p : m.patterns) {
         for (S3mCell& c : p.cells) {
             const uint32_t r = next();
-            if (r & 1) c.note = (r & 2) ? kS3mNoteCut : s3m_note(1 + static_cast<int>(next() % 7), static_cast<int>(next() % 12));
+            if (r & 1)
+                c.note = (r & 2) ? kS3mNoteCut
+                                 : s3m_note(1 + static_cast<int>(next() % 7),
+                                            static_cast<int>(next() % 12));
             if (r & 4) c.instrument = static_cast<uint8_t>(1 + next() % 2);
             if (r & 8) c.volume = static_cast<int>(next() % 65);
             if (r & 16) {
@@ -174,19 +188,32 @@ TEST(S3mWriter, EveryKindOfCellRoundTrips) {
         for (int row = 0; row < kS3mRows; ++row) {
             for (int ch = 0; ch < 8; ++ch) {
                 const S3mCell& c = m.patterns[static_cast<size_t>(pat)].at(row, ch);
-                SCOPED_TRACE(testing::Message() << "pattern " << pat << " row " << row << " channel " << ch);
-                const int note = mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_note);
-                // OpenMPT numbers notes from C-0 = 1, an octave above ST3's; 254 is its note cut too.
-                const int expected = c.note == kS3mNoNote ? 0 : c.note == kS3mNoteCut ? 254 : 13 + 12 * (c.note >> 4) + (c.note & 15);
+                SCOPED_TRACE(testing::Message()
+                             << "pattern " << pat << " row " << row << " channel " << ch);
+                const int note = mod.get_pattern_row_channel_command(pat, row, ch,
+                                                                     openmpt::module::command_note);
+                // OpenMPT numbers notes from C-0 = 1, an octave above ST3's; 254 is its note cut
+                // too.
+                const int expected = c.note == kS3mNoNote ? 0
+                                     : c.note == kS3mNoteCut
+                                         ? 254
+                                         : 13 + 12 * (c.note >> 4) + (c.note & 15);
                 EXPECT_EQ(note, expected);
-                EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_instrument), c.instrument);
+                EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch,
+                                                              openmpt::module::command_instrument),
+                          c.instrument);
                 if (c.volume >= 0) {
-                    EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_volume), c.volume);
+                    EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch,
+                                                                  openmpt::module::command_volume),
+                              c.volume);
                 }
-                const std::string effect = mod.format_pattern_row_channel_command(pat, row, ch, openmpt::module::command_effect);
+                const std::string effect = mod.format_pattern_row_channel_command(
+                    pat, row, ch, openmpt::module::command_effect);
                 if (c.command != 0) {
                     EXPECT_EQ(effect, std::string(1, static_cast<char>('A' + c.command - 1)));
-                    EXPECT_EQ(mod.get_pattern_row_channel_command(pat, row, ch, openmpt::module::command_parameter), c.info);
+                    EXPECT_EQ(mod.get_pattern_row_channel_command(
+                                  pat, row, ch, openmpt::module::command_parameter),
+                              c.info);
                 } else {
                     EXPECT_TRUE(effect.empty() || effect == ".") << effect;
                 }

@@ -27,9 +27,9 @@ struct Expect {
 // retrigger, an explosion rolls on, the shotgun booms longer than the pistol cracks, and the death
 // cry, heard with nearly every kill, is short.
 constexpr Expect kExpected[] = {
-    {"pistol.wav", 0.12, 0.35}, {"rifle.wav", 0.4, 0.8},  {"explo.wav", 0.8, 2.5},
-    {"death.wav", 0.25, 0.5},   {"klik.wav", 0.02, 0.1},  {"hit.wav", 0.1, 0.4},
-    {"sinko.wav", 0.2, 0.7},    {"woosh.wav", 0.5, 1.5},  {"flame.wav", 0.26, 0.6},
+    {"pistol.wav", 0.12, 0.35}, {"rifle.wav", 0.4, 0.8}, {"explo.wav", 0.8, 2.5},
+    {"death.wav", 0.25, 0.5},   {"klik.wav", 0.02, 0.1}, {"hit.wav", 0.1, 0.4},
+    {"sinko.wav", 0.2, 0.7},    {"woosh.wav", 0.5, 1.5}, {"flame.wav", 0.26, 0.6},
 };
 
 // Loudness as the ear takes a short effect: the RMS of its loudest 50 ms, in dBFS.
@@ -38,7 +38,8 @@ double loudness_db(const WavSound& w) {
     double best = 0.0;
     for (size_t at = 0; at + window <= w.frames(); at += std::max<size_t>(1, window / 8)) {
         double p = 0.0;
-        for (size_t n = at; n < at + window; ++n) p += (w.samples[n] / 32768.0) * (w.samples[n] / 32768.0);
+        for (size_t n = at; n < at + window; ++n)
+            p += (w.samples[n] / 32768.0) * (w.samples[n] / 32768.0);
         best = std::max(best, p / static_cast<double>(window));
     }
     return 10.0 * std::log10(best);
@@ -57,8 +58,10 @@ Spectrum spectrum_of(const WavSound& w, double seconds) {
     for (size_t k = 1; k < n / 2; ++k) {
         double re = 0.0, im = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
-            const double phase = 2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n);
+            const double window =
+                0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            const double phase =
+                2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n);
             re += window * w.samples[i] * std::cos(phase);
             im -= window * w.samples[i] * std::sin(phase);
         }
@@ -79,7 +82,8 @@ double sounding_seconds(const WavSound& w) {
     std::vector<double> level;
     for (size_t at = 0; at + window <= w.frames(); at += window) {
         double p = 0.0;
-        for (size_t n = at; n < at + window; ++n) p += static_cast<double>(w.samples[n]) * w.samples[n];
+        for (size_t n = at; n < at + window; ++n)
+            p += static_cast<double>(w.samples[n]) * w.samples[n];
         level.push_back(p);
     }
     const double loudest = *std::max_element(level.begin(), level.end());
@@ -122,7 +126,8 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
 
         double peak = 0.0, sum = 0.0, power = 0.0;
         size_t first_loud = w.frames();
-        for (size_t n = 0; n < w.frames(); ++n) peak = std::max(peak, std::fabs(w.samples[n] / 32768.0));
+        for (size_t n = 0; n < w.frames(); ++n)
+            peak = std::max(peak, std::fabs(w.samples[n] / 32768.0));
         for (size_t n = 0; n < w.frames(); ++n) {
             const double v = w.samples[n] / 32768.0;
             sum += v;
@@ -131,10 +136,10 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
         }
         const double mean = sum / static_cast<double>(w.frames());
         const double rms = std::sqrt(power / static_cast<double>(w.frames()));
-        std::printf("%-11s %5d Hz  %.3f s  peak %.3f (%.1f dBFS)  RMS %.3f  DC %+.5f\n", d.file, w.rate, seconds,
-                    peak, 20.0 * std::log10(peak), rms, mean);
-        EXPECT_LT(peak, 0.9);                  // never clips, even resampled
-        EXPECT_GT(loudness_db(w), -18.0);      // and is not lost under the music
+        std::printf("%-11s %5d Hz  %.3f s  peak %.3f (%.1f dBFS)  RMS %.3f  DC %+.5f\n", d.file,
+                    w.rate, seconds, peak, 20.0 * std::log10(peak), rms, mean);
+        EXPECT_LT(peak, 0.9);              // never clips, even resampled
+        EXPECT_GT(loudness_db(w), -18.0);  // and is not lost under the music
         EXPECT_LT(std::fabs(mean), 0.005);
         // Fast attack: a quarter of the peak within 50 ms.
         EXPECT_LT(static_cast<double>(first_loud) / w.rate, 0.05);
@@ -142,7 +147,8 @@ TEST_F(Samples, EachReadsBackAndSoundsClean) {
         EXPECT_LT(std::fabs(w.samples.front() / 32768.0), 0.02);
         EXPECT_LT(std::fabs(w.samples.back() / 32768.0), 0.02);
         double tail = 0.0;
-        for (size_t n = w.frames() - w.frames() / 20; n < w.frames(); ++n) tail = std::max(tail, std::fabs(w.samples[n] / 32768.0));
+        for (size_t n = w.frames() - w.frames() / 20; n < w.frames(); ++n)
+            tail = std::max(tail, std::fabs(w.samples[n] / 32768.0));
         EXPECT_LT(tail, 0.2 * peak) << "the last 5% should have died away";
     }
 }
@@ -157,7 +163,8 @@ TEST_F(Samples, LevelsFollowTheRoles) {
         double p = 0.0;
         for (int16_t v : w.samples) p += (v / 32768.0) * (v / 32768.0);
         rms[d.file] = 10.0 * std::log10(p / static_cast<double>(w.frames()));
-        std::printf("%-11s loudness %6.1f dBFS  RMS %6.1f dBFS\n", d.file, loud[d.file], rms[d.file]);
+        std::printf("%-11s loudness %6.1f dBFS  RMS %6.1f dBFS\n", d.file, loud[d.file],
+                    rms[d.file]);
     }
     // The explosion and the shotgun on top, together.
     const double top = std::max(loud["explo.wav"], loud["rifle.wav"]);
@@ -188,9 +195,11 @@ TEST_F(Samples, PistolCracksAndShotgunBooms) {
     ASSERT_TRUE(read_wav_file(path("rifle.wav"), &shotgun, nullptr));
     const Spectrum p = spectrum_of(pistol, 0.1), s = spectrum_of(shotgun, 0.1);
     const double p_len = sounding_seconds(pistol), s_len = sounding_seconds(shotgun);
-    std::printf("pistol: centre %.0f Hz, %.0f%% below 200 Hz, %.2f s; shotgun: centre %.0f Hz, %.0f%% below 200 Hz, "
-                "%.2f s\n",
-                p.centroid, 100 * p.low_share, p_len, s.centroid, 100 * s.low_share, s_len);
+    std::printf(
+        "pistol: centre %.0f Hz, %.0f%% below 200 Hz, %.2f s; shotgun: centre %.0f Hz, %.0f%% "
+        "below 200 Hz, "
+        "%.2f s\n",
+        p.centroid, 100 * p.low_share, p_len, s.centroid, 100 * s.low_share, s_len);
     // The pistol is bright, with little low end; the shotgun's weight is in the boom.
     EXPECT_GT(p.centroid, 1000.0);
     EXPECT_LT(p.low_share, 0.1);
@@ -226,7 +235,9 @@ TEST_F(Samples, SdlReadsTheSameFrames) {
         SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromFile(path(d.file).c_str(), "rb"), 1, &format, &buffer, &length), nullptr)
+        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromFile(path(d.file).c_str(), "rb"), 1, &format, &buffer,
+                                 &length),
+                  nullptr)
             << SDL_GetError();
         EXPECT_EQ(format.format, AUDIO_S16LSB);
         EXPECT_EQ(format.channels, 1);
@@ -244,7 +255,8 @@ TEST_F(Samples, SameBytesOnEveryRun) {
     for (size_t i = 0; i < kSampleDesigns.size(); ++i) {
         const std::vector<int16_t> pcm = make_sample(i);
         EXPECT_EQ(pcm, make_sample(i));
-        EXPECT_EQ(read_bytes(path(kSampleDesigns[i].file)), encode_wav(pcm.data(), pcm.size(), 1, kSampleDesigns[i].rate, 16));
+        EXPECT_EQ(read_bytes(path(kSampleDesigns[i].file)),
+                  encode_wav(pcm.data(), pcm.size(), 1, kSampleDesigns[i].rate, 16));
     }
 }
 

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/palette_tables.h"
+#include "game/graphics/text.h"
 #include "game/input/key_table.h"
 #include "sound/kit/sound_config.h"
 
@@ -33,13 +33,14 @@ namespace {
 struct TemporaryDirectories : ::testing::Environment {
     std::vector<std::string> made;
     void TearDown() override {
-        if (::testing::UnitTest::GetInstance()->Failed() || std::getenv("QZ_KEEP_TEST_DIRS")) return;
+        if (::testing::UnitTest::GetInstance()->Failed() || std::getenv("QZ_KEEP_TEST_DIRS"))
+            return;
         std::error_code ignored;
         for (const std::string& dir : made) fs::remove_all(dir, ignored);
     }
 };
-TemporaryDirectories* const temporary_directories =
-    static_cast<TemporaryDirectories*>(::testing::AddGlobalTestEnvironment(new TemporaryDirectories));
+TemporaryDirectories* const temporary_directories = static_cast<TemporaryDirectories*>(
+    ::testing::AddGlobalTestEnvironment(new TemporaryDirectories));
 
 }  // namespace
 
@@ -63,12 +64,14 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 namespace {
@@ -81,7 +84,8 @@ void write_picture(const std::string& dir, const char* name, int width, int heig
 
 std::vector<uint8_t> grey_palette() {
     std::vector<uint8_t> colours(768);
-    for (int i = 0; i < 256; ++i) colours[3 * i] = colours[3 * i + 1] = colours[3 * i + 2] = static_cast<uint8_t>(i / 4);
+    for (int i = 0; i < 256; ++i)
+        colours[3 * i] = colours[3 * i + 1] = colours[3 * i + 2] = static_cast<uint8_t>(i / 4);
     return colours;
 }
 
@@ -103,9 +107,11 @@ std::vector<uint8_t> us_key_table() {
                      0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x5C, 0x5D};
     const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
     const int starts[] = {2, 16, 30, 43};
-    for (int code = 0; code < kKeyTableEntries; ++code) keys.plain[code] = static_cast<uint16_t>(code << 8);
+    for (int code = 0; code < kKeyTableEntries; ++code)
+        keys.plain[code] = static_cast<uint16_t>(code << 8);
     for (int r = 0; r < 4; ++r)
-        for (int i = 0; rows[r][i]; ++i) keys.plain[starts[r] + i] = static_cast<uint8_t>(rows[r][i]);
+        for (int i = 0; rows[r][i]; ++i)
+            keys.plain[starts[r] + i] = static_cast<uint8_t>(rows[r][i]);
     keys.plain[1] = 27;
     keys.plain[28] = 13;
     keys.plain[57] = ' ';
@@ -141,7 +147,8 @@ void write_fixture_game_dir(const std::string& dir) {
     std::vector<uint8_t> colours = grey_palette();
     write_picture(dir, "floor1.kvp", 320, 200, 20, colours);
     write_picture(dir, "walls1.kvp", 320, 200, 40, colours);
-    for (int k = 0; k < 7; ++k) write_picture(dir, ("enemy" + std::to_string(k) + ".kvp").c_str(), 928, 232, 0, colours);
+    for (int k = 0; k < 7; ++k)
+        write_picture(dir, ("enemy" + std::to_string(k) + ".kvp").c_str(), 928, 232, 0, colours);
     write_picture(dir, "rambo2.kvp", 928, 667, 0, colours);
     write_picture(dir, "bodyp.kvp", 320, 20, 0, colours);
     write_picture(dir, "effects.kvp", 320, 82, 0, colours);
@@ -248,7 +255,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 BackgroundProgram start_built_program(const std::string& name, const std::vector<std::string>& args,
-                                      const std::string& dir, const std::map<std::string, std::string>& env,
+                                      const std::string& dir,
+                                      const std::map<std::string, std::string>& env,
                                       bool headless) {
     BackgroundProgram started;
     started.outPath = dir + "/" + name + ".out";
@@ -364,7 +372,8 @@ std::string shared_generated_game_dir() {
 std::string generated_game_dir() {
     if (!generated_dir_cache.empty()) return generated_dir_cache;
     std::string dir = make_temp_dir("game");
-    fs::copy(shared_generated_game_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(shared_generated_game_dir(), dir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     generated_dir_cache = dir;
     return dir;
 }

@@ -65,8 +65,8 @@ struct BackgroundProgram {
 // Starts a program of the build in dir with the environment changes (a value of "" unsets the
 // variable); QZ_PLATFORM=headless only when `headless`. Standard input is /dev/null.
 BackgroundProgram start_built_program(const std::string& name, const std::vector<std::string>& args,
-                                      const std::string& dir, const std::map<std::string, std::string>& env,
-                                      bool headless);
+                                      const std::string& dir,
+                                      const std::map<std::string, std::string>& env, bool headless);
 // Waits up to `seconds` of wall time for the program to end: its status as RunResult has it, or
 // -1 if it still runs (it is then left running).
 int wait_for_program(const BackgroundProgram& program, double seconds);

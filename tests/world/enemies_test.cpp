@@ -15,7 +15,10 @@ TEST_F(EnemiesTest, TurnsTheShorterWayAndSnapsWithinSevenDegrees) {
     struct Case {
         int from, to, frames;
         int second;  // angle after the first frame
-    } cases[] = {{0, 100, 12, 8}, {10, 350, 2, 2}, {200, 10, 21, 208}, {350, 20, 3, 358},
+    } cases[] = {{0, 100, 12, 8},
+                 {10, 350, 2, 2},
+                 {200, 10, 21, 208},
+                 {350, 20, 3, 358},
                  {90, 97, 1, 97},
                  // from above, the snap only works once past 0
                  {180, 0, 23, 188}};
@@ -57,8 +60,8 @@ TEST_F(EnemiesTest, DirectionToThePlayers) {
     struct Case {
         float px, py;
         int angle;
-    } cases[] = {{100, 200, 0}, {200, 100, 90}, {100, 0, 180}, {0, 100, 270},
-                 {200, 200, 45}, {0, 0, 225}, {200, 0, 135}, {0, 200, 315}, {200, 110, 85}};
+    } cases[] = {{100, 200, 0}, {200, 100, 90}, {100, 0, 180}, {0, 100, 270}, {200, 200, 45},
+                 {0, 0, 225},   {200, 0, 135},  {0, 200, 315}, {200, 110, 85}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         clear_enemies();
@@ -75,7 +78,7 @@ TEST_F(EnemiesTest, FieldOfViewIsStrictlyLessThanNinetyDegreesOff) {
         int facing;
         bool seen;
     } cases[] = {{200, 0, false}, {200, 1, true}, {200, 359, false}, {200, 90, true},
-                 {0, 0, false},  {0, 359, true}, {0, 1, false}};
+                 {0, 0, false},   {0, 359, true}, {0, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << " " << c.facing);
         clear_enemies();

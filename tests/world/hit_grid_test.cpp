@@ -52,7 +52,8 @@ TEST(EnemyHitGrid, CandidatesHoldEveryHitInSlotOrder) {
                 if (!in_hit_box(enemies[k], f, g)) continue;
                 ++hits;
                 ASSERT_NE(std::find(slots.begin(), slots.end(), k), slots.end())
-                    << "enemy " << k << " at " << enemies[k].x << "," << enemies[k].y << " point " << f << "," << g;
+                    << "enemy " << k << " at " << enemies[k].x << "," << enemies[k].y << " point "
+                    << f << "," << g;
             }
         }
         EXPECT_GT(hits, 0) << "centre " << c.centre;

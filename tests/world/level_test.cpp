@@ -58,7 +58,8 @@ TEST_F(LevelTest, BothVersionsRoundTripWithTheirLengths) {
 }
 
 std::vector<uint8_t> with_word(std::vector<uint8_t> bytes, size_t offset, int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
     return bytes;
 }
 
@@ -137,7 +138,9 @@ TEST_F(LevelTest, MangledFilesNeverGetPastTheChecks) {
             switch (next() % 3) {
                 case 0: bytes[next() % bytes.size()] = static_cast<uint8_t>(next()); break;
                 case 1: bytes.resize(next() % (bytes.size() + 1)); break;
-                default: bytes.insert(bytes.begin() + next() % (bytes.size() + 1), static_cast<uint8_t>(next()));
+                default:
+                    bytes.insert(bytes.begin() + next() % (bytes.size() + 1),
+                                 static_cast<uint8_t>(next()));
             }
             if (bytes.empty()) bytes.push_back(1);
         }
@@ -232,7 +235,8 @@ TEST_F(LevelTest, EnemiesKeepOffBorderWallsEachOtherAndStarts) {
         EXPECT_LE(j, 12);
         EXPECT_FALSE(block_solid(i, j));
         for (int s = 0; s < 2; ++s)
-            EXPECT_FALSE(std::abs(i - level.start_x[s]) <= 1 && std::abs(j - level.start_y[s]) <= 1);
+            EXPECT_FALSE(std::abs(i - level.start_x[s]) <= 1 &&
+                         std::abs(j - level.start_y[s]) <= 1);
         for (const auto& c : cells) EXPECT_FALSE(c.first == i && c.second == j);
         cells.push_back({i, j});
         EXPECT_GE(e.angle, 0);
@@ -293,7 +297,8 @@ RulePlacement place_by_the_rules(int enemy_total, int crate_total, int starts) {
             bool ok = !block_solid(i, j);
             for (const auto& c : out.enemy_cells) ok = ok && !(c.first == i && c.second == j);
             for (int s = 0; s < starts; ++s) {
-                const double d = std::hypot(20.0 * (i - level.start_x[s]), 20.0 * (j - level.start_y[s]));
+                const double d =
+                    std::hypot(20.0 * (i - level.start_x[s]), 20.0 * (j - level.start_y[s]));
                 ok = ok && static_cast<int>(d) >= 30;
             }
             if (ok) out.enemy_cells.push_back({i, j}), placed = true;
@@ -336,7 +341,8 @@ TEST_F(LevelTest, WithRoomThePlacementDrawsAreTheRulesDraws) {
         reset_enemies();
         const int start_seed = static_cast<int>(next(30000));
         qz_srand(start_seed);
-        const RulePlacement rules = place_by_the_rules(enemy_count, f.campaign.energy, game_state.player_count);
+        const RulePlacement rules =
+            place_by_the_rules(enemy_count, f.campaign.energy, game_state.player_count);
         if (!rules.complete) continue;  // a level without room for everything: not compared
         const int after_rules = qz_rand();
         qz_srand(start_seed);

@@ -1,5 +1,5 @@
-#include "tests/world/world_fixture.h"
 #include "game/world/emitters.h"
+#include "tests/world/world_fixture.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ protected:
 };
 
 TEST_F(ObjectsTest, FullEffectListRecyclesStainsFirstThenInRotation) {
-    for (int k = 0; k < kMaxEffects; ++k) spawn_effect(0, k == 7 ? kEffectBloodStain : kEffectSpark, k, 0, 0, 0);
+    for (int k = 0; k < kMaxEffects; ++k)
+        spawn_effect(0, k == 7 ? kEffectBloodStain : kEffectSpark, k, 0, 0, 0);
     spawn_effect(0, kEffectFlash, 999, 0, 0, 0);
     EXPECT_EQ(effects[7].type, kEffectFlash);
     EXPECT_FLOAT_EQ(effects[7].x, 999);
@@ -69,12 +70,12 @@ TEST_F(ObjectsTest, PickUpRules) {
     Player& p = players[0];
     p.hasWeapon[kWeaponPistol] = 1;
     p.energy = 100;
-    crate(0, kItemWeapon, 0, 110, 110);   // pistol: already owned
-    crate(1, kItemEnergy, 0, 110, 110);   // full energy
-    crate(2, kItemAmmo, 7, 110, 110);     // gas
+    crate(0, kItemWeapon, 0, 110, 110);  // pistol: already owned
+    crate(1, kItemEnergy, 0, 110, 110);  // full energy
+    crate(2, kItemAmmo, 7, 110, 110);    // gas
     crate(3, kItemAmmo, 7, 110, 110);
-    crate(4, kItemWeapon, 9, 110, 110);   // flame thrower
-    crate(5, kItemAmmo, 0, 124, 110);     // centre at x 131: outside the 30-pixel square
+    crate(4, kItemWeapon, 9, 110, 110);  // flame thrower
+    crate(5, kItemAmmo, 0, 124, 110);    // centre at x 131: outside the 30-pixel square
     pick_up_items(p, 0);
     EXPECT_EQ(items[0].flyDistance, 0);
     EXPECT_EQ(items[1].flyDistance, 0);
@@ -187,7 +188,8 @@ TEST_F(ObjectsTest, BodyPartsSlideStopAtWallsAndGetKicked) {
     spawn_body_part(300, 300, 0, 3, 13);
     for (int k = 0; k < 20; ++k) update_body_parts();
     EXPECT_EQ(active_effects(kEffectBloodStain), 0);
-    EXPECT_FLOAT_EQ(body_parts[1].y, 316);  // 3 + 4 x 2 + 5 x 1: float steps of 0.2 leave 2.0 just below 2
+    EXPECT_FLOAT_EQ(body_parts[1].y,
+                    316);  // 3 + 4 x 2 + 5 x 1: float steps of 0.2 leave 2.0 just below 2
     // The player's centre must be strictly inside the part's square.
     Player& p = players[0];
     p.x = 290;

@@ -1,7 +1,7 @@
 // Plays a small campaign level to its end: a controller steers player 1 like a player would, and
 // the simulation runs frame after frame in the frame loop's order.
-#include "tests/world/world_fixture.h"
 #include "game/world/world_frame.h"
+#include "tests/world/world_fixture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ struct Controller {
     }
     void steer(Player& p) {
         const KeyBindings& k = p.keys;
-        for (int code : {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon,
-                         k.strafe})
+        for (int code :
+             {k.turn_ccw, k.turn_cw, k.forward, k.backward, k.fire, k.change_weapon, k.strafe})
             KeyState[code] = 0;
         ++frame;
         // Walking into a wall or a figure: side-step for a while.
@@ -108,8 +108,8 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
     // A controller is no match for a player: a sturdier soldier keeps the run about the rules.
     p.baseEnergy = 600;
     p.shield = 15;
-    p.keys = KeyBindings{kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift,
-                         kKeyAltGr};
+    p.keys = KeyBindings{kKeyLeft,      kKeyRight,      kKeyUp,   kKeyDown,
+                         kKeyRightCtrl, kKeyRightShift, kKeyAltGr};
     allocate_visibility_maps();
     reset_players_for_level();
     reset_enemies();
@@ -128,9 +128,13 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
         controller.steer(p);
         simulate_frame();
         if (getenv("QZ_TRACE") && frames % 20 == 0) {
-            std::printf("f%d p(%.0f,%.0f) a%d e%.0f w%d |", frames, p.x, p.y, p.dirAngle, p.energy, p.weapon);
-            for (const Item& it : items) if (it.active) std::printf(" i(%d,%d)", it.x, it.y);
-            for (int n = 0; n < enemy_count; ++n) std::printf(" e%d(%.0f,%.0f)%s", enemies[n].type, enemies[n].x, enemies[n].y, enemies[n].dead ? "x" : "");
+            std::printf("f%d p(%.0f,%.0f) a%d e%.0f w%d |", frames, p.x, p.y, p.dirAngle, p.energy,
+                        p.weapon);
+            for (const Item& it : items)
+                if (it.active) std::printf(" i(%d,%d)", it.x, it.y);
+            for (int n = 0; n < enemy_count; ++n)
+                std::printf(" e%d(%.0f,%.0f)%s", enemies[n].type, enemies[n].x, enemies[n].y,
+                            enemies[n].dead ? "x" : "");
             std::printf("\n");
         }
     }

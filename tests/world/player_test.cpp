@@ -1,5 +1,5 @@
-#include "tests/world/world_fixture.h"
 #include "game/world/world_frame.h"
+#include "tests/world/world_fixture.h"
 
 namespace {
 
@@ -9,8 +9,8 @@ protected:
         WorldTest::SetUp();
         load_rows(open_room(20, 20));
         Player& p = place_player(0, 100, 100);
-        p.keys = KeyBindings{kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift,
-                             kKeyAltGr};
+        p.keys = KeyBindings{kKeyLeft,      kKeyRight,      kKeyUp,   kKeyDown,
+                             kKeyRightCtrl, kKeyRightShift, kKeyAltGr};
     }
     void hold(int key) { KeyState[key] = 1; }
 };
@@ -291,7 +291,8 @@ TEST_F(PlayerTest, AWoundedLevelStartDrawsOnceMoreAndMovesTheEnemies) {
         int next_draw;  // the generator's next value after the level start and the enemies
         std::vector<std::pair<float, float>> enemies;
     };
-    // reset_players_for_level, then the enemies, from seed 5; `extra` more draws before the enemies.
+    // reset_players_for_level, then the enemies, from seed 5; `extra` more draws before the
+    // enemies.
     auto start_level = [](float energy, bool keep_program_start, int extra) {
         reset_players();
         game_state.player_count = 1;
@@ -303,7 +304,8 @@ TEST_F(PlayerTest, AWoundedLevelStartDrawsOnceMoreAndMovesTheEnemies) {
         reset_enemies();
         place_enemies();
         Placed placed{qz_rand(), {}};
-        for (int i = 0; i < enemy_count; ++i) placed.enemies.emplace_back(enemies[i].x, enemies[i].y);
+        for (int i = 0; i < enemy_count; ++i)
+            placed.enemies.emplace_back(enemies[i].x, enemies[i].y);
         return placed;
     };
     const Placed healthy = start_level(100, false, 0);

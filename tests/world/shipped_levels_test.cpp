@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/world/world_fixture.h"
 #include "game/world/world_frame.h"
+#include "tests/world/world_fixture.h"
 #include "tools/qzdata/generators.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "tests/world/world_fixture.h"
 #include "game/world/damage.h"
+#include "tests/world/world_fixture.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST_F(WeaponsTest, ShotsUseOneRoundAndCountEveryPellet) {
         int sound;
         unsigned rate;
     } cases[] = {
-        {kWeaponPistol, 1, 0, 0, 16000},   {kWeaponShotgun, 6, 2, 1, 13000},
-        {kWeaponAutoShotgun, 6, 2, 1, 15000}, {kWeaponUzi, 1, 0, 0, 22000},
+        {kWeaponPistol, 1, 0, 0, 16000},        {kWeaponShotgun, 6, 2, 1, 13000},
+        {kWeaponAutoShotgun, 6, 2, 1, 15000},   {kWeaponUzi, 1, 0, 0, 22000},
         {kWeaponHeavyLauncher, 1, 5, 6, 16000},
     };
     for (const Case& c : cases) {

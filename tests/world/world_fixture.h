@@ -12,11 +12,11 @@
 
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
+#include "game/core/options.h"
 #include "game/core/random.h"
 #include "game/core/sound_effects.h"
 #include "game/graphics/text.h"
 #include "game/input/keyboard.h"
-#include "game/core/options.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"

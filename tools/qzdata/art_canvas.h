@@ -11,9 +11,12 @@ struct Canvas {
     std::vector<uint8_t> pixels;
 
     Canvas() = default;
-    Canvas(int w, int h, uint8_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    Canvas(int w, int h, uint8_t fill = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    uint8_t get(int x, int y) const { return inside(x, y) ? pixels[static_cast<size_t>(y) * width + x] : 0; }
+    uint8_t get(int x, int y) const {
+        return inside(x, y) ? pixels[static_cast<size_t>(y) * width + x] : 0;
+    }
     void put(int x, int y, uint8_t v) {
         if (inside(x, y)) pixels[static_cast<size_t>(y) * width + x] = v;
     }
@@ -31,5 +34,6 @@ double tiled_noise(uint32_t seed, double x, double y, double cell, double period
 // Sum of octaves of tiled_noise, halving the cell each octave, normalised to [0, 1).
 double tiled_fbm(uint32_t seed, double x, double y, double cell, double period, int octaves);
 
-// Index into a ramp that runs bright to dark: brightness 1 gives `first`, 0 gives first + count - 1.
+// Index into a ramp that runs bright to dark: brightness 1 gives `first`, 0 gives first + count
+// - 1.
 uint8_t ramp_colour(int first, int count, double brightness);

@@ -10,12 +10,14 @@ namespace {
 
 namespace gc = game_colours;
 // Eight marks around the point a bullet would reach, in the aiming line's blue.
-constexpr const char* kTargetRows[7] = {"..#.#..", ".#...#.", "#.....#", "...o...", "#.....#", ".#...#.", "..#.#.."};
+constexpr const char* kTargetRows[7] = {"..#.#..", ".#...#.", "#.....#", "...o...",
+                                        "#.....#", ".#...#.", "..#.#.."};
 constexpr double kPi = 3.14159265358979323846;
 
 // Paints one frame pixel by pixel: shade(x, y) returns the colour or 0 for none, with x and y
 // measured from the frame's centre in pixels.
-void paint_frame(Canvas& sheet, int x0, int y0, int w, int h, const std::function<uint8_t(double, double)>& shade) {
+void paint_frame(Canvas& sheet, int x0, int y0, int w, int h,
+                 const std::function<uint8_t(double, double)>& shade) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t v = shade(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0);
@@ -26,7 +28,9 @@ void paint_frame(Canvas& sheet, int x0, int y0, int w, int h, const std::functio
 // Frame k of a strip whose origin is (bx, by): the drawing code's position rule.
 int frame_x(int bx, int w, int k) { return bx + 1 + k * (w + 1); }
 
-double noise_at(uint32_t seed, double x, double y, double cell) { return tiled_noise(seed, x + 64, y + 64, cell, 256); }
+double noise_at(uint32_t seed, double x, double y, double cell) {
+    return tiled_noise(seed, x + 64, y + 64, cell, 256);
+}
 
 void blood_drops(Canvas& s) {
     for (int k = 0; k < 4; ++k)
@@ -36,7 +40,8 @@ void blood_drops(Canvas& s) {
             double d = std::hypot(x, y) / main_r;
             if (d < 1) best = 1 - d;
             for (int i = 0; i < 5; ++i) {
-                double a = 2 * kPi * art_random(31, i) , dist = (1.2 + 1.3 * k) * (0.7 + 0.5 * art_random(32, i));
+                double a = 2 * kPi * art_random(31, i),
+                       dist = (1.2 + 1.3 * k) * (0.7 + 0.5 * art_random(32, i));
                 double r = 1.7 - 0.2 * k;
                 double dd = std::hypot(x - std::cos(a) * dist, y - std::sin(a) * dist) / r;
                 if (dd < 1) best = std::max(best, 1 - dd);
@@ -88,7 +93,9 @@ void blood_stains(Canvas& s) {
             double r = 3.0 - 0.2 * k;
             double d = std::hypot(x * 1.1, y) / (r * (0.8 + 0.4 * noise_at(60, x, y, 1.5)));
             if (d >= 1) return 0;
-            if (art_random(61, k, static_cast<uint32_t>(x + 10), static_cast<uint32_t>(y + 10)) < 0.07 * k) return 0;
+            if (art_random(61, k, static_cast<uint32_t>(x + 10), static_cast<uint32_t>(y + 10)) <
+                0.07 * k)
+                return 0;
             return ramp_colour(gc::kBlood, 16, 0.35 - 0.2 * d + 0.02 * k);
         });
 }
@@ -114,7 +121,8 @@ uint8_t smoke_pixel(int k, double x, double y) {
     for (int i = 0; i < 5; ++i) {
         double a = 2 * kPi * (i / 5.0 + 0.15 * art_random(101, i)) + 0.2 * k;
         double dist = i == 0 ? 0 : r0 * spread * (0.8 + 0.4 * art_random(102, i));
-        double r = r0 * (i == 0 ? 0.75 : 0.55 + 0.12 * art_random(103, i)) * (1 - 0.04 * std::max(0, k - 7));
+        double r = r0 * (i == 0 ? 0.75 : 0.55 + 0.12 * art_random(103, i)) *
+                   (1 - 0.04 * std::max(0, k - 7));
         double dx = x - std::cos(a) * dist, dy = y - std::sin(a) * dist;
         double q = 1 - (dx * dx + dy * dy) / (r * r);
         if (q <= 0) continue;
@@ -136,7 +144,8 @@ uint8_t smoke_pixel(int k, double x, double y) {
 
 void smokes(Canvas& s) {
     for (int k = 0; k < 12; ++k)
-        paint_frame(s, frame_x(0, 20, k), 40, 20, 20, [k](double x, double y) { return smoke_pixel(k, x, y); });
+        paint_frame(s, frame_x(0, 20, k), 40, 20, 20,
+                    [k](double x, double y) { return smoke_pixel(k, x, y); });
 }
 
 void flashes(Canvas& s) {
@@ -163,9 +172,12 @@ void crate_box(Canvas& s, int ox, int face_ramp, double face, int edge_ramp) {
             bool outline = x == 0 || y == 0 || x == 13 || y == 13;
             bool rim = x == 1 || y == 1 || x == 12 || y == 12;
             uint8_t c;
-            if (outline) c = ramp_colour(gc::kSteel, 16, 0.08);
-            else if (rim) c = ramp_colour(edge_ramp, 16, (x == 1 || y == 1) ? 0.8 : 0.3);
-            else c = ramp_colour(face_ramp, 16, face + 0.06 * (art_random(120 + ox, x, y) - 0.5));
+            if (outline)
+                c = ramp_colour(gc::kSteel, 16, 0.08);
+            else if (rim)
+                c = ramp_colour(edge_ramp, 16, (x == 1 || y == 1) ? 0.8 : 0.3);
+            else
+                c = ramp_colour(face_ramp, 16, face + 0.06 * (art_random(120 + ox, x, y) - 0.5));
             s.put(ox + x, y, c);
         }
 }
@@ -218,7 +230,8 @@ Canvas make_target() {
     Canvas s(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x) {
-            if (kTargetRows[y][x] == '#') s.put(x, y, static_cast<uint8_t>(gc::kBlue + (y < 3 ? 0 : 2)));
+            if (kTargetRows[y][x] == '#')
+                s.put(x, y, static_cast<uint8_t>(gc::kBlue + (y < 3 ? 0 : 2)));
             if (kTargetRows[y][x] == 'o') s.put(x, y, static_cast<uint8_t>(gc::kGrey));
         }
     return s;

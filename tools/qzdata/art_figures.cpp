@@ -19,18 +19,24 @@ enum class Headgear { kHair, kBald, kCap, kBeret, kHelmet, kBandana, kHood };
 Material cloth(int ramp, int count, double albedo, double gloss = 0.0, bool dark_first = false) {
     return {ramp, count, albedo, gloss, true, dark_first, true};
 }
-Material solid(int ramp, int count, double albedo, double gloss = 0.0) { return {ramp, count, albedo, gloss, false, false, false}; }
-Material bare_skin(double albedo = 0.95) { return {gc::kSkin, gc::kSkinCount, albedo, 0.05, true, false, false}; }
+Material solid(int ramp, int count, double albedo, double gloss = 0.0) {
+    return {ramp, count, albedo, gloss, false, false, false};
+}
+Material bare_skin(double albedo = 0.95) {
+    return {gc::kSkin, gc::kSkinCount, albedo, 0.05, true, false, false};
+}
 
-// What a type wears and carries. Sizes are in pixels for scale 1: 21-22 pixels across the shoulders.
+// What a type wears and carries. Sizes are in pixels for scale 1: 21-22 pixels across the
+// shoulders.
 struct Look {
     Material shirt, sleeves, forearms, trousers, boots, skin, hair, hat, pack, metal, wood, extra;
     Headgear headgear = Headgear::kHair;
     bool hasPack = false;
     Gun gun = Gun::kRifle;
-    bool fists = false;   // unarmed, the fists held up in front (the player), not swinging at the sides
-    double scale = 1.0;   // the whole figure
-    double bulk = 1.0;    // shoulders and arms
+    bool fists =
+        false;  // unarmed, the fists held up in front (the player), not swinging at the sides
+    double scale = 1.0;  // the whole figure
+    double bulk = 1.0;   // shoulders and arms
 };
 
 struct Pose {
@@ -44,7 +50,8 @@ struct Pose {
     bool wounded = false;
 };
 
-// Only the white-hot and yellow top of the fire ramp: no suit or hair in the fire colours is mistaken for it.
+// Only the white-hot and yellow top of the fire ramp: no suit or hair in the fire colours is
+// mistaken for it.
 const Material kFlash{gc::kFire, 3, 1.2, 0, false, false, false};
 const Material kBlood{gc::kBlood, 16, 0.75, 0.3, false, false, false};
 
@@ -68,7 +75,8 @@ Parts add_materials(Model& m, const Look& look) {
     p.hair = m.material(look.hair);
     p.hat = m.material(look.hat);
     p.pack = m.material(look.pack);
-    p.gun = {m.material(look.metal), m.material(look.wood), m.material(look.extra), m.material(kFlash)};
+    p.gun = {m.material(look.metal), m.material(look.wood), m.material(look.extra),
+             m.material(kFlash)};
     m.blood = m.material(kBlood);
     m.skin = p.skin;
     return p;
@@ -90,7 +98,8 @@ void add_legs(Model& m, const Parts& p, const Pose& pose) {
         }
         m.capsule(hip, knee, 2.4, 2.1, p.trousers);
         m.capsule(knee, foot, 2.1, 1.8, p.trousers);
-        m.ellipsoid(foot + Vec3{0, 1.2, pose.kicking && side == 1 ? 0.3 : -0.1}, {1.9, 3.0, 1.4}, p.boots);
+        m.ellipsoid(foot + Vec3{0, 1.2, pose.kicking && side == 1 ? 0.3 : -0.1}, {1.9, 3.0, 1.4},
+                    p.boots);
     }
 }
 
@@ -106,18 +115,12 @@ Hands hand_positions(const Look& look, const Pose& pose, double sw) {
     if (pose.handsUp) return {{sw - 1.5, 2.5, 19.5}, {-sw + 1.5, 2.8, 19.5}};
     if (pose.punching) return {{2.0, 12.6, 13.0}, {-3.6, 7.0, 13.0}};
     if (pose.armed) switch (look.gun) {
-            case Gun::kNone:
-                break;
-            case Gun::kPistol:
-                return held({0.9, 9.0, 12.8}, {-0.3, 8.6, 12.6});
-            case Gun::kUzi:
-                return held({1.6, 6.2, 12.0}, {-1.2, 8.4, 12.2});
-            case Gun::kLauncher:
-                return held({4.6, 2.8, 13.8}, {2.2, 7.6, 14.4});
-            case Gun::kHeavy:
-                return held({3.0, 4.0, 10.8}, {-1.8, 8.4, 11.4});
-            default:
-                return held({1.5, 5.0, 11.6}, {-0.6, 9.6, 11.8});
+            case Gun::kNone: break;
+            case Gun::kPistol: return held({0.9, 9.0, 12.8}, {-0.3, 8.6, 12.6});
+            case Gun::kUzi: return held({1.6, 6.2, 12.0}, {-1.2, 8.4, 12.2});
+            case Gun::kLauncher: return held({4.6, 2.8, 13.8}, {2.2, 7.6, 14.4});
+            case Gun::kHeavy: return held({3.0, 4.0, 10.8}, {-1.8, 8.4, 11.4});
+            default: return held({1.5, 5.0, 11.6}, {-0.6, 9.6, 11.8});
         }
     if (pose.kicking) return {{sw + 3.0, -2.0, 11.0}, {-sw - 3.0, 2.0, 11.0}};
     if (look.fists) return {{3.0, 9.6 - st * 1.6, 13.0}, {-3.0, 9.6 + st * 1.6, 13.0}};
@@ -126,7 +129,8 @@ Hands hand_positions(const Look& look, const Pose& pose, double sw) {
 }
 
 void add_arms(Model& m, const Parts& p, const Look& look, const Hands& hands, double sw) {
-    for (auto [shoulder, hand] : {std::pair{Vec3{sw, 0, kShoulderZ}, hands.right}, {Vec3{-sw, 0, kShoulderZ}, hands.left}}) {
+    for (auto [shoulder, hand] : {std::pair{Vec3{sw, 0, kShoulderZ}, hands.right},
+                                  {Vec3{-sw, 0, kShoulderZ}, hands.left}}) {
         Vec3 mid = (shoulder + hand) * 0.5;
         double out = shoulder.x > 0 ? 1 : -1;
         Vec3 elbow{mid.x + out * (1.2 + 0.15 * std::fabs(mid.y)), mid.y - 0.4, mid.z - 1.0};
@@ -143,17 +147,15 @@ void add_body(Model& m, const Parts& p, const Look& look, double sw) {
     if (look.hasPack) m.box({-3.2, -5.0, 9.6}, {3.2, -2.4, 14.4}, p.pack);
 }
 
-// The head sits forward of the shoulders; the face, the headgear's front and the fists show the facing.
+// The head sits forward of the shoulders; the face, the headgear's front and the fists show the
+// facing.
 void add_head(Model& m, const Parts& p, const Look& look, const Pose& pose) {
     Vec3 head{0, look.fists && !pose.armed ? 2.2 : 1.1, 16.6};
     m.sphere(head, 3.4, p.skin);
     m.sphere(head + Vec3{0, 3.1, -0.7}, 0.9, p.skin);
     switch (look.headgear) {
-        case Headgear::kHair:
-            m.sphere(head + Vec3{0, -0.7, 0.4}, 3.35, p.hair);
-            break;
-        case Headgear::kBald:
-            break;
+        case Headgear::kHair: m.sphere(head + Vec3{0, -0.7, 0.4}, 3.35, p.hair); break;
+        case Headgear::kBald: break;
         case Headgear::kCap:
             m.ellipsoid(head + Vec3{0, -0.3, 1.5}, {3.6, 3.6, 2.1}, p.hat);
             m.bar(head + Vec3{0, 2.0, 1.9}, head + Vec3{0, 6.2, 1.6}, 4.4, 0.6, p.hat);
@@ -170,9 +172,7 @@ void add_head(Model& m, const Parts& p, const Look& look, const Pose& pose) {
             m.capsule(head + Vec3{0, -3.4, 0.4}, head + Vec3{1.2, -6.4, -1.6}, 0.9, 0.7, p.hat);
             m.capsule(head + Vec3{0, -3.4, 0.4}, head + Vec3{-1.0, -6.2, -1.8}, 0.9, 0.7, p.hat);
             break;
-        case Headgear::kHood:
-            m.ellipsoid(head + Vec3{0, -0.9, 0.5}, {4.1, 4.3, 3.4}, p.hat);
-            break;
+        case Headgear::kHood: m.ellipsoid(head + Vec3{0, -0.9, 0.5}, {4.1, 4.3, 3.4}, p.hat); break;
     }
 }
 
@@ -181,8 +181,7 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
     auto V = [&](double x, double y, double z) { return Vec3{x, y - back, z + 0.8}; };
     double tip_x = 1.0, tip_y = 0, tip_z = 12.2;
     switch (gun) {
-        case Gun::kNone:
-            return;
+        case Gun::kNone: return;
         case Gun::kPistol:
             m.bar(V(0.8, 7.8, 12.4), V(0.8, 12.2, 12.4), 1.6, 1.5, g.metal);
             m.bar(V(0.8, 7.9, 11.0), V(0.8, 9.0, 11.0), 1.4, 1.6, g.wood);
@@ -221,7 +220,8 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
             break;
         case Gun::kHeavy:
             m.bar(V(1.2, 0.6, 11.8), V(1.2, 7.6, 11.8), 3.8, 2.8, g.metal);
-            for (double x : {0.2, 1.2, 2.2}) m.tube(V(x, 7.4, 12.4), V(x, 12.8, 12.4), 0.65, g.metal);
+            for (double x : {0.2, 1.2, 2.2})
+                m.tube(V(x, 7.4, 12.4), V(x, 12.8, 12.4), 0.65, g.metal);
             m.box(V(-4.0, 2.2, 10.0), V(-1.2, 6.6, 12.6), g.extra);
             tip_x = 1.2, tip_y = 12.8, tip_z = 12.4;
             break;
@@ -278,7 +278,8 @@ constexpr int kCell = 29;
 
 void render_row(Canvas& sheet, int row, const Look& look, const Pose& pose) {
     Model model = soldier(look, pose);
-    for (int k = 0; k < 32; ++k) sheet.paste(render(model, k * 11.25, 28, 14.0), k * kCell + 1, row * kCell + 1);
+    for (int k = 0; k < 32; ++k)
+        sheet.paste(render(model, k * 11.25, 28, 14.0), k * kCell + 1, row * kCell + 1);
 }
 
 Look player_look() {
@@ -442,8 +443,10 @@ Canvas make_enemy_sheet(int type) {
             render_row(sheet, wounded * 4 + i, look, p);
         }
         p.stride = 0;
-        if (armed) p.firing = true;
-        else p.handsUp = true;
+        if (armed)
+            p.firing = true;
+        else
+            p.handsUp = true;
         render_row(sheet, wounded * 4 + 3, look, p);
     }
     return sheet;
@@ -487,12 +490,14 @@ Model body_part(int kind) {
         case 3:  // torso
             m.ellipsoid({0, 0, 2.4}, {5.2, 3.8, 2.4}, cloth);
             m.ellipsoid({0.5, 1.2, 3.2}, {3.8, 2.4, 1.7}, flesh);
-            for (int i = 0; i < 3; ++i) m.bar({-2.5, 0.2 + i * 1.1, 4.6}, {2.8, 0.5 + i * 1.1, 4.6}, 0.6, 0.5, bone);
+            for (int i = 0; i < 3; ++i)
+                m.bar({-2.5, 0.2 + i * 1.1, 4.6}, {2.8, 0.5 + i * 1.1, 4.6}, 0.6, 0.5, bone);
             m.ellipsoid({-1.5, -3.5, 0.5}, {4.0, 2.0, 0.6}, blood);
             break;
         case 4:  // hand
             m.sphere({0, 0, 1.5}, 2.0, skin);
-            for (int i = 0; i < 4; ++i) m.capsule({0.8, -1.2 + i * 0.8, 1.4}, {3.4, -1.5 + i * 1.0, 1.0}, 0.55, 0.5, skin);
+            for (int i = 0; i < 4; ++i)
+                m.capsule({0.8, -1.2 + i * 0.8, 1.4}, {3.4, -1.5 + i * 1.0, 1.0}, 0.55, 0.5, skin);
             m.capsule({-0.5, 1.6, 1.4}, {0.8, 3.2, 1.2}, 0.6, 0.55, skin);
             m.sphere({-2.2, -0.2, 1.2}, 1.4, blood);
             break;
@@ -505,7 +510,8 @@ Model body_part(int kind) {
         case 6:  // gore
             for (int i = 0; i < 7; ++i) {
                 double a = i * 0.9, r = 1.2 + 3.5 * art_random(200, i);
-                m.sphere({r * std::cos(a), r * std::sin(a), 0.8}, 1.2 + 1.2 * art_random(201, i), i % 3 ? blood : flesh);
+                m.sphere({r * std::cos(a), r * std::sin(a), 0.8}, 1.2 + 1.2 * art_random(201, i),
+                         i % 3 ? blood : flesh);
             }
             m.capsule({-2, -1, 1.5}, {3, 1.5, 1.6}, 0.7, 0.6, bone);
             break;
@@ -543,6 +549,7 @@ Canvas make_body_parts_sheet() {
     // Long parts lie along a diagonal, where the cell has the most room.
     const std::pair<int, double> parts[] = {{0, 30}, {1, 45}, {2, 135}, {3, 20}, {4, 60},
                                             {5, 45}, {6, 0},  {12, 15}, {13, 0}, {14, 45}};
-    for (auto [kind, degrees] : parts) sheet.paste(render(body_part(kind), degrees, 20, 10.0), kind * 21, 0);
+    for (auto [kind, degrees] : parts)
+        sheet.paste(render(body_part(kind), degrees, 20, 10.0), kind * 21, 0);
     return sheet;
 }

@@ -4,6 +4,6 @@
 
 #include "tools/qzdata/art_canvas.h"
 
-Canvas make_player_sheet();           // 928 × 667
-Canvas make_enemy_sheet(int type);    // 928 × 232, type 0..6
-Canvas make_body_parts_sheet();       // 320 × 20
+Canvas make_player_sheet();         // 928 × 667
+Canvas make_enemy_sheet(int type);  // 928 × 232, type 0..6
+Canvas make_body_parts_sheet();     // 320 × 20

@@ -19,7 +19,9 @@ constexpr double kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {
 struct Lum {
     std::vector<double> v = std::vector<double>(kW * kH, 0.0);
     double& at(int x, int y) { return v[y * kW + x]; }
-    double get(int x, int y) const { return (x < 0 || y < 0 || x >= kW || y >= kH) ? 0 : v[y * kW + x]; }
+    double get(int x, int y) const {
+        return (x < 0 || y < 0 || x >= kW || y >= kH) ? 0 : v[y * kW + x];
+    }
     void apply(const std::function<double(int, int, double)>& f) {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) at(x, y) = f(x, y, at(x, y));
@@ -32,13 +34,16 @@ Canvas to_ramp(const Lum& lum, int first, int count) {
         for (int x = 0; x < kW; ++x) {
             // A touch of ordered dither keeps gradients free of bands.
             double d = (kBayer[y & 3][x & 3] / 16.0 - 0.5) / (count - 1);
-            int i = static_cast<int>(std::lround(std::clamp(lum.get(x, y) + d, 0.0, 1.0) * (count - 1)));
+            int i = static_cast<int>(
+                std::lround(std::clamp(lum.get(x, y) + d, 0.0, 1.0) * (count - 1)));
             c.put(x, y, static_cast<uint8_t>(first + std::clamp(i, 0, count - 1)));
         }
     return c;
 }
 
-double noise(uint32_t seed, double x, double y, double cell) { return tiled_fbm(seed, x + 512, y + 512, cell, 4096, 4); }
+double noise(uint32_t seed, double x, double y, double cell) {
+    return tiled_fbm(seed, x + 512, y + 512, cell, 4096, 4);
+}
 
 double vignette(int x, int y, double strength) {
     double dx = (x - 160) / 180.0, dy = (y - 100) / 130.0;
@@ -47,7 +52,8 @@ double vignette(int x, int y, double strength) {
 
 // Coverage 0..1 of scaled letter shapes at (x, y): text starting at (x0, y0), each shape cell
 // scale × scale pixels, letters 6 cells apart.
-double text_coverage(const std::string& text, double x0, double y0, double scale, double x, double y) {
+double text_coverage(const std::string& text, double x0, double y0, double scale, double x,
+                     double y) {
     double gx = (x - x0) / scale, gy = (y - y0) / scale;
     if (gy < 0 || gy >= 7 || gx < 0) return 0;
     int index = static_cast<int>(gx / 6);
@@ -60,15 +66,19 @@ double text_coverage(const std::string& text, double x0, double y0, double scale
 double text_width(const std::string& text, double scale) { return (text.size() * 6 - 1) * scale; }
 
 // Text with a bevel: brightness of the raised letters, or -1 off them; supersampled edges.
-double bevel_text(const std::string& text, double x0, double y0, double scale, int x, int y, double* cover) {
+double bevel_text(const std::string& text, double x0, double y0, double scale, int x, int y,
+                  double* cover) {
     double c = 0;
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) c += text_coverage(text, x0, y0, scale, x + (i + 0.5) / 3, y + (j + 0.5) / 3);
+        for (int i = 0; i < 3; ++i)
+            c += text_coverage(text, x0, y0, scale, x + (i + 0.5) / 3, y + (j + 0.5) / 3);
     c /= 9;
     *cover = c;
     if (c <= 0) return -1;
-    double up = text_coverage(text, x0, y0, scale, x + 0.5, y - 1.5), left = text_coverage(text, x0, y0, scale, x - 1.5, y + 0.5);
-    double down = text_coverage(text, x0, y0, scale, x + 0.5, y + 2.5), right = text_coverage(text, x0, y0, scale, x + 2.5, y + 0.5);
+    double up = text_coverage(text, x0, y0, scale, x + 0.5, y - 1.5),
+           left = text_coverage(text, x0, y0, scale, x - 1.5, y + 0.5);
+    double down = text_coverage(text, x0, y0, scale, x + 0.5, y + 2.5),
+           right = text_coverage(text, x0, y0, scale, x + 2.5, y + 0.5);
     double b = 0.7 + 0.2 * (1 - up) + 0.1 * (1 - left) - 0.3 * (1 - down) - 0.15 * (1 - right);
     return b;
 }
@@ -92,7 +102,8 @@ double title_letters(double x, double y, double cx, double cy, double scale) {
     y = (y - cy) / scale + 25;
     double ring = std::fabs(std::hypot(x - 134, y - 25) - 16.5) - 5.5;
     double tail = segment_distance(x, y, 141, 33, 153, 46) - 4.0;
-    double z_top = box_distance(x, y, 170, 4, 205, 13) - 1.0, z_bottom = box_distance(x, y, 170, 37, 205, 46) - 1.0;
+    double z_top = box_distance(x, y, 170, 4, 205, 13) - 1.0,
+           z_bottom = box_distance(x, y, 170, 37, 205, 46) - 1.0;
     double z_cut = segment_distance(x, y, 200, 13, 175, 38) - 5.0;
     return std::min({ring, tail, z_top, z_bottom, z_cut}) * scale;
 }
@@ -100,7 +111,9 @@ double title_letters(double x, double y, double cx, double cy, double scale) {
 // Light on a bevelled shape given by its signed distance: 0 dark to about 1 bright.
 template <typename Shape>
 double bevel_light(const Shape& shape, double x, double y, double depth) {
-    auto height = [&](double px, double py) { return std::clamp(-shape(px, py) / depth, 0.0, 1.0); };
+    auto height = [&](double px, double py) {
+        return std::clamp(-shape(px, py) / depth, 0.0, 1.0);
+    };
     double gx = height(x + 1, y) - height(x - 1, y), gy = height(x, y + 1) - height(x, y - 1);
     return 0.62 + 0.55 * (-gx * 0.7 - gy * 0.7);
 }
@@ -111,11 +124,15 @@ struct Icon {
     Canvas& sheet;
     int ox, oy;
     void put(int x, int y, int v) {
-        if (x >= 0 && y >= 0 && x < 16 && y < 16) sheet.put(ox + x, oy + y, static_cast<uint8_t>(v));
+        if (x >= 0 && y >= 0 && x < 16 && y < 16)
+            sheet.put(ox + x, oy + y, static_cast<uint8_t>(v));
     }
-    int get(int x, int y) const { return (x >= 0 && y >= 0 && x < 16 && y < 16) ? sheet.get(ox + x, oy + y) : 0; }
+    int get(int x, int y) const {
+        return (x >= 0 && y >= 0 && x < 16 && y < 16) ? sheet.get(ox + x, oy + y) : 0;
+    }
     // A box lit from the top: brightest row at the top, darker toward the bottom.
-    void box(int x0, int y0, int x1, int y1, int ramp, int count, double top = 0.9, double bottom = 0.35) {
+    void box(int x0, int y0, int x1, int y1, int ramp, int count, double top = 0.9,
+             double bottom = 0.35) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 double t = y1 == y0 ? 0 : static_cast<double>(y - y0) / (y1 - y0);
@@ -153,7 +170,9 @@ struct Icon {
 
 constexpr int kSteelN = 16, kBrownN = 13;
 
-void barrel(Icon& i, int x0, int x1, int y, int thick = 2) { i.box(x0, y, x1, y + thick - 1, mc::kSteel, kSteelN, 0.85, 0.45); }
+void barrel(Icon& i, int x0, int x1, int y, int thick = 2) {
+    i.box(x0, y, x1, y + thick - 1, mc::kSteel, kSteelN, 0.85, 0.45);
+}
 
 void weapon_icon(Icon& i, int w) {
     int S = mc::kSteel, B = mc::kBrown, O = mc::kOlive;
@@ -226,7 +245,8 @@ void round_of(Icon& i, int x, int top, int bottom, int width) {
 
 void grenade(Icon& i, double cx, double cy, double r, int ramp) {
     i.disc(cx, cy, r, ramp, 16, 0.85);
-    i.box(static_cast<int>(cx) - 1, static_cast<int>(cy - r) - 2, static_cast<int>(cx), static_cast<int>(cy - r), mc::kSteel, kSteelN, 0.9, 0.6);
+    i.box(static_cast<int>(cx) - 1, static_cast<int>(cy - r) - 2, static_cast<int>(cx),
+          static_cast<int>(cy - r), mc::kSteel, kSteelN, 0.9, 0.6);
 }
 
 void ammo_icon(Icon& i, int a) {
@@ -243,12 +263,8 @@ void ammo_icon(Icon& i, int a) {
                 i.box(2 + k * 4, 11, 4 + k * 4, 13, mc::kGold, 16, 0.9, 0.5);
             }
             break;
-        case 3:
-            grenade(i, 8, 9.5, 3.2, mc::kGreen);
-            break;
-        case 4:
-            grenade(i, 8, 9.5, 4.2, mc::kOlive);
-            break;
+        case 3: grenade(i, 8, 9.5, 3.2, mc::kGreen); break;
+        case 4: grenade(i, 8, 9.5, 4.2, mc::kOlive); break;
         case 5:
             grenade(i, 8, 9.5, 5.3, mc::kOlive);
             i.box(4, 9, 11, 9, mc::kSteel, kSteelN, 0.3, 0.3);
@@ -283,8 +299,10 @@ void item_icon(Icon& i, int n) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 double d = std::hypot(x + 0.5 - 8, y + 0.5 - 8);
-                if (d > 5.2 && d < 7.2) i.put(x, y, ramp_colour(mc::kRed, 16, 0.9 - 0.05 * (x + y - 16)));
-                if ((x == 7 || x == 8 || y == 7 || y == 8) && (d < 4.5 && d > 1.6)) i.put(x, y, mc::kAccent + 1);
+                if (d > 5.2 && d < 7.2)
+                    i.put(x, y, ramp_colour(mc::kRed, 16, 0.9 - 0.05 * (x + y - 16)));
+                if ((x == 7 || x == 8 || y == 7 || y == 8) && (d < 4.5 && d > 1.6))
+                    i.put(x, y, mc::kAccent + 1);
             }
         i.put(7, 7, mc::kFire);
         i.put(8, 8, mc::kFire + 2);
@@ -318,9 +336,12 @@ void cursor_frame(Canvas& sheet, int ox, int oy, int f) {
             double b = bright / hits;
             double r = std::hypot(x + 0.5 - 10, y + 0.5 - 10);
             uint8_t c;
-            if (r < 2.6) c = ramp_colour(mc::kRed, 16, 0.55 + 0.45 * pulse - 0.15 * r);
-            else if (r < 3.6) c = ramp_colour(mc::kSteel, kSteelN, 0.35);
-            else c = ramp_colour(mc::kGold, 16, b);
+            if (r < 2.6)
+                c = ramp_colour(mc::kRed, 16, 0.55 + 0.45 * pulse - 0.15 * r);
+            else if (r < 3.6)
+                c = ramp_colour(mc::kSteel, kSteelN, 0.35);
+            else
+                c = ramp_colour(mc::kGold, 16, b);
             if (hits < 9) c = ramp_colour(mc::kGold, 16, b * 0.6);
             sheet.put(ox + x, oy + y, c);
         }
@@ -372,7 +393,8 @@ Canvas make_title() {
             if (d < 1.8) return 0.03;
             if (d < 3.0) return b + (dx + dy < 0 ? -0.12 : 0.22);
             double a = std::atan2(dy, dx);
-            if (d < 9 && std::pow(std::fabs(std::cos(a * 3 + i)), 40) > 0.5) return b - 0.1 * (1 - d / 9);
+            if (d < 9 && std::pow(std::fabs(std::cos(a * 3 + i)), 40) > 0.5)
+                return b - 0.1 * (1 - d / 9);
             return b;
         });
     }
@@ -389,8 +411,10 @@ Canvas make_title() {
                     shadow += letters(px - 3, py - 3) < 0;
                 }
             if (inside >= 4) {
-                // Height rises from the rim to a ridge; light from the upper left picks out the bevel.
-                double lit = bevel_light(letters, x + 0.5, y + 0.5, 3.5) - 0.25 * ((y + 0.5) / 50.0);
+                // Height rises from the rim to a ridge; light from the upper left picks out the
+                // bevel.
+                double lit =
+                    bevel_light(letters, x + 0.5, y + 0.5, 3.5) - 0.25 * ((y + 0.5) / 50.0);
                 if (inside < 9) lit *= 0.7;
                 c.put(x, y, ramp_colour(mc::kFontRed, 24, lit));
             } else if (shadow >= 5) {
@@ -420,9 +444,12 @@ Canvas make_menu_background() {
         double streak = noise(3, x * 0.15, y * 3.0, 8);
         int px = x % 80, py = y % 50;
         double b = 0.42 + 0.14 * (streak - 0.5) + 0.06 * (noise(4, x, y, 40) - 0.5);
-        if (px == 0 || py == 0) b = 0.14;
-        else if (px == 1 || py == 1) b += 0.1;
-        else if (px == 79 || py == 49) b -= 0.08;
+        if (px == 0 || py == 0)
+            b = 0.14;
+        else if (px == 1 || py == 1)
+            b += 0.1;
+        else if (px == 79 || py == 49)
+            b -= 0.08;
         for (int rx : {5, 74})
             for (int ry : {5, 44}) {
                 double d = std::hypot(px - rx, py - ry);
@@ -466,20 +493,47 @@ struct WeaponPart {
 // assault rifle with its curved magazine and carrying handle, stubby uzi, pistol, and grenades.
 const std::vector<WeaponPart> kWeaponParts[5] = {
     // Pump shotgun: wooden stock, receiver, long barrel over its magazine tube, the wooden pump.
-    {{0, 2, 7, 5, 0.36}, {6, 1, 12, 5, 0.4}, {18, 0, 14, 5, 0.56}, {22, 5, 5, 2, 0.28}, {32, 0, 42, 2, 0.66},
-     {32, 2, 38, 2, 0.44}, {42, 2, 14, 4, 0.4}},
+    {{0, 2, 7, 5, 0.36},
+     {6, 1, 12, 5, 0.4},
+     {18, 0, 14, 5, 0.56},
+     {22, 5, 5, 2, 0.28},
+     {32, 0, 42, 2, 0.66},
+     {32, 2, 38, 2, 0.44},
+     {42, 2, 14, 4, 0.4}},
     // Assault rifle.
-    {{0, 1, 14, 5, 0.34}, {14, 0, 22, 5, 0.52}, {20, 5, 4, 6, 0.34}, {28, 5, 5, 4, 0.44}, {29, 9, 5, 3, 0.44},
-     {31, 12, 5, 2, 0.44}, {36, 0, 16, 5, 0.4}, {52, 1, 14, 2, 0.66}, {60, -2, 2, 3, 0.5}, {18, -3, 14, 2, 0.5},
-     {18, -1, 2, 1, 0.45}, {30, -1, 2, 1, 0.45}},
+    {{0, 1, 14, 5, 0.34},
+     {14, 0, 22, 5, 0.52},
+     {20, 5, 4, 6, 0.34},
+     {28, 5, 5, 4, 0.44},
+     {29, 9, 5, 3, 0.44},
+     {31, 12, 5, 2, 0.44},
+     {36, 0, 16, 5, 0.4},
+     {52, 1, 14, 2, 0.66},
+     {60, -2, 2, 3, 0.5},
+     {18, -3, 14, 2, 0.5},
+     {18, -1, 2, 1, 0.45},
+     {30, -1, 2, 1, 0.45}},
     // Uzi: a boxy body, the magazine in its grip, a short barrel.
-    {{0, 0, 26, 8, 0.5}, {26, 3, 5, 2, 0.66}, {9, 8, 6, 14, 0.36}, {16, 8, 3, 3, 0.28}, {4, -2, 3, 2, 0.62}},
+    {{0, 0, 26, 8, 0.5},
+     {26, 3, 5, 2, 0.66},
+     {9, 8, 6, 14, 0.36},
+     {16, 8, 3, 3, 0.28},
+     {4, -2, 3, 2, 0.62}},
     // Pistol.
-    {{0, 0, 22, 5, 0.62}, {2, 5, 16, 2, 0.45}, {3, 7, 6, 4, 0.36}, {2, 11, 6, 4, 0.36}, {1, 15, 6, 3, 0.36},
+    {{0, 0, 22, 5, 0.62},
+     {2, 5, 16, 2, 0.45},
+     {3, 7, 6, 4, 0.36},
+     {2, 11, 6, 4, 0.36},
+     {1, 15, 6, 3, 0.36},
      {9, 7, 5, 3, 0.28}},
     // Grenade: a round body with its lever and ring.
-    {{-3, -4, 6, 1, 0.5}, {-4, -3, 8, 1, 0.48}, {-5, -2, 10, 5, 0.44}, {-4, 3, 8, 1, 0.4}, {-3, 4, 6, 1, 0.36},
-     {-1, -6, 3, 2, 0.6}, {2, -7, 3, 1, 0.55}},
+    {{-3, -4, 6, 1, 0.5},
+     {-4, -3, 8, 1, 0.48},
+     {-5, -2, 10, 5, 0.44},
+     {-4, 3, 8, 1, 0.4},
+     {-3, 4, 6, 1, 0.36},
+     {-1, -6, 3, 2, 0.6},
+     {2, -7, 3, 1, 0.55}},
 };
 
 void hang_weapons(Lum& lum) {
@@ -498,8 +552,10 @@ void hang_weapons(Lum& lum) {
                             continue;
                         }
                         double b = part.tone;
-                        if (y == 0) b += 0.22;
-                        else if (y == part.h - 1 && part.h > 2) b -= 0.14;
+                        if (y == 0)
+                            b += 0.22;
+                        else if (y == part.h - 1 && part.h > 2)
+                            b -= 0.14;
                         if (x == 0) b += 0.06;
                         lum.at(px, py) = b;
                     }
@@ -514,14 +570,19 @@ Canvas make_shop_background() {
         if (y < 124) {
             // A pegboard wall.
             b = 0.34 + 0.06 * (noise(6, x, y, 30) - 0.5);
-            if ((x % 10 == 5) && (y % 10 == 5)) b = 0.1;
-            else if ((x % 10 == 6) && (y % 10 == 6)) b += 0.05;
+            if ((x % 10 == 5) && (y % 10 == 5))
+                b = 0.1;
+            else if ((x % 10 == 6) && (y % 10 == 6))
+                b += 0.05;
         } else {
             // The counter: wooden planks, lit along their top edges.
             int plank = (y - 124) / 9, ly = (y - 124) % 9;
-            b = 0.3 + 0.06 * art_random(7, plank) + 0.08 * (noise(8, x * 0.2, y * 2.0 + plank * 50, 8) - 0.5);
-            if (ly == 0) b = 0.5;
-            else if (ly == 8) b = 0.12;
+            b = 0.3 + 0.06 * art_random(7, plank) +
+                0.08 * (noise(8, x * 0.2, y * 2.0 + plank * 50, 8) - 0.5);
+            if (ly == 0)
+                b = 0.5;
+            else if (ly == 8)
+                b = 0.12;
         }
         if (y == 123) b = 0.55;
         if (y == 122) b = 0.2;
@@ -537,12 +598,17 @@ Canvas make_logo() {
         for (int x = 0; x < kW; ++x) {
             double d = std::hypot(x - 160.0, (y - 88.0) * 1.1);
             // Night blue ground, an amber ring, steel letters in the middle.
-            double sky = 0.05 + 0.35 * std::max(0.0, 1 - d / 200) + 0.03 * (noise(11, x, y, 20) - 0.5);
+            double sky =
+                0.05 + 0.35 * std::max(0.0, 1 - d / 200) + 0.03 * (noise(11, x, y, 20) - 0.5);
             int v = static_cast<int>(std::clamp(sky, 0.0, 1.0) * 63);
             double ring = std::fabs(d - 58);
             if (ring < 9) {
                 double glow = 1 - ring / 9;
-                v = 128 + static_cast<int>(std::clamp(0.3 + 0.7 * glow + 0.1 * std::cos(std::atan2(y - 88.0, x - 160.0) * 6), 0.0, 1.0) * 63);
+                v = 128 + static_cast<int>(
+                              std::clamp(0.3 + 0.7 * glow +
+                                             0.1 * std::cos(std::atan2(y - 88.0, x - 160.0) * 6),
+                                         0.0, 1.0) *
+                              63);
             }
             c.put(x, y, static_cast<uint8_t>(std::clamp(v, 0, 255)));
         }
@@ -553,13 +619,17 @@ Canvas make_logo() {
             auto shape = [](double px, double py) { return title_letters(px, py, 160, 88, 0.8); };
             int inside = 0;
             for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) inside += shape(x + (i + 0.5) / 3, y + (j + 0.5) / 3) < 0;
+                for (int i = 0; i < 3; ++i)
+                    inside += shape(x + (i + 0.5) / 3, y + (j + 0.5) / 3) < 0;
             if (inside >= 4) {
                 double lit = bevel_light(shape, x + 0.5, y + 0.5, 3.0) * (inside < 9 ? 0.75 : 1.0);
-                c.put(x, y, static_cast<uint8_t>(64 + std::clamp(static_cast<int>(lit * 63), 0, 63)));
+                c.put(x, y,
+                      static_cast<uint8_t>(64 + std::clamp(static_cast<int>(lit * 63), 0, 63)));
             }
             double b = bevel_text(name, 160 - text_width(name, 3) / 2, 156, 3, x, y, &cover);
-            if (cover > 0.3) c.put(x, y, static_cast<uint8_t>(192 + std::clamp(static_cast<int>(b * 60), 0, 63)));
+            if (cover > 0.3)
+                c.put(x, y,
+                      static_cast<uint8_t>(192 + std::clamp(static_cast<int>(b * 60), 0, 63)));
             b = bevel_text(tag, 160 - text_width(tag, 1) / 2, 184, 1, x, y, &cover);
             if (cover > 0.3) c.put(x, y, static_cast<uint8_t>(64 + 40));
         }
@@ -577,12 +647,15 @@ Canvas make_sunset() {
                 double t = static_cast<double>(y) / horizon;
                 double d = std::hypot(x - sun_x, y - sun_y);
                 double clouds = noise(12, x * 0.3, y * 2.2, 16);
-                double sky = t * 0.85 + 0.25 * std::max(0.0, 1 - d / 160) + (clouds > 0.62 ? -0.15 : 0);
+                double sky =
+                    t * 0.85 + 0.25 * std::max(0.0, 1 - d / 160) + (clouds > 0.62 ? -0.15 : 0);
                 v = static_cast<int>(std::clamp(sky, 0.0, 1.0) * 63);
                 if (d < sun_r) {
                     // The sun, cut by thin bands near its lower edge.
                     bool band = y > sun_y && static_cast<int>(y - sun_y) % 5 < 1 + (y - sun_y) / 8;
-                    if (!band) v = 128 + static_cast<int>(std::clamp(0.75 + 0.25 * (1 - d / sun_r), 0.0, 1.0) * 63);
+                    if (!band)
+                        v = 128 + static_cast<int>(
+                                      std::clamp(0.75 + 0.25 * (1 - d / sun_r), 0.0, 1.0) * 63);
                 } else if (d < sun_r + 14) {
                     v = std::max(v, 128 + static_cast<int>((1 - (d - sun_r) / 14) * 30));
                 }
@@ -590,7 +663,8 @@ Canvas make_sunset() {
                 double t = static_cast<double>(y - horizon) / (kH - horizon);
                 double ripple = noise(13, x * 0.15, y * 3.0, 6);
                 double spread = sun_r * (0.8 + 2.2 * t);
-                double glitter = std::fabs(x - sun_x) < spread && ripple > 0.6 + 0.3 * std::fabs(x - sun_x) / spread
+                double glitter = std::fabs(x - sun_x) < spread &&
+                                         ripple > 0.6 + 0.3 * std::fabs(x - sun_x) / spread
                                      ? 0.3 * (1 - std::fabs(x - sun_x) / spread)
                                      : 0;
                 double sea = 0.55 - 0.45 * t + 0.12 * (ripple - 0.5) + glitter;
@@ -602,8 +676,8 @@ Canvas make_sunset() {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             auto land_top = [&](double lx) {
-                return horizon - 28 * std::exp(-std::pow((lx - 30) / 55.0, 2)) + std::max(0.0, lx - 60) * 0.12 +
-                       std::max(0.0, lx - 175) * 0.9;
+                return horizon - 28 * std::exp(-std::pow((lx - 30) / 55.0, 2)) +
+                       std::max(0.0, lx - 60) * 0.12 + std::max(0.0, lx - 175) * 0.9;
             };
             bool dark = y > land_top(x) - 4 * noise(14, x, 0, 12);
             // Palm trunk and fronds.
@@ -612,7 +686,8 @@ Canvas make_sunset() {
             for (int f = 0; f < 6; ++f) {
                 double a = -kPi * (0.1 + 0.16 * f);
                 for (double s = 0; s < 30; s += 0.5) {
-                    double fx = 66 + s * std::cos(a), fy = 38 + s * std::sin(a) * 0.5 + s * s * 0.025;
+                    double fx = 66 + s * std::cos(a),
+                           fy = 38 + s * std::sin(a) * 0.5 + s * s * 0.025;
                     if (std::hypot(x - fx, y - fy) < 1.5 - s / 40) dark = true;
                 }
             }
@@ -620,9 +695,13 @@ Canvas make_sunset() {
             double sx = 150, ground = std::floor(land_top(150)) + 1;
             if (std::hypot(x - sx, y - (ground - 30)) < 3.2) dark = true;
             if (x > sx - 4 && x < sx + 4 && y > ground - 27 && y < ground - 12) dark = true;
-            if ((std::fabs(x - (sx - 2)) < 1.6 || std::fabs(x - (sx + 2)) < 1.6) && y >= ground - 12 && y < ground) dark = true;
+            if ((std::fabs(x - (sx - 2)) < 1.6 || std::fabs(x - (sx + 2)) < 1.6) &&
+                y >= ground - 12 && y < ground)
+                dark = true;
             if (y > ground - 26 && y < ground - 23 && x > sx + 3 && x < sx + 18) dark = true;
-            if (dark) c.put(x, y, static_cast<uint8_t>(192 + static_cast<int>(4 + 6 * noise(15, x, y, 4))));
+            if (dark)
+                c.put(x, y,
+                      static_cast<uint8_t>(192 + static_cast<int>(4 + 6 * noise(15, x, y, 4))));
         }
     return c;
 }

@@ -43,14 +43,18 @@ Vec3 normalised(Vec3 a) {
     double l = length(a);
     return l > 1e-12 ? a * (1 / l) : Vec3{0, 0, 1};
 }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 int Model::material(const Material& m) {
     materials.push_back(m);
     return static_cast<int>(materials.size()) - 1;
 }
 
-void Model::ellipsoid(Vec3 c, Vec3 r, int m) { prims.push_back({false, c, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, r, m}); }
+void Model::ellipsoid(Vec3 c, Vec3 r, int m) {
+    prims.push_back({false, c, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, r, m});
+}
 
 void Model::box(Vec3 lo, Vec3 hi, int m) {
     prims.push_back({true, (lo + hi) * 0.5, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, (hi - lo) * 0.5, m});
@@ -195,11 +199,17 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
                     for (const Wound& w : model.wounds) {
                         double depth = length(local - w.centre) / w.radius;
                         // A ragged edge: the tear's reach wavers around the wound.
-                        double edge = 0.8 + 0.35 * art_random(77, static_cast<uint32_t>(std::lround(local.x * 2) + 64),
-                                                               static_cast<uint32_t>(std::lround(local.y * 2) + 64),
-                                                               static_cast<uint32_t>(std::lround(z * 2) + 64));
-                        if (depth < 0.6 * edge) material = model.blood;
-                        else if (depth < edge && m.cloth && model.skin >= 0 && material != model.blood) material = model.skin;
+                        double edge =
+                            0.8 +
+                            0.35 * art_random(77,
+                                              static_cast<uint32_t>(std::lround(local.x * 2) + 64),
+                                              static_cast<uint32_t>(std::lround(local.y * 2) + 64),
+                                              static_cast<uint32_t>(std::lround(z * 2) + 64));
+                        if (depth < 0.6 * edge)
+                            material = model.blood;
+                        else if (depth < edge && m.cloth && model.skin >= 0 &&
+                                 material != model.blood)
+                            material = model.skin;
                     }
                 }
                 const Material& mm = model.materials[material];
@@ -280,7 +290,7 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
     }
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            if (out.get(x, y) == 0 && !outside[y * size + x]) out.put(x, y, static_cast<uint8_t>(game_colours::kSteel + 15));
+            if (out.get(x, y) == 0 && !outside[y * size + x])
+                out.put(x, y, static_cast<uint8_t>(game_colours::kSteel + 15));
     return out;
 }
-

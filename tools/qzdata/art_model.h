@@ -73,5 +73,6 @@ struct Model {
 };
 
 // Renders the model facing `degrees` (0 = down the screen, growing counter-clockwise) into a
-// size × size canvas, the model's origin at (centre, centre). Lit from the upper left of the screen.
+// size × size canvas, the model's origin at (centre, centre). Lit from the upper left of the
+// screen.
 Canvas render(const Model& model, double degrees, int size, double centre);

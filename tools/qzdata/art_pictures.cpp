@@ -15,18 +15,30 @@
 namespace {
 
 constexpr PictureInfo kPictures[] = {
-    {"floor1.kvp", 320, 200, PictureLook::kGame},    {"walls1.kvp", 320, 200, PictureLook::kGame},
-    {"shadows.kvp", 320, 20, PictureLook::kShadowLevels}, {"rambo2.kvp", 928, 667, PictureLook::kGame},
-    {"enemy0.kvp", 928, 232, PictureLook::kGame},    {"enemy1.kvp", 928, 232, PictureLook::kGame},
-    {"enemy2.kvp", 928, 232, PictureLook::kGame},    {"enemy3.kvp", 928, 232, PictureLook::kGame},
-    {"enemy4.kvp", 928, 232, PictureLook::kGame},    {"enemy5.kvp", 928, 232, PictureLook::kGame},
-    {"enemy6.kvp", 928, 232, PictureLook::kGame},    {"bodyp.kvp", 320, 20, PictureLook::kGame},
-    {"effects.kvp", 320, 82, PictureLook::kGame},    {"crates.kvp", 320, 14, PictureLook::kGame},
-    {"target.kvp", 7, 7, PictureLook::kGame},        {"bomb.kvp", 7, 7, PictureLook::kGame},
-    {"c4.kvp", 8, 8, PictureLook::kGame},            {"ware.kvp", 320, 200, PictureLook::kMenu},
-    {"qz.kvp", 320, 200, PictureLook::kMenu},        {"cool.kvp", 320, 200, PictureLook::kMenu},
-    {"subbari.kvp", 320, 200, PictureLook::kMenu},   {"shop.kvp", 320, 200, PictureLook::kMenu},
-    {"kvlogo.kvp", 320, 200, PictureLook::kLogo},    {"sunset.kvp", 320, 200, PictureLook::kSunset},
+    {"floor1.kvp", 320, 200, PictureLook::kGame},
+    {"walls1.kvp", 320, 200, PictureLook::kGame},
+    {"shadows.kvp", 320, 20, PictureLook::kShadowLevels},
+    {"rambo2.kvp", 928, 667, PictureLook::kGame},
+    {"enemy0.kvp", 928, 232, PictureLook::kGame},
+    {"enemy1.kvp", 928, 232, PictureLook::kGame},
+    {"enemy2.kvp", 928, 232, PictureLook::kGame},
+    {"enemy3.kvp", 928, 232, PictureLook::kGame},
+    {"enemy4.kvp", 928, 232, PictureLook::kGame},
+    {"enemy5.kvp", 928, 232, PictureLook::kGame},
+    {"enemy6.kvp", 928, 232, PictureLook::kGame},
+    {"bodyp.kvp", 320, 20, PictureLook::kGame},
+    {"effects.kvp", 320, 82, PictureLook::kGame},
+    {"crates.kvp", 320, 14, PictureLook::kGame},
+    {"target.kvp", 7, 7, PictureLook::kGame},
+    {"bomb.kvp", 7, 7, PictureLook::kGame},
+    {"c4.kvp", 8, 8, PictureLook::kGame},
+    {"ware.kvp", 320, 200, PictureLook::kMenu},
+    {"qz.kvp", 320, 200, PictureLook::kMenu},
+    {"cool.kvp", 320, 200, PictureLook::kMenu},
+    {"subbari.kvp", 320, 200, PictureLook::kMenu},
+    {"shop.kvp", 320, 200, PictureLook::kMenu},
+    {"kvlogo.kvp", 320, 200, PictureLook::kLogo},
+    {"sunset.kvp", 320, 200, PictureLook::kSunset},
 };
 
 }  // namespace
@@ -38,14 +50,10 @@ const PictureInfo* picture_list(int* count) {
 
 PaletteBytes palette_for(PictureLook look) {
     switch (look) {
-        case PictureLook::kMenu:
-            return make_menu_palette();
-        case PictureLook::kLogo:
-            return make_logo_palette();
-        case PictureLook::kSunset:
-            return make_sunset_palette();
-        default:
-            return make_game_palette();
+        case PictureLook::kMenu: return make_menu_palette();
+        case PictureLook::kLogo: return make_logo_palette();
+        case PictureLook::kSunset: return make_sunset_palette();
+        default: return make_game_palette();
     }
 }
 
@@ -74,7 +82,8 @@ bool generate_pictures(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir + "/kvps", error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s/kvps: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s/kvps: %s\n", dir.c_str(),
+                     error.message().c_str());
         return false;
     }
     for (const PictureInfo& info : kPictures) {
@@ -82,7 +91,8 @@ bool generate_pictures(const std::string& dir) {
         PaletteBytes palette = palette_for(info.look);
         std::string name = dir + "/kvps/" + info.file;
         if (picture.width != info.width || picture.height != info.height ||
-            !write_kvp(name.c_str(), picture.width, picture.height, picture.pixels.data(), palette.data())) {
+            !write_kvp(name.c_str(), picture.width, picture.height, picture.pixels.data(),
+                       palette.data())) {
             std::fprintf(stderr, "qzdata: cannot write %s\n", name.c_str());
             return false;
         }

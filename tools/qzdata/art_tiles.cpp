@@ -34,7 +34,8 @@ void crack(TilePainter& t, uint32_t seed, int first_shade, int last_shade) {
         int ix = static_cast<int>(x), iy = static_cast<int>(y);
         if (ix >= 2 && ix <= 17 && iy >= 2 && iy <= 17) {
             t.put(ix, iy, static_cast<uint8_t>(last_shade));
-            if (iy + 1 <= 17 && art_random(seed, 9, i) < 0.5) t.put(ix, iy + 1, static_cast<uint8_t>(first_shade));
+            if (iy + 1 <= 17 && art_random(seed, 9, i) < 0.5)
+                t.put(ix, iy + 1, static_cast<uint8_t>(first_shade));
         }
         a += (art_random(seed, 5, i) - 0.5) * 1.2;
         x += std::cos(a);
@@ -59,15 +60,18 @@ void paint_concrete(TilePainter& t, int variant, double base_level, uint32_t see
         for (int x = 0; x < 20; ++x) {
             double b = base_level + 0.22 * (fbm20(seed, x, y) - 0.5);
             double s = art_random(seed + 7, x, y);
-            if (s < 0.05) b -= 0.1;
-            else if (s > 0.96) b += 0.07;
+            if (s < 0.05)
+                b -= 0.1;
+            else if (s > 0.96)
+                b += 0.07;
             t.put(x, y, steel(b));
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
     int pits = 1 + variant % 3;
     for (int i = 0; i < pits; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i, 1) * 14), y = 3 + static_cast<int>(art_random(vs, i, 2) * 14);
+        int x = 3 + static_cast<int>(art_random(vs, i, 1) * 14),
+            y = 3 + static_cast<int>(art_random(vs, i, 2) * 14);
         t.put(x, y, steel(base_level - 0.25));
         t.put(x + 1, y + 1, steel(base_level + 0.12));
     }
@@ -78,14 +82,16 @@ void paint_concrete(TilePainter& t, int variant, double base_level, uint32_t see
              });
 }
 
-void paint_ceramic(TilePainter& t, int variant, int ramp, int count, double face, bool checker, uint32_t seed) {
+void paint_ceramic(TilePainter& t, int variant, int ramp, int count, double face, bool checker,
+                   uint32_t seed) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             int lx = x % 10, ly = y % 10;
             double f = face;
             if (checker && ((x / 10 + y / 10) % 2)) f = 0.12;
             double b;
-            if (lx == 0 || ly == 0) b = checker ? 0.35 : face - 0.35;
+            if (lx == 0 || ly == 0)
+                b = checker ? 0.35 : face - 0.35;
             else {
                 b = f + 0.04 * (fbm20(seed, x, y) - 0.5);
                 if (lx == 1 || ly == 1) b += 0.08;
@@ -97,9 +103,11 @@ void paint_ceramic(TilePainter& t, int variant, int ramp, int count, double face
     uint32_t vs = art_hash(seed, variant);
     if (variant % 3 == 1) crack(t, vs, ramp + count / 3, ramp + count - 2);
     if (variant % 3 == 2)
-        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3.5, [&](int x, int y, double s) {
-            if (s > 0.3 && x % 10 && y % 10) t.put(x, y, static_cast<uint8_t>(std::min(ramp + count - 1, t.get(x, y) + 2)));
-        });
+        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3.5,
+             [&](int x, int y, double s) {
+                 if (s > 0.3 && x % 10 && y % 10)
+                     t.put(x, y, static_cast<uint8_t>(std::min(ramp + count - 1, t.get(x, y) + 2)));
+             });
 }
 
 void paint_tread(TilePainter& t, int variant, double level, uint32_t seed) {
@@ -109,17 +117,21 @@ void paint_tread(TilePainter& t, int variant, double level, uint32_t seed) {
             int cx = x / 5, cy = y / 5, lx = x % 5, ly = y % 5;
             bool up = (cx + cy) % 2 == 0;
             // Raised lozenges alternating direction, as on a steel tread plate.
-            if (up ? (lx == ly && lx >= 1 && lx <= 3) : (lx + ly == 4 && lx >= 1 && lx <= 3)) b += 0.22;
-            else if (up ? (lx == ly + 1 && lx >= 2) : (lx + ly == 5 && lx >= 2 && lx <= 4)) b -= 0.18;
+            if (up ? (lx == ly && lx >= 1 && lx <= 3) : (lx + ly == 4 && lx >= 1 && lx <= 3))
+                b += 0.22;
+            else if (up ? (lx == ly + 1 && lx >= 2) : (lx + ly == 5 && lx >= 2 && lx <= 4))
+                b -= 0.18;
             t.put(x, y, steel(b));
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
     // Only a few variants carry marks, so a large floor does not repeat them block after block.
     if (variant == 4)
-        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3, [&](int x, int y, double s) {
-            if (s > 0.45 && art_random(vs, x, y) < 0.6) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * s));
-        });
+        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3,
+             [&](int x, int y, double s) {
+                 if (s > 0.45 && art_random(vs, x, y) < 0.6)
+                     t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * s));
+             });
     else if (variant % 3 == 1)
         for (int i = 0; i < 6; ++i) t.put(5 + i, 5 + variant + i / 3, steel(level + 0.2));
 }
@@ -128,11 +140,15 @@ void paint_panel(TilePainter& t, int variant, double level, uint32_t seed, bool 
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             double b = level + 0.12 * (fbm20(seed, x, y) - 0.5);
-            if (x == 0 || y == 0) b = level - 0.3;
-            else if (x == 1 || y == 1) b += 0.15;
-            else if (x == 19 || y == 19) b -= 0.1;
+            if (x == 0 || y == 0)
+                b = level - 0.3;
+            else if (x == 1 || y == 1)
+                b += 0.15;
+            else if (x == 19 || y == 19)
+                b -= 0.1;
             uint8_t c = steel(b);
-            if (rusty && tiled_fbm(seed + 3, x, y, 5, 20, 3) > 0.62) c = ramp_colour(gc::kBrown, 16, b - 0.05);
+            if (rusty && tiled_fbm(seed + 3, x, y, 5, 20, 3) > 0.62)
+                c = ramp_colour(gc::kBrown, 16, b - 0.05);
             t.put(x, y, c);
         }
     for (int ry : {4, 15})
@@ -143,7 +159,8 @@ void paint_panel(TilePainter& t, int variant, double level, uint32_t seed, bool 
         }
     // Variants carry small marks of use: a scratch, a dent, a scuffed patch.
     uint32_t vs = art_hash(seed, variant);
-    int x0 = 6 + static_cast<int>(art_random(vs, 1) * 7), y0 = 6 + static_cast<int>(art_random(vs, 2) * 7);
+    int x0 = 6 + static_cast<int>(art_random(vs, 1) * 7),
+        y0 = 6 + static_cast<int>(art_random(vs, 2) * 7);
     if (variant % 3 == 1) {
         int dir = art_random(vs, 3) < 0.5 ? 1 : -1;
         for (int i = 0; i < 5; ++i) t.put(x0 + i, y0 + dir * (i / 2), steel(level + 0.28));
@@ -164,7 +181,8 @@ void paint_hazard(TilePainter& t, int variant, uint32_t seed) {
         for (int x = 0; x < 20; ++x) {
             double wear = fbm20(seed, x, y);
             bool stripe = ((x + y) / 5) % 2 == 0;
-            uint8_t c = stripe ? ramp_colour(gc::kGold, 16, 0.62 + 0.2 * (wear - 0.5)) : steel(0.15 + 0.1 * wear);
+            uint8_t c = stripe ? ramp_colour(gc::kGold, 16, 0.62 + 0.2 * (wear - 0.5))
+                               : steel(0.15 + 0.1 * wear);
             if (variant > 0 && art_random(seed + variant, x, y) < 0.06 * variant) c = steel(0.45);
             t.put(x, y, c);
         }
@@ -175,16 +193,21 @@ void paint_grating(TilePainter& t, int variant, uint32_t seed) {
         for (int x = 0; x < 20; ++x) {
             int lx = x % 5, ly = y % 5;
             double b;
-            if (lx == 0) b = 0.62 + 0.08 * (fbm20(seed, x, y) - 0.5);
-            else if (lx == 1) b = 0.42;
-            else if (ly == 0) b = 0.5;
-            else b = 0.05 + 0.06 * tiled_noise(seed, x, y, 5, 20);
+            if (lx == 0)
+                b = 0.62 + 0.08 * (fbm20(seed, x, y) - 0.5);
+            else if (lx == 1)
+                b = 0.42;
+            else if (ly == 0)
+                b = 0.5;
+            else
+                b = 0.05 + 0.06 * tiled_noise(seed, x, y, 5, 20);
             t.put(x, y, steel(b));
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
     for (int i = 0; i < variant % 4 + 1; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13), y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
+        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
+            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
         if (x % 5 > 1) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.4));
     }
 }
@@ -194,8 +217,10 @@ void paint_dirt(TilePainter& t, int variant, uint32_t seed, int ramp, double lev
         for (int x = 0; x < 20; ++x) {
             double b = level + 0.3 * (fbm20(seed, x, y) - 0.5);
             double s = art_random(seed + 5, x, y);
-            if (s < 0.08) b -= 0.12;
-            else if (s > 0.93) b += 0.1;
+            if (s < 0.08)
+                b -= 0.12;
+            else if (s > 0.93)
+                b += 0.1;
             if (gravel) {
                 double n = tiled_noise(seed + 9, x, y, 2.5, 20);
                 b += (n > 0.6 ? 0.18 : n < 0.3 ? -0.15 : 0);
@@ -206,7 +231,8 @@ void paint_dirt(TilePainter& t, int variant, uint32_t seed, int ramp, double lev
     uint32_t vs = art_hash(seed, variant);
     int stones = variant % 3 + 1;
     for (int i = 0; i < stones; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13), y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
+        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
+            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
         t.put(x, y, steel(0.62));
         t.put(x + 1, y, steel(0.5));
         t.put(x, y + 1, steel(0.42));
@@ -220,8 +246,10 @@ void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
             double b = 0.3 + 0.3 * (fbm20(seed, x, y) - 0.5);
             double s = art_random(seed + 1, x, y);
             // Blades: a bright tip over a dark root.
-            if (s < 0.12) b += 0.22;
-            else if (art_random(seed + 1, x, (y + 19) % 20) < 0.12) b -= 0.2;
+            if (s < 0.12)
+                b += 0.22;
+            else if (art_random(seed + 1, x, (y + 19) % 20) < 0.12)
+                b -= 0.2;
             t.put(x, y, ramp_colour(gc::kGrass, 16, b));
         }
     if (variant == 0) return;
@@ -229,19 +257,23 @@ void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
     if (flowers) {
         int colours[3] = {gc::kGold + 1, gc::kGrey, gc::kPurple + 2};
         for (int i = 0; i < 3 + variant % 3; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i) * 16), y = 2 + static_cast<int>(art_random(vs, i, 1) * 16);
+            int x = 2 + static_cast<int>(art_random(vs, i) * 16),
+                y = 2 + static_cast<int>(art_random(vs, i, 1) * 16);
             int c = colours[(variant + i) % 3];
             t.put(x, y, static_cast<uint8_t>(c));
             t.put(x + 1, y, static_cast<uint8_t>(c + 3));
             t.put(x, y + 1, static_cast<uint8_t>(c + 4));
         }
     } else if (variant == 3 || variant == 8) {
-        blob(vs, 6 + art_random(vs, 1) * 8, 6 + art_random(vs, 2) * 8, 3.5, [&](int x, int y, double s) {
-            if (s > 0.3 && art_random(vs, x, y) < 0.7) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * art_random(vs, x, y)));
-        });
+        blob(vs, 6 + art_random(vs, 1) * 8, 6 + art_random(vs, 2) * 8, 3.5,
+             [&](int x, int y, double s) {
+                 if (s > 0.3 && art_random(vs, x, y) < 0.7)
+                     t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * art_random(vs, x, y)));
+             });
     } else {
         for (int i = 0; i < 4; ++i) {
-            int x = 3 + static_cast<int>(art_random(vs, i) * 14), y = 4 + static_cast<int>(art_random(vs, i, 1) * 12);
+            int x = 3 + static_cast<int>(art_random(vs, i) * 14),
+                y = 4 + static_cast<int>(art_random(vs, i, 1) * 12);
             t.put(x, y, ramp_colour(gc::kGrass, 16, 0.75));
             t.put(x, y + 1, ramp_colour(gc::kGrass, 16, 0.55));
             t.put(x - 1, y + 2, ramp_colour(gc::kGrass, 16, 0.4));
@@ -249,26 +281,32 @@ void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
     }
 }
 
-void paint_carpet(TilePainter& t, int variant, uint32_t seed, int ramp, int first, int count, bool diamonds) {
+void paint_carpet(TilePainter& t, int variant, uint32_t seed, int ramp, int first, int count,
+                  bool diamonds) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.45 + 0.12 * (fbm20(seed, x, y) - 0.5) + 0.08 * (art_random(seed, x, y) - 0.5);
+            double b =
+                0.45 + 0.12 * (fbm20(seed, x, y) - 0.5) + 0.08 * (art_random(seed, x, y) - 0.5);
             int dx = std::abs(x - 10), dy = std::abs(y - 10);
             uint8_t c = ramp_colour(ramp + first, count, b);
-            bool ornament = diamonds ? (dx + dy == 7 || (dx + dy <= 1)) : ((dx == 6 && dy <= 6) || (dy == 6 && dx <= 6) || (dx == dy && dx <= 2));
+            bool ornament =
+                diamonds ? (dx + dy == 7 || (dx + dy <= 1))
+                         : ((dx == 6 && dy <= 6) || (dy == 6 && dx <= 6) || (dx == dy && dx <= 2));
             if (ornament) c = ramp_colour(gc::kGold, 16, 0.45 + 0.1 * art_random(seed + 3, x, y));
-            if ((diamonds && dx + dy == 6) || (!diamonds && (dx == 5 || dy == 5) && std::max(dx, dy) == 5))
+            if ((diamonds && dx + dy == 6) ||
+                (!diamonds && (dx == 5 || dy == 5) && std::max(dx, dy) == 5))
                 c = ramp_colour(ramp + first, count, 0.15);
             t.put(x, y, c);
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
-    blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 2.5 + variant % 3, [&](int x, int y, double s) {
-        if (s > 0.3) {
-            int v = t.get(x, y);
-            if (v >= ramp && v < ramp + 15) t.put(x, y, static_cast<uint8_t>(v + 1));
-        }
-    });
+    blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 2.5 + variant % 3,
+         [&](int x, int y, double s) {
+             if (s > 0.3) {
+                 int v = t.get(x, y);
+                 if (v >= ramp && v < ramp + 15) t.put(x, y, static_cast<uint8_t>(v + 1));
+             }
+         });
 }
 
 void paint_planks(TilePainter& t, int variant, uint32_t seed) {
@@ -277,17 +315,21 @@ void paint_planks(TilePainter& t, int variant, uint32_t seed) {
         int joint = (row * 7 + 3) % 20;
         double tone = 0.42 + 0.22 * art_random(seed, row);
         for (int x = 0; x < 20; ++x) {
-            double grain = 0.7 * tiled_noise(seed + row, x, ly * 1.7, 5, 20) + 0.3 * tiled_noise(seed + 40 + row, x, ly, 2.5, 20);
+            double grain = 0.7 * tiled_noise(seed + row, x, ly * 1.7, 5, 20) +
+                           0.3 * tiled_noise(seed + 40 + row, x, ly, 2.5, 20);
             double b = tone + 0.2 * (grain - 0.5);
-            if (ly == 4) b = 0.1;
-            else if (ly == 0) b += 0.08;
+            if (ly == 4)
+                b = 0.1;
+            else if (ly == 0)
+                b += 0.08;
             if (x == joint && ly != 4) b = 0.14;
             t.put(x, y, ramp_colour(gc::kBrown, 16, b));
         }
     }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
-    int kx = 3 + static_cast<int>(art_random(vs, 1) * 13), ky = (static_cast<int>(art_random(vs, 2) * 4)) * 5 + 2;
+    int kx = 3 + static_cast<int>(art_random(vs, 1) * 13),
+        ky = (static_cast<int>(art_random(vs, 2) * 4)) * 5 + 2;
     t.put(kx, ky, ramp_colour(gc::kBrown, 16, 0.15));
     t.put(kx + 1, ky, ramp_colour(gc::kBrown, 16, 0.25));
     t.put(kx - 1, ky, ramp_colour(gc::kBrown, 16, 0.3));
@@ -301,28 +343,32 @@ void paint_parquet(TilePainter& t, int variant, uint32_t seed) {
             bool vertical = (bx + by) % 2 == 0;
             int along = vertical ? y % 10 : x % 10, across = vertical ? x % 10 : y % 10;
             int strip = across / 5;
-            double b = 0.5 + 0.16 * art_random(seed, bx, by, strip) + 0.12 * (tiled_noise(seed + strip, along, across * 3, 2.5, 20) - 0.5);
+            double b = 0.5 + 0.16 * art_random(seed, bx, by, strip) +
+                       0.12 * (tiled_noise(seed + strip, along, across * 3, 2.5, 20) - 0.5);
             if (across % 5 == 4) b = 0.18;
             if (along == 9 && !vertical) b -= 0.05;
             t.put(x, y, ramp_colour(gc::kBrown, 16, b));
         }
     if (variant > 0)
         blob(art_hash(seed, variant), 6 + variant, 12 - variant, 3, [&](int x, int y, double s) {
-            if (s > 0.4) t.put(x, y, static_cast<uint8_t>(std::min(gc::kBrown + 15, t.get(x, y) + 1)));
+            if (s > 0.4)
+                t.put(x, y, static_cast<uint8_t>(std::min(gc::kBrown + 15, t.get(x, y) + 1)));
         });
 }
 
 void paint_sand(TilePainter& t, int variant, uint32_t seed) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.66 + 0.1 * (fbm20(seed, x, y) - 0.5) + 0.06 * std::sin(2 * kPi * (x + 2 * y) / 20.0);
+            double b = 0.66 + 0.1 * (fbm20(seed, x, y) - 0.5) +
+                       0.06 * std::sin(2 * kPi * (x + 2 * y) / 20.0);
             if (art_random(seed, x, y) < 0.05) b -= 0.1;
             t.put(x, y, ramp_colour(gc::kOlive, 16, b));
         }
     if (variant == 0) return;
     uint32_t vs = art_hash(seed, variant);
     for (int i = 0; i < variant % 3 + 1; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13), y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
+        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
+            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
         t.put(x, y, ramp_colour(gc::kBrown, 16, 0.5));
         t.put(x + 1, y, ramp_colour(gc::kBrown, 16, 0.3));
     }
@@ -336,8 +382,10 @@ void paint_slabs(TilePainter& t, int variant, uint32_t seed, bool moss) {
             int slab = ((x + row * 5) % 20) / 10;
             double b = 0.5 + 0.1 * art_random(seed, row, slab) + 0.12 * (fbm20(seed, x, y) - 0.5);
             bool joint = sx == 0 || sy == 0;
-            if (joint) b = 0.2;
-            else if (sx == 1 || sy == 1) b += 0.1;
+            if (joint)
+                b = 0.2;
+            else if (sx == 1 || sy == 1)
+                b += 0.1;
             uint8_t c = steel(b);
             if (moss && (joint || sx == 9 || sy == 9) && tiled_fbm(seed + 4, x, y, 5, 20, 2) > 0.45)
                 c = ramp_colour(gc::kGrass, 16, 0.3 + 0.2 * art_random(seed, x, y));
@@ -350,11 +398,13 @@ void paint_floor_tile(TilePainter& t, int n) {
     namespace ft = floor_tiles;
     auto in = [n](FloorStyle s) { return n >= s.first && n < s.first + s.count; };
     auto var = [n](FloorStyle s) { return n - s.first; };
-    if (in(ft::kConcrete)) paint_concrete(t, var(ft::kConcrete), 0.47, 11);
+    if (in(ft::kConcrete))
+        paint_concrete(t, var(ft::kConcrete), 0.47, 11);
     else if (in(ft::kConcreteCracked)) {
         paint_concrete(t, 0, 0.47, 11);
         crack(t, art_hash(n, 77), gc::kSteel + 6, gc::kSteel + 13);
-        if (var(ft::kConcreteCracked) % 2) crack(t, art_hash(n, 78), gc::kSteel + 6, gc::kSteel + 13);
+        if (var(ft::kConcreteCracked) % 2)
+            crack(t, art_hash(n, 78), gc::kSteel + 6, gc::kSteel + 13);
     } else if (n == ft::kConcreteLineHorizontal || n == ft::kConcreteLineVertical) {
         paint_concrete(t, 0, 0.47, 11);
         for (int a = 0; a < 20; ++a)
@@ -362,8 +412,10 @@ void paint_floor_tile(TilePainter& t, int n) {
                 double wear = art_random(91, a, w);
                 if (wear < 0.12) continue;
                 uint8_t c = ramp_colour(gc::kGold, 16, 0.55 + 0.15 * wear);
-                if (n == ft::kConcreteLineHorizontal) t.put(a, w, c);
-                else t.put(w, a, c);
+                if (n == ft::kConcreteLineHorizontal)
+                    t.put(a, w, c);
+                else
+                    t.put(w, a, c);
             }
     } else if (n == ft::kConcreteDrain) {
         paint_concrete(t, 0, 0.47, 11);
@@ -377,47 +429,70 @@ void paint_floor_tile(TilePainter& t, int n) {
         blob(55, 10, 10, 6.5, [&](int x, int y, double s) {
             t.put(x, y, s > 0.85 ? steel(0.35) : ramp_colour(gc::kDark, 16, 0.5 + 0.3 * s));
         });
-    } else if (in(ft::kTiles)) paint_ceramic(t, var(ft::kTiles), gc::kGrey, 15, 0.58, false, 21);
-    else if (in(ft::kTilesChecker)) paint_ceramic(t, var(ft::kTilesChecker), gc::kGrey, 15, 0.7, true, 22);
-    else if (in(ft::kTilesGreen)) paint_ceramic(t, var(ft::kTilesGreen), gc::kCyan, 16, 0.55, false, 23);
-    else if (in(ft::kMetalTread)) paint_tread(t, var(ft::kMetalTread), 0.5, 31);
-    else if (in(ft::kMetalPanel)) paint_panel(t, var(ft::kMetalPanel), 0.58, 32, false);
-    else if (in(ft::kMetalHazard)) paint_hazard(t, var(ft::kMetalHazard), 33);
-    else if (in(ft::kGrating)) paint_grating(t, var(ft::kGrating), 41);
-    else if (in(ft::kIndustrial)) paint_panel(t, var(ft::kIndustrial), 0.3, 42, var(ft::kIndustrial) % 2 == 1);
-    else if (in(ft::kDirt)) paint_dirt(t, var(ft::kDirt), 51, gc::kBrown, 0.48, false);
-    else if (in(ft::kGravel)) paint_dirt(t, var(ft::kGravel), 52, gc::kOlive, 0.5, true);
-    else if (in(ft::kGrass)) paint_grass(t, var(ft::kGrass), 61, false);
-    else if (in(ft::kGrassFlowers)) paint_grass(t, var(ft::kGrassFlowers) + 1, 61, true);
-    else if (in(ft::kCarpetRed)) paint_carpet(t, var(ft::kCarpetRed), 71, gc::kBlood, 0, 12, true);
-    else if (in(ft::kCarpetPurple)) paint_carpet(t, var(ft::kCarpetPurple), 72, gc::kPurple, 2, 12, false);
-    else if (in(ft::kWood)) paint_planks(t, var(ft::kWood), 81);
-    else if (in(ft::kParquet)) paint_parquet(t, var(ft::kParquet), 82);
-    else if (in(ft::kSand)) paint_sand(t, var(ft::kSand), 91);
-    else if (in(ft::kAsphalt)) paint_concrete(t, var(ft::kAsphalt), 0.25, 92);
+    } else if (in(ft::kTiles))
+        paint_ceramic(t, var(ft::kTiles), gc::kGrey, 15, 0.58, false, 21);
+    else if (in(ft::kTilesChecker))
+        paint_ceramic(t, var(ft::kTilesChecker), gc::kGrey, 15, 0.7, true, 22);
+    else if (in(ft::kTilesGreen))
+        paint_ceramic(t, var(ft::kTilesGreen), gc::kCyan, 16, 0.55, false, 23);
+    else if (in(ft::kMetalTread))
+        paint_tread(t, var(ft::kMetalTread), 0.5, 31);
+    else if (in(ft::kMetalPanel))
+        paint_panel(t, var(ft::kMetalPanel), 0.58, 32, false);
+    else if (in(ft::kMetalHazard))
+        paint_hazard(t, var(ft::kMetalHazard), 33);
+    else if (in(ft::kGrating))
+        paint_grating(t, var(ft::kGrating), 41);
+    else if (in(ft::kIndustrial))
+        paint_panel(t, var(ft::kIndustrial), 0.3, 42, var(ft::kIndustrial) % 2 == 1);
+    else if (in(ft::kDirt))
+        paint_dirt(t, var(ft::kDirt), 51, gc::kBrown, 0.48, false);
+    else if (in(ft::kGravel))
+        paint_dirt(t, var(ft::kGravel), 52, gc::kOlive, 0.5, true);
+    else if (in(ft::kGrass))
+        paint_grass(t, var(ft::kGrass), 61, false);
+    else if (in(ft::kGrassFlowers))
+        paint_grass(t, var(ft::kGrassFlowers) + 1, 61, true);
+    else if (in(ft::kCarpetRed))
+        paint_carpet(t, var(ft::kCarpetRed), 71, gc::kBlood, 0, 12, true);
+    else if (in(ft::kCarpetPurple))
+        paint_carpet(t, var(ft::kCarpetPurple), 72, gc::kPurple, 2, 12, false);
+    else if (in(ft::kWood))
+        paint_planks(t, var(ft::kWood), 81);
+    else if (in(ft::kParquet))
+        paint_parquet(t, var(ft::kParquet), 82);
+    else if (in(ft::kSand))
+        paint_sand(t, var(ft::kSand), 91);
+    else if (in(ft::kAsphalt))
+        paint_concrete(t, var(ft::kAsphalt), 0.25, 92);
     else if (in(ft::kConcreteBloody)) {
         paint_concrete(t, 0, 0.47, 11);
         uint32_t vs = art_hash(n, 5);
-        blob(vs, 7 + art_random(vs, 1) * 6, 7 + art_random(vs, 2) * 6, 5, [&](int x, int y, double s) {
-            if (s > 0.15 || art_random(vs, x, y) < 0.3 * s * 4)
-                t.put(x, y, ramp_colour(gc::kBlood, 16, 0.2 + 0.5 * s));
-        });
+        blob(vs, 7 + art_random(vs, 1) * 6, 7 + art_random(vs, 2) * 6, 5,
+             [&](int x, int y, double s) {
+                 if (s > 0.15 || art_random(vs, x, y) < 0.3 * s * 4)
+                     t.put(x, y, ramp_colour(gc::kBlood, 16, 0.2 + 0.5 * s));
+             });
         for (int i = 0; i < 5; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i, 9) * 16), y = 2 + static_cast<int>(art_random(vs, i, 8) * 16);
+            int x = 2 + static_cast<int>(art_random(vs, i, 9) * 16),
+                y = 2 + static_cast<int>(art_random(vs, i, 8) * 16);
             t.put(x, y, ramp_colour(gc::kBlood, 16, 0.4));
         }
     } else if (in(ft::kRubble)) {
         paint_concrete(t, 1, 0.45, 12);
         uint32_t vs = art_hash(n, 6);
         for (int i = 0; i < 6; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i) * 15), y = 2 + static_cast<int>(art_random(vs, i, 1) * 15);
+            int x = 2 + static_cast<int>(art_random(vs, i) * 15),
+                y = 2 + static_cast<int>(art_random(vs, i, 1) * 15);
             int w = 2 + static_cast<int>(art_random(vs, i, 2) * 2);
             for (int yy = 0; yy < w; ++yy)
                 for (int xx = 0; xx < w; ++xx)
                     t.put(x + xx, y + yy, steel(0.75 - 0.15 * (xx + yy)));
         }
-    } else if (in(ft::kMossyStone)) paint_slabs(t, var(ft::kMossyStone), 101, true);
-    else paint_slabs(t, var(ft::kStoneSlabs), 102, false);
+    } else if (in(ft::kMossyStone))
+        paint_slabs(t, var(ft::kMossyStone), 101, true);
+    else
+        paint_slabs(t, var(ft::kStoneSlabs), 102, false);
 }
 
 // ---- walls ----
@@ -441,7 +516,8 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             // Fired clay varies from brick to brick: some redder, some browner.
             bool brown = art_random(seed + 1, row, brick) < 0.45;
             *ramp = brown ? gc::kBrown : gc::kBlood;
-            double b = (dark ? 0.2 : 0.3) + (brown ? 0.04 : 0) + 0.1 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
+            double b = (dark ? 0.2 : 0.3) + (brown ? 0.04 : 0) +
+                       0.1 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
             if (ly == 1) b += 0.1;
             if (ly == 4) b -= 0.08;
             if (dark && tiled_fbm(seed + 9, x, y, 5, 20, 2) > 0.6) {
@@ -454,11 +530,15 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
             // Cast slabs: a joint every 10 pixels, pitted aggregate, edges worn lighter.
             double b = 0.6 + 0.16 * (n - 0.5) + 0.1 * (tiled_noise(seed + 5, x, y, 2.5, 20) - 0.5);
             double r = art_random(seed, x, y);
-            if (r < 0.06) b -= 0.12;
-            else if (r > 0.95) b += 0.08;
+            if (r < 0.06)
+                b -= 0.12;
+            else if (r > 0.95)
+                b += 0.08;
             int lx = x % 10, ly = y % 20;
-            if (lx == 0 || ly == 0) b -= 0.16;
-            else if (lx == 1 || ly == 1) b += 0.06;
+            if (lx == 0 || ly == 0)
+                b -= 0.16;
+            else if (lx == 1 || ly == 1)
+                b += 0.06;
             return b;
         }
         case wall_tiles::kBunker: {
@@ -474,9 +554,12 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
         case wall_tiles::kMetalRusty: {
             double b = 0.68 + 0.1 * (n - 0.5);
             int lx = x % 10, ly = y % 10;
-            if (lx == 0 || ly == 0) b = 0.35;
-            else if (lx == 1 || ly == 1) b += 0.15;
-            else if (lx == 9 || ly == 9) b -= 0.1;
+            if (lx == 0 || ly == 0)
+                b = 0.35;
+            else if (lx == 1 || ly == 1)
+                b += 0.15;
+            else if (lx == 9 || ly == 9)
+                b -= 0.1;
             if ((lx == 3 || lx == 7) && (ly == 3 || ly == 7)) b = 0.9;
             if (material == wall_tiles::kMetalRusty && tiled_fbm(seed + 2, x, y, 5, 20, 3) > 0.55) {
                 *ramp = gc::kBrown;
@@ -487,7 +570,8 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
         case wall_tiles::kWood: {
             *ramp = gc::kBrown;
             int col = x / 4, lx = x % 4;
-            double b = 0.6 + 0.12 * art_random(seed, col) + 0.15 * (tiled_noise(seed + col, lx * 2.0, y, 5, 20) - 0.5);
+            double b = 0.6 + 0.12 * art_random(seed, col) +
+                       0.15 * (tiled_noise(seed + col, lx * 2.0, y, 5, 20) - 0.5);
             if (lx == 3) b = 0.22;
             if (lx == 0) b += 0.08;
             if (y == (col * 9 + 4) % 20) b = 0.3;
@@ -503,7 +587,8 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
         case wall_tiles::kWater: {
             // Deep harbour blue, kept clear of the commando's teal and player 2's blue.
             *ramp = gc::kBlue;
-            double wave = std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(seed, x, y, 5, 20));
+            double wave =
+                std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(seed, x, y, 5, 20));
             return 0.22 + 0.06 * wave + 0.08 * (n - 0.5) + (wave > 0.93 ? 0.2 : 0);
         }
         case wall_tiles::kRock: {
@@ -520,14 +605,18 @@ double wall_brightness(int material, int x, int y, int* ramp, int* count) {
                         second = best;
                         best = d;
                         best_cell = wy * 3 + wx;
-                    } else if (d < second) second = d;
+                    } else if (d < second)
+                        second = d;
                 }
             const bool dark = false;
             *ramp = dark ? gc::kSteel : gc::kOlive;
             double b = (dark ? 0.35 : 0.55) + 0.2 * art_random(seed, best_cell) + 0.15 * (n - 0.5);
-            if (second - best < 0.7) b = dark ? 0.08 : 0.18;
-            else if (second - best < 1.6) b -= 0.08;
-            else b += 0.1 * std::min(1.0, (second - best - 1.6) / 3);
+            if (second - best < 0.7)
+                b = dark ? 0.08 : 0.18;
+            else if (second - best < 1.6)
+                b -= 0.08;
+            else
+                b += 0.1 * std::min(1.0, (second - best - 1.6) / 3);
             return b;
         }
     }
@@ -547,8 +636,10 @@ constexpr int kFaceDepth = 5;
 // The roof: dark tar with slab joints, which keeps a roof beside a face from reading as a seam.
 double roof_brightness(int material, int x, int y) {
     double b = 0.16 + 0.06 * (fbm20(700 + material, x, y) - 0.5);
-    if (x % 10 == 9 || y % 10 == 9) b = 0.46;
-    else if (x % 10 == 0 || y % 10 == 0) b = 0.02;
+    if (x % 10 == 9 || y % 10 == 9)
+        b = 0.46;
+    else if (x % 10 == 0 || y % 10 == 0)
+        b = 0.02;
     return b;
 }
 
@@ -570,7 +661,11 @@ void paint_wall_tile(TilePainter& t, int material, int open) {
                 // The face, lit and set well above the floors, a bright coping where it meets
                 // the roof and a dark foot at the floor.
                 b = std::min(0.66, b + 0.1);
-                if (face == kFaceDepth - 1) { ramp = gc::kSteel; count = 16; b = 0.62; }
+                if (face == kFaceDepth - 1) {
+                    ramp = gc::kSteel;
+                    count = 16;
+                    b = 0.62;
+                }
                 if (face == 0) b -= 0.25;
             } else if (face == 0) {
                 ramp = gc::kSteel;
@@ -625,7 +720,8 @@ void paint_blob(TilePainter& t, double rx, double ry, int strength) {
         for (int x = 0; x < 20; ++x) {
             double dx = (x + 0.5 - 10) / rx, dy = (y + 0.5 - 10) / ry;
             double r2 = dx * dx + dy * dy;
-            int level = r2 < 1 ? static_cast<int>(std::lround(strength * std::pow(1 - r2, 1.2))) : 0;
+            int level =
+                r2 < 1 ? static_cast<int>(std::lround(strength * std::pow(1 - r2, 1.2))) : 0;
             t.put(x, y, static_cast<uint8_t>(level));
         }
 }
@@ -635,12 +731,18 @@ void paint_blob(TilePainter& t, double rx, double ry, int strength) {
 int shadow_tiles::for_neighbours(bool wall_west, bool wall_north, bool wall_north_west, bool tall) {
     int base = tall ? kLong : 0;
     int tile;
-    if (wall_west && wall_north) tile = kNorthWest;
-    else if (wall_west) tile = wall_north_west ? kWest : kWestOnly;
-    else if (wall_north) tile = wall_north_west ? kNorth : kNorthOnly;
-    else if (wall_north_west) tile = kCorner;
-    else return -1;
-    static_assert(kLongWest - kLong == kWest && kLongNorth - kLong == kNorth && kLongNorthWest - kLong == kNorthWest);
+    if (wall_west && wall_north)
+        tile = kNorthWest;
+    else if (wall_west)
+        tile = wall_north_west ? kWest : kWestOnly;
+    else if (wall_north)
+        tile = wall_north_west ? kNorth : kNorthOnly;
+    else if (wall_north_west)
+        tile = kCorner;
+    else
+        return -1;
+    static_assert(kLongWest - kLong == kWest && kLongNorth - kLong == kNorth &&
+                  kLongNorthWest - kLong == kNorthWest);
     if (tall) return tile < 3 ? base + tile : base + tile - 1;
     return tile;
 }
@@ -665,7 +767,7 @@ Canvas make_wall_sheet() {
 
 Canvas make_shadow_sheet() {
     Canvas sheet(320, 20);
-    const Walls kinds[7] = {{true, false, true}, {false, true, true}, {true, true, true}, {},
+    const Walls kinds[7] = {{true, false, true},  {false, true, true},  {true, true, true},  {},
                             {true, false, false}, {false, true, false}, {false, false, true}};
     for (int i = 0; i < 7; ++i) {
         if (i == 3) continue;

@@ -17,21 +17,21 @@ constexpr int kConcreteLineHorizontal = 12;  // a yellow line along the middle, 
 constexpr int kConcreteLineVertical = 13;    // the same, top to bottom
 constexpr int kConcreteDrain = 14;
 constexpr int kConcreteOil = 15;
-constexpr FloorStyle kTiles{16, 8};          // white ceramic tiles
-constexpr FloorStyle kTilesChecker{24, 4};   // black and white
+constexpr FloorStyle kTiles{16, 8};         // white ceramic tiles
+constexpr FloorStyle kTilesChecker{24, 4};  // black and white
 constexpr FloorStyle kTilesGreen{28, 4};
 constexpr FloorStyle kMetalTread{32, 8};
-constexpr FloorStyle kMetalPanel{40, 4};     // riveted plates
-constexpr FloorStyle kMetalHazard{44, 4};    // yellow and black stripes
+constexpr FloorStyle kMetalPanel{40, 4};   // riveted plates
+constexpr FloorStyle kMetalHazard{44, 4};  // yellow and black stripes
 constexpr FloorStyle kGrating{48, 8};
-constexpr FloorStyle kIndustrial{56, 8};     // dark worn plate
+constexpr FloorStyle kIndustrial{56, 8};  // dark worn plate
 constexpr FloorStyle kDirt{64, 10};
 constexpr FloorStyle kGravel{74, 6};
 constexpr FloorStyle kGrass{80, 10};
 constexpr FloorStyle kGrassFlowers{90, 6};
 constexpr FloorStyle kCarpetRed{96, 8};
 constexpr FloorStyle kCarpetPurple{104, 8};
-constexpr FloorStyle kWood{112, 8};          // planks
+constexpr FloorStyle kWood{112, 8};  // planks
 constexpr FloorStyle kParquet{120, 8};
 constexpr FloorStyle kSand{128, 8};
 constexpr FloorStyle kAsphalt{136, 8};
@@ -52,10 +52,10 @@ constexpr int kMetal = 2;
 constexpr int kWood = 3;
 constexpr int kRock = 4;
 constexpr int kBrickDark = 5;
-constexpr int kBunker = 6;     // concrete panels
+constexpr int kBunker = 6;  // concrete panels
 constexpr int kMetalRusty = 7;
 constexpr int kSandbags = 8;
-constexpr int kWater = 9;      // harbour basins: solid, drawn as water with a quay edge
+constexpr int kWater = 9;  // harbour basins: solid, drawn as water with a quay edge
 constexpr int kOpenNorth = 1, kOpenEast = 2, kOpenSouth = 4, kOpenWest = 8;
 constexpr int tile(int material, int open) { return material * 16 + (open & 15); }
 }  // namespace wall_tiles
@@ -63,18 +63,18 @@ constexpr int tile(int material, int open) { return material * 16 + (open & 15);
 // Shadow tiles (shadows.kvp). Light falls from the north-west, so walls shade the floor blocks
 // to their east and south. A floor block's shadow number is the tile + 1 (0 = none).
 namespace shadow_tiles {
-constexpr int kWest = 0;         // wall to the west and north-west: strip along the west side
-constexpr int kNorth = 1;        // wall to the north and north-west: strip along the north side
-constexpr int kNorthWest = 2;    // walls to the west and north: both strips
-constexpr int kFigureBlob = 3;   // the soft round shadow under figures
-constexpr int kWestOnly = 4;     // wall to the west, none north-west: the strip starts lower
-constexpr int kNorthOnly = 5;    // wall to the north, none north-west: the strip starts further east
-constexpr int kCorner = 6;       // only the north-west diagonal is wall: a square in the corner
-constexpr int kLargeBlob = 7;    // a wider figure shadow
-constexpr int kLong = 8;         // tiles 8..13: 0, 1, 2, 4, 5, 6 with the longer shadows of tall walls
+constexpr int kWest = 0;        // wall to the west and north-west: strip along the west side
+constexpr int kNorth = 1;       // wall to the north and north-west: strip along the north side
+constexpr int kNorthWest = 2;   // walls to the west and north: both strips
+constexpr int kFigureBlob = 3;  // the soft round shadow under figures
+constexpr int kWestOnly = 4;    // wall to the west, none north-west: the strip starts lower
+constexpr int kNorthOnly = 5;   // wall to the north, none north-west: the strip starts further east
+constexpr int kCorner = 6;      // only the north-west diagonal is wall: a square in the corner
+constexpr int kLargeBlob = 7;   // a wider figure shadow
+constexpr int kLong = 8;  // tiles 8..13: 0, 1, 2, 4, 5, 6 with the longer shadows of tall walls
 constexpr int kLongWest = 8, kLongNorth = 9, kLongNorthWest = 10, kLongWestOnly = 11,
               kLongNorthOnly = 12, kLongCorner = 13;
-constexpr int kFullShade = 15;   // an even shade over the whole block
+constexpr int kFullShade = 15;  // an even shade over the whole block
 // The shadow tile for a floor block from its west, north and north-west neighbours (-1 = none).
 int for_neighbours(bool wall_west, bool wall_north, bool wall_north_west, bool tall = false);
 }  // namespace shadow_tiles

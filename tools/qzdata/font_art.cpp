@@ -159,9 +159,10 @@ constexpr Shape kNarrowShapes[] = {
 };
 
 constexpr uint8_t kDigits[10][5] = {
-    {0x6, 0x9, 0x9, 0x9, 0x6}, {0x4, 0xC, 0x4, 0x4, 0xE}, {0xE, 0x1, 0x6, 0x8, 0xF}, {0xE, 0x1, 0x6, 0x1, 0xE},
-    {0x9, 0x9, 0xF, 0x1, 0x1}, {0xF, 0x8, 0xE, 0x1, 0xE}, {0x6, 0x8, 0xE, 0x9, 0x6}, {0xF, 0x1, 0x2, 0x4, 0x4},
-    {0x6, 0x9, 0x6, 0x9, 0x6}, {0x6, 0x9, 0x7, 0x1, 0x6},
+    {0x6, 0x9, 0x9, 0x9, 0x6}, {0x4, 0xC, 0x4, 0x4, 0xE}, {0xE, 0x1, 0x6, 0x8, 0xF},
+    {0xE, 0x1, 0x6, 0x1, 0xE}, {0x9, 0x9, 0xF, 0x1, 0x1}, {0xF, 0x8, 0xE, 0x1, 0xE},
+    {0x6, 0x8, 0xE, 0x9, 0x6}, {0xF, 0x1, 0x2, 0x4, 0x4}, {0x6, 0x9, 0x6, 0x9, 0x6},
+    {0x6, 0x9, 0x7, 0x1, 0x6},
 };
 
 // Marks with value 1 every empty pixel of the cell that touches ink (ink is 2 and above).
@@ -194,7 +195,8 @@ uint8_t narrow_shape_row(int code, int row) {
     return letter_shape_row(code, row);
 }
 
-bool write_one(const std::string& dir, const char* file, int w, int h, const std::vector<uint8_t>& glyphs) {
+bool write_one(const std::string& dir, const char* file, int w, int h,
+               const std::vector<uint8_t>& glyphs) {
     std::string name = dir + "/fnts/" + file;
     if (!write_font(name.c_str(), w, h, glyphs.data())) {
         std::fprintf(stderr, "qzdata: cannot write %s\n", name.c_str());
@@ -219,7 +221,8 @@ std::vector<uint8_t> make_small_font() {
         uint8_t* g = &glyphs[code * w * h];
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 5; ++col)
-                if ((narrow_shape_row(code, row) >> (4 - col)) & 1) g[row * w + col + 1] = static_cast<uint8_t>(2 + row);
+                if ((narrow_shape_row(code, row) >> (4 - col)) & 1)
+                    g[row * w + col + 1] = static_cast<uint8_t>(2 + row);
         add_outline(g, w, h);
     }
     return glyphs;
@@ -232,7 +235,8 @@ std::vector<uint8_t> make_number_font() {
         uint8_t* g = &glyphs[('0' + d) * w * h];
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 4; ++col)
-                if ((kDigits[d][row] >> (3 - col)) & 1) g[(row + 1) * w + col + 1] = static_cast<uint8_t>(2 + row);
+                if ((kDigits[d][row] >> (3 - col)) & 1)
+                    g[(row + 1) * w + col + 1] = static_cast<uint8_t>(2 + row);
         add_outline(g, w, h);
     }
     return glyphs;
@@ -247,18 +251,34 @@ struct DrawnLetter {
 };
 
 constexpr DrawnLetter kDrawnLetters[] = {
-    {'M', false, {"##......##", "###....###", "####..####", "##.####.##", "##..##..##", "##......##", "##......##",
-                  "##......##", "##......##", "##......##"}},
-    {'N', false, {"##......##", "###.....##", "####....##", "##.##...##", "##..##..##", "##...##.##", "##....####",
-                  "##.....###", "##......##", "##......##"}},
-    {'W', false, {"##......##", "##......##", "##......##", "##......##", "##......##", "##..##..##", "##.####.##",
-                  "####..####", "###....###", "##......##"}},
-    {'Q', false, {"..######..", "..######..", "##......##", "##......##", "##......##", "##......##", "##..##..##",
-                  "##...####.", "..######..", "..########"}},
-    {'M', true, {"##...##", "###.###", "#######", "##.#.##", "##...##", "##...##", "##...##", "##...##"}},
-    {'N', true, {"##...##", "###..##", "####.##", "##.####", "##..###", "##...##", "##...##", "##...##"}},
-    {'W', true, {"##...##", "##...##", "##...##", "##...##", "##.#.##", "#######", "###.###", "##...##"}},
-    {'Q', true, {".#####.", "##...##", "##...##", "##...##", "##.#.##", "##..##.", ".######", "......#"}},
+    {'M',
+     false,
+     {"##......##", "###....###", "####..####", "##.####.##", "##..##..##", "##......##",
+      "##......##", "##......##", "##......##", "##......##"}},
+    {'N',
+     false,
+     {"##......##", "###.....##", "####....##", "##.##...##", "##..##..##", "##...##.##",
+      "##....####", "##.....###", "##......##", "##......##"}},
+    {'W',
+     false,
+     {"##......##", "##......##", "##......##", "##......##", "##......##", "##..##..##",
+      "##.####.##", "####..####", "###....###", "##......##"}},
+    {'Q',
+     false,
+     {"..######..", "..######..", "##......##", "##......##", "##......##", "##......##",
+      "##..##..##", "##...####.", "..######..", "..########"}},
+    {'M',
+     true,
+     {"##...##", "###.###", "#######", "##.#.##", "##...##", "##...##", "##...##", "##...##"}},
+    {'N',
+     true,
+     {"##...##", "###..##", "####.##", "##.####", "##..###", "##...##", "##...##", "##...##"}},
+    {'W',
+     true,
+     {"##...##", "##...##", "##...##", "##...##", "##.#.##", "#######", "###.###", "##...##"}},
+    {'Q',
+     true,
+     {".#####.", "##...##", "##...##", "##...##", "##.#.##", "##..##.", ".######", "......#"}},
 };
 
 const DrawnLetter* drawn_letter(int code, bool small) {
@@ -285,7 +305,8 @@ std::vector<uint8_t> make_big_font(bool selected) {
         if (const DrawnLetter* drawn = drawn_letter(shape, small)) {
             for (int row = 0; row < 10 && drawn->rows[row]; ++row)
                 for (int col = 0; drawn->rows[row][col]; ++col)
-                    if (drawn->rows[row][col] == '#') ink[(row + (small ? 3 : 1)) * w + 2 + col] = 1;
+                    if (drawn->rows[row][col] == '#')
+                        ink[(row + (small ? 3 : 1)) * w + 2 + col] = 1;
         } else {
             int y = small ? 3 : 1;
             for (int row = 0; row < 7; ++row) {
@@ -319,7 +340,8 @@ std::vector<uint8_t> make_big_font(bool selected) {
             }
         // The rim is the ramp's darkest ink, not the outline value: menus draw these fonts plainly,
         // where an outline would count as ink and make the text wider than text_width measures.
-        // It stays within the letter's own columns, so letters keep their width and menus their room.
+        // It stays within the letter's own columns, so letters keep their width and menus their
+        // room.
         int left = w, right = -1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -338,7 +360,8 @@ bool generate_fonts(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir + "/fnts", error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s/fnts: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s/fnts: %s\n", dir.c_str(),
+                     error.message().c_str());
         return false;
     }
     return write_one(dir, "bloody.fnt", kBigFontWidth, kBigFontHeight, make_big_font(true)) &&

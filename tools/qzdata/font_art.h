@@ -10,9 +10,9 @@
 uint8_t letter_shape_row(int code, int row);
 
 // 256 glyphs of width × height bytes each, as the font files hold them.
-std::vector<uint8_t> make_small_font();              // 8 × 8, "8x8b.fnt"
-std::vector<uint8_t> make_number_font();             // 6 × 7, "snumbers.fnt"
-std::vector<uint8_t> make_big_font(bool selected);   // 14 × 14, "bloody.fnt" / "bloody2.fnt"
+std::vector<uint8_t> make_small_font();             // 8 × 8, "8x8b.fnt"
+std::vector<uint8_t> make_number_font();            // 6 × 7, "snumbers.fnt"
+std::vector<uint8_t> make_big_font(bool selected);  // 14 × 14, "bloody.fnt" / "bloody2.fnt"
 
 constexpr int kSmallFontWidth = 8, kSmallFontHeight = 8;
 constexpr int kNumberFontWidth = 6, kNumberFontHeight = 7;

@@ -50,7 +50,8 @@ Box letter_box(const Canvas& title, const PaletteBytes& palette) {
     for (int y = 0; y < kTitleRows; ++y)
         for (int x = 0; x < title.width; ++x)
             if (is_letter(title_colour(title, palette, x, y))) {
-                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+                       std::max(box.y1, y + 1)};
             }
     if (box.x1 <= box.x0) return {0, 0, title.width, kTitleRows};
     // One pixel more all round takes in the dark outline.
@@ -66,8 +67,10 @@ Image cut_letters(const Canvas& title, const PaletteBytes& palette, const Box& b
             bool near_letter = false;
             for (int dy = -1; dy <= 1 && !near_letter; ++dy)
                 for (int dx = -1; dx <= 1 && !near_letter; ++dx)
-                    near_letter = y + dy < kTitleRows && is_letter(title_colour(title, palette, x + dx, y + dy));
-            if (near_letter) letters.at(x - box.x0, y - box.y0) = title_colour(title, palette, x, y);
+                    near_letter = y + dy < kTitleRows &&
+                                  is_letter(title_colour(title, palette, x + dx, y + dy));
+            if (near_letter)
+                letters.at(x - box.x0, y - box.y0) = title_colour(title, palette, x, y);
         }
     return letters;
 }
@@ -75,16 +78,20 @@ Image cut_letters(const Canvas& title, const PaletteBytes& palette, const Box& b
 // Area-weighted resampling: each target pixel averages the source area it covers.
 Image resample(const Image& source, int width, int height) {
     Image target(width, height);
-    const double sx = static_cast<double>(source.width) / width, sy = static_cast<double>(source.height) / height;
+    const double sx = static_cast<double>(source.width) / width,
+                 sy = static_cast<double>(source.height) / height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Pixel sum;
             double total = 0;
             const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
-            for (int v = static_cast<int>(y0); v < std::min(static_cast<int>(std::ceil(y1)), source.height); ++v)
-                for (int u = static_cast<int>(x0); u < std::min(static_cast<int>(std::ceil(x1)), source.width); ++u) {
-                    const double w = (std::min(x1, u + 1.0) - std::max(x0, static_cast<double>(u))) *
-                                     (std::min(y1, v + 1.0) - std::max(y0, static_cast<double>(v)));
+            for (int v = static_cast<int>(y0);
+                 v < std::min(static_cast<int>(std::ceil(y1)), source.height); ++v)
+                for (int u = static_cast<int>(x0);
+                     u < std::min(static_cast<int>(std::ceil(x1)), source.width); ++u) {
+                    const double w =
+                        (std::min(x1, u + 1.0) - std::max(x0, static_cast<double>(u))) *
+                        (std::min(y1, v + 1.0) - std::max(y0, static_cast<double>(v)));
                     if (w <= 0) continue;
                     const Pixel& p = source.at(u, v);
                     sum.r += w * p.r;
@@ -93,7 +100,8 @@ Image resample(const Image& source, int width, int height) {
                     sum.a += w * p.a;
                     total += w;
                 }
-            if (total > 0) target.at(x, y) = {sum.r / total, sum.g / total, sum.b / total, sum.a / total};
+            if (total > 0)
+                target.at(x, y) = {sum.r / total, sum.g / total, sum.b / total, sum.a / total};
         }
     return target;
 }
@@ -118,7 +126,8 @@ void draw_over(Image& target, const Image& layer, int left, int top) {
         for (int x = 0; x < layer.width; ++x) {
             const Pixel& p = layer.at(x, y);
             Pixel& q = target.at(left + x, top + y);
-            q = {p.r + q.r * (1 - p.a), p.g + q.g * (1 - p.a), p.b + q.b * (1 - p.a), p.a + q.a * (1 - p.a)};
+            q = {p.r + q.r * (1 - p.a), p.g + q.g * (1 - p.a), p.b + q.b * (1 - p.a),
+                 p.a + q.a * (1 - p.a)};
         }
 }
 
@@ -128,7 +137,8 @@ Image make_master() {
     Image letters = cut_letters(title, palette, letter_box(title, palette));
     constexpr int kRoom = kMaster - 24;
     if (letters.width > kRoom || letters.height > kRoom) {
-        const double scale = std::min(static_cast<double>(kRoom) / letters.width, static_cast<double>(kRoom) / letters.height);
+        const double scale = std::min(static_cast<double>(kRoom) / letters.width,
+                                      static_cast<double>(kRoom) / letters.height);
         letters = resample(letters, std::max(1, static_cast<int>(letters.width * scale)),
                            std::max(1, static_cast<int>(letters.height * scale)));
     }
@@ -141,7 +151,8 @@ Image make_master() {
             const double inner = plate_coverage(x - 2, y - 2) * plate_coverage(x + 2, y + 2);
             const double shade = 0.30 - 0.16 * y / kMaster;
             const double lift = inner < 1 ? 0.12 : 0;
-            master.at(x, y) = {a * (shade * 0.75 + lift), a * (shade * 0.85 + lift), a * (shade + lift), a};
+            master.at(x, y) = {a * (shade * 0.75 + lift), a * (shade * 0.85 + lift),
+                               a * (shade + lift), a};
         }
     draw_over(master, letters, (kMaster - letters.width) / 2, (kMaster - letters.height) / 2);
     return master;
@@ -157,7 +168,9 @@ Image icon_image(const Image& master, int size) {
     return big;
 }
 
-uint8_t to_byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+uint8_t to_byte(double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
 
 bool write_png_rgba(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
     png_image image;
@@ -167,9 +180,11 @@ bool write_png_rgba(const std::string& path, int size, const std::vector<uint8_t
     image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr)) return false;
+    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr))
+        return false;
     std::vector<uint8_t> encoded(bytes);
-    if (!png_image_write_to_memory(&image, encoded.data(), &bytes, 0, rgba.data(), 0, nullptr)) return false;
+    if (!png_image_write_to_memory(&image, encoded.data(), &bytes, 0, rgba.data(), 0, nullptr))
+        return false;
     encoded.resize(bytes);
     return write_data_file(path, encoded);
 }
@@ -189,7 +204,9 @@ std::vector<uint8_t> unpremultiplied(const Image& icon) {
 
 }  // namespace
 
-std::vector<uint8_t> make_icon_rgba(int size) { return unpremultiplied(icon_image(make_master(), size)); }
+std::vector<uint8_t> make_icon_rgba(int size) {
+    return unpremultiplied(icon_image(make_master(), size));
+}
 
 bool generate_icons(const std::string& icon_dir) {
     const Image master = make_master();

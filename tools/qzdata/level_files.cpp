@@ -11,7 +11,8 @@ bool write_data_file(const std::string& path, const std::vector<uint8_t>& bytes)
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s: %s\n", parent.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s: %s\n", parent.c_str(),
+                     error.message().c_str());
         return false;
     }
     FILE* file = std::fopen(path.c_str(), "wb");

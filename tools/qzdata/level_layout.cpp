@@ -21,12 +21,15 @@ struct Rng {
         return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
     }
     // lo..hi inclusive
-    int range(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    int range(int lo, int hi) {
+        return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
+    }
     bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
 };
 
 uint32_t cell_hash(uint32_t seed, int x, int y) {
-    uint32_t h = seed * 0x27D4EB2Du ^ static_cast<uint32_t>(x) * 0x165667B1u ^ static_cast<uint32_t>(y) * 0x9E3779B1u;
+    uint32_t h = seed * 0x27D4EB2Du ^ static_cast<uint32_t>(x) * 0x165667B1u ^
+                 static_cast<uint32_t>(y) * 0x9E3779B1u;
     h ^= h >> 15;
     h *= 0x85EBCA77u;
     h ^= h >> 13;
@@ -45,7 +48,11 @@ struct Grid {
     bool force = false;          // carve through the pads' walls too
 
     Grid(int width, int height)
-        : w(width), h(height), solid(static_cast<size_t>(width) * height, 1), area(solid.size(), -1), guard(solid.size(), 0),
+        : w(width),
+          h(height),
+          solid(static_cast<size_t>(width) * height, 1),
+          area(solid.size(), -1),
+          guard(solid.size(), 0),
           cover(solid.size(), 0) {}
     bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     bool inner(int x, int y) const { return x >= 1 && y >= 1 && x < w - 1 && y < h - 1; }
@@ -67,7 +74,8 @@ bool overlaps(const Area& a, const Area& b, int gap) {
 // The grille a smoking vent stands on: a drain in concrete and outdoors, a grating indoors.
 int vent_tile(FloorStyle f) {
     using namespace floor_tiles;
-    for (FloorStyle s : {kConcrete, kConcreteCracked, kAsphalt, kDirt, kGravel, kGrass, kGrassFlowers, kSand, kRubble})
+    for (FloorStyle s : {kConcrete, kConcreteCracked, kAsphalt, kDirt, kGravel, kGrass,
+                         kGrassFlowers, kSand, kRubble})
         if (s.first == f.first) return kConcreteDrain;
     return kGrating.first;
 }
@@ -82,14 +90,15 @@ FloorStyle pick(Rng& rng, const std::vector<FloorStyle>& from) {
 
 bool industrial_floor(FloorStyle f) {
     using namespace floor_tiles;
-    for (FloorStyle s : {kConcrete, kConcreteCracked, kMetalTread, kMetalPanel, kGrating, kIndustrial, kAsphalt})
+    for (FloorStyle s :
+         {kConcrete, kConcreteCracked, kMetalTread, kMetalPanel, kGrating, kIndustrial, kAsphalt})
         if (s.first == f.first) return true;
     return false;
 }
 
 // Tries to put an area of the given size range somewhere free.
-bool place_area(Grid& grid, std::vector<Area>& areas, Rng& rng, AreaKind kind, int minSide, int maxSide,
-                int gap, int xLo, int xHi, int yLo, int yHi) {
+bool place_area(Grid& grid, std::vector<Area>& areas, Rng& rng, AreaKind kind, int minSide,
+                int maxSide, int gap, int xLo, int xHi, int yLo, int yHi) {
     for (int attempt = 0; attempt < 60; ++attempt) {
         Area a;
         a.kind = kind;
@@ -127,7 +136,8 @@ void carve_band(Grid& grid, int x0, int y0, int x1, int y1, int width, int id) {
 }
 
 // One straight leg of a corridor, `width` blocks wide, as an area of its own.
-void corridor_leg(Grid& grid, std::vector<Area>& areas, int x0, int y0, int x1, int y1, int width, FloorStyle floor) {
+void corridor_leg(Grid& grid, std::vector<Area>& areas, int x0, int y0, int x1, int y1, int width,
+                  FloorStyle floor) {
     Area leg;
     leg.kind = AreaKind::Corridor;
     leg.floor = floor;
@@ -140,7 +150,8 @@ void corridor_leg(Grid& grid, std::vector<Area>& areas, int x0, int y0, int x1, 
 }
 
 // A corridor between two areas: straight where they overlap along an axis, else one bend.
-void connect(Grid& grid, std::vector<Area>& areas, Rng& rng, int from, int to, int maxWidth, FloorStyle floor) {
+void connect(Grid& grid, std::vector<Area>& areas, Rng& rng, int from, int to, int maxWidth,
+             FloorStyle floor) {
     const Area a = areas[from];
     const Area b = areas[to];
     // One-block corridors are hard to steer into; keep them rare.
@@ -195,10 +206,22 @@ void add_cover(Grid& grid, const Area& a, Rng& rng, int percent) {
     for (int i = 0; i < tries; ++i) {
         int ow, oh;
         switch (rng.range(0, 3)) {
-            case 0: ow = 1; oh = 1; break;
-            case 1: ow = 2; oh = 2; break;
-            case 2: ow = rng.range(2, 4); oh = 1; break;
-            default: ow = 1; oh = rng.range(2, 4); break;
+            case 0:
+                ow = 1;
+                oh = 1;
+                break;
+            case 1:
+                ow = 2;
+                oh = 2;
+                break;
+            case 2:
+                ow = rng.range(2, 4);
+                oh = 1;
+                break;
+            default:
+                ow = 1;
+                oh = rng.range(2, 4);
+                break;
         }
         int x = rng.range(a.x0 + 2, std::max(a.x0 + 2, a.x1 - 2 - ow));
         int y = rng.range(a.y0 + 2, std::max(a.y0 + 2, a.y1 - 2 - oh));
@@ -248,7 +271,8 @@ void add_cubicles(Grid& grid, const Area& a) {
 
 // The harbour basin: water along the top or bottom edge, a quay of concrete along it and piers
 // reaching into it. Water is solid and guarded, so no corridor is dug through it.
-void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom, std::vector<uint8_t>& water) {
+void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
+              std::vector<uint8_t>& water) {
     int depth = rng.range(3, 5);
     int edge = bottom ? grid.h - 1 - depth : 1;  // first water row
     Area quay;
@@ -398,7 +422,9 @@ void join_components(Grid& grid, int anchor, bool symmetric, int corridorId) {
 }
 
 int shadow_for(const Grid& grid, int x, int y, bool tall) {
-    return shadow_tiles::for_neighbours(grid.wall(x - 1, y), grid.wall(x, y - 1), grid.wall(x - 1, y - 1), tall) + 1;
+    return shadow_tiles::for_neighbours(grid.wall(x - 1, y), grid.wall(x, y - 1),
+                                        grid.wall(x - 1, y - 1), tall) +
+           1;
 }
 
 // The plainest variants of a run mostly, the others now and then.
@@ -442,7 +468,8 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
                 int bx = w >= h ? a.x0 + s : a.x0;
                 int by = w >= h ? a.y0 : a.y0 + s;
                 if (grid.wall(bx, by)) continue;
-                candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10), by * 20 + (w >= h ? h * 10 : 10), rng.range(2, 4)});
+                candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10),
+                                      by * 20 + (w >= h ? h * 10 : 10), rng.range(2, 4)});
             }
         }
     }
@@ -470,12 +497,14 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
                  std::vector<int>& tiles) {
     std::vector<int> hosts;
     for (size_t i = 0; i < areas.size(); ++i)
-        if ((areas[i].kind == AreaKind::Room && areas[i].industrial && !areas[i].pad) || areas[i].kind == AreaKind::Yard)
+        if ((areas[i].kind == AreaKind::Room && areas[i].industrial && !areas[i].pad) ||
+            areas[i].kind == AreaKind::Yard)
             hosts.push_back(static_cast<int>(i));
     // A level without machinery still has its chimneys and drains.
     if (hosts.size() < 2)
         for (size_t i = 0; i < areas.size(); ++i)
-            if (areas[i].kind == AreaKind::Room && !areas[i].pad) hosts.push_back(static_cast<int>(i));
+            if (areas[i].kind == AreaKind::Room && !areas[i].pad)
+                hosts.push_back(static_cast<int>(i));
     if (hosts.empty()) return;
     int placed = 0;
     for (int attempt = 0; attempt < wanted * 30 && placed < wanted; ++attempt) {
@@ -484,12 +513,22 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
         if (grid.wall(x, y)) continue;
         // The wall behind the vent and the direction the smoke drifts (0 = down the screen).
         int angle;
-        if (grid.wall(x, y - 1)) angle = 0;
-        else if (grid.wall(x - 1, y)) angle = 90;
-        else if (grid.wall(x, y + 1)) angle = 180;
-        else if (grid.wall(x + 1, y)) angle = 270;
-        else continue;
-        int dx = angle == 90 ? 1 : angle == 270 ? -1 : 0, dy = angle == 0 ? 1 : angle == 180 ? -1 : 0;
+        if (grid.wall(x, y - 1))
+            angle = 0;
+        else if (grid.wall(x - 1, y))
+            angle = 90;
+        else if (grid.wall(x, y + 1))
+            angle = 180;
+        else if (grid.wall(x + 1, y))
+            angle = 270;
+        else
+            continue;
+        int dx = angle == 90    ? 1
+                 : angle == 270 ? -1
+                                : 0,
+            dy = angle == 0     ? 1
+                 : angle == 180 ? -1
+                                : 0;
         if (grid.wall(x + dx, y + dy) || grid.wall(x + 2 * dx, y + 2 * dy)) continue;
         bool crowded = false;
         for (const PuffEmitter& e : file.emitters)
@@ -497,7 +536,8 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
         if (crowded) continue;
         int owner = grid.area[grid.at(x, y)];
         tiles[grid.at(x, y)] = vent_tile(owner >= 0 ? areas[owner].floor : a.floor);
-        file.emitters.push_back({x * 20 + 10, y * 20 + 10, (angle + rng.range(-20, 20) + 360) % 360, rng.range(0, 2)});
+        file.emitters.push_back(
+            {x * 20 + 10, y * 20 + 10, (angle + rng.range(-20, 20) + 360) % 360, rng.range(0, 2)});
         ++placed;
         if (file.emitters.size() >= kMaxPuffEmitters) return;
     }
@@ -511,17 +551,12 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
 // enemy's sight ray reaches a start. Row 0 holds the mouth; '1' and '2' are the starts.
 constexpr int kPocketWidth = 13, kPocketHeight = 7;
 const char* const kStartPocket[kPocketHeight] = {
-    "########.####",
-    "#####.......#",
-    "#####.#####.#",
-    "#.....#.....#",
-    "#.1.###.2.###",
-    "#...###...###",
-    "#############",
+    "########.####", "#####.......#", "#####.#####.#", "#.....#.....#",
+    "#.1.###.2.###", "#...###...###", "#############",
 };
 
 struct PocketPlace {
-    int x0, y0;       // top-left on the map
+    int x0, y0;  // top-left on the map
     bool flipX, flipY;
 };
 
@@ -578,7 +613,8 @@ int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& 
 PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
     PocketPlace at;
     bool right = quarter & 1, bottom = quarter & 2;
-    int slackX = std::max(0, grid.w / 2 - kPocketWidth - 2), slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
+    int slackX = std::max(0, grid.w / 2 - kPocketWidth - 2),
+        slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
     int dx = rng.range(0, std::min(slackX, 8)), dy = rng.range(0, std::min(slackY, 4));
     at.x0 = right ? grid.w - 1 - kPocketWidth - dx : 1 + dx;
     // The mouth always faces up: the way out leaves by the corner the sight rays cannot round
@@ -597,8 +633,8 @@ constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 // two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
 // nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
 // xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
-int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked, int xLimit, int nearX,
-             int nearY, FloorStyle wayFloor) {
+int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked,
+             int xLimit, int nearX, int nearY, FloorStyle wayFloor) {
     // Distance through the walls to the nearest usable floor, from every block.
     std::vector<int> far;
     auto distances = [&] {
@@ -660,7 +696,9 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
     areas.push_back(pad);
     // A ring block another pad already walls in can never be this pad's door.
     std::vector<uint8_t> shared(grid.solid.size(), 0);
-    auto in_zone = [&](int i, int j) { return i >= bestX && i < bestX + 5 && j >= bestY && j < bestY + 5; };
+    auto in_zone = [&](int i, int j) {
+        return i >= bestX && i < bestX + 5 && j >= bestY && j < bestY + 5;
+    };
     auto door_block = [&](int i, int j) {
         bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
         bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
@@ -757,9 +795,11 @@ Layout build_layout(const LayoutStyle& style) {
     int spanX = style.symmetric ? w / 2 : w;
 
     for (int i = 0; i < style.yards; ++i)
-        place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2, 1, h - 2);
+        place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2,
+                   1, h - 2);
     for (int i = 0; i < style.rooms; ++i)
-        place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2, 1, h - 2);
+        place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2,
+                   1, h - 2);
 
     // Some rooms get an annex overlapping them, so not every room is a rectangle.
     size_t rooms = areas.size();
@@ -769,7 +809,8 @@ Layout build_layout(const LayoutStyle& style) {
         for (int attempt = 0; attempt < 12; ++attempt) {
             Area b;
             b.parent = static_cast<int>(i);
-            int bw = rng.range(3, std::max(3, style.roomMax - 2)), bh = rng.range(3, std::max(3, style.roomMax - 2));
+            int bw = rng.range(3, std::max(3, style.roomMax - 2)),
+                bh = rng.range(3, std::max(3, style.roomMax - 2));
             b.x0 = rng.range(a.x0 - bw + 2, a.x1 - 2);
             b.y0 = rng.range(a.y0 - bh + 2, a.y1 - 2);
             b.x1 = b.x0 + bw;
@@ -778,7 +819,8 @@ Layout build_layout(const LayoutStyle& style) {
             bool outside = b.x0 < a.x0 - 1 || b.x1 > a.x1 + 1 || b.y0 < a.y0 - 1 || b.y1 > a.y1 + 1;
             bool free = outside;
             for (size_t j = 0; j < areas.size() && free; ++j)
-                if (j != i && areas[j].kind != AreaKind::Corridor && overlaps(b, areas[j], 1)) free = false;
+                if (j != i && areas[j].kind != AreaKind::Corridor && overlaps(b, areas[j], 1))
+                    free = false;
             if (!free) continue;
             areas.push_back(b);
             break;
@@ -800,7 +842,9 @@ Layout build_layout(const LayoutStyle& style) {
         carve_area(grid, a, static_cast<int>(i));
     }
 
-    auto join = [&](int from, int to) { connect(grid, areas, rng, from, to, style.corridorWidth, style.corridorFloor); };
+    auto join = [&](int from, int to) {
+        connect(grid, areas, rng, from, to, style.corridorWidth, style.corridorFloor);
+    };
 
     // A spanning tree of corridors, plus some circuits. An annex is joined with its room.
     std::vector<bool> joined(spaces, false);
@@ -835,8 +879,15 @@ Layout build_layout(const LayoutStyle& style) {
         for (size_t j = 0; j < spaces; ++j) {
             if (j == i || areas[j].parent >= 0) continue;
             int d = centre_distance(areas[i], areas[j]);
-            if (d < d1) { second = first; d2 = d1; first = static_cast<int>(j); d1 = d; }
-            else if (d < d2) { second = static_cast<int>(j); d2 = d; }
+            if (d < d1) {
+                second = first;
+                d2 = d1;
+                first = static_cast<int>(j);
+                d1 = d;
+            } else if (d < d2) {
+                second = static_cast<int>(j);
+                d2 = d;
+            }
         }
         if (second >= 0) join(static_cast<int>(i), second);
     }
@@ -845,13 +896,18 @@ Layout build_layout(const LayoutStyle& style) {
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
         bool yard = a.kind == AreaKind::Yard;
-        if (yard && style.theme == Theme::Harbour && rng.chance(style.pillarPercent)) add_container_rows(grid, a, rng);
-        else if (yard && style.theme == Theme::Outpost) add_sandbag_lines(grid, a, rng);
-        else if (yard) add_cover(grid, a, rng, style.pillarPercent);
-        else if (style.theme == Theme::Uptown && (a.floor.first == floor_tiles::kCarpetPurple.first ||
-                                                   a.floor.first == floor_tiles::kCarpetRed.first))
+        if (yard && style.theme == Theme::Harbour && rng.chance(style.pillarPercent))
+            add_container_rows(grid, a, rng);
+        else if (yard && style.theme == Theme::Outpost)
+            add_sandbag_lines(grid, a, rng);
+        else if (yard)
+            add_cover(grid, a, rng, style.pillarPercent);
+        else if (style.theme == Theme::Uptown &&
+                 (a.floor.first == floor_tiles::kCarpetPurple.first ||
+                  a.floor.first == floor_tiles::kCarpetRed.first))
             add_cubicles(grid, a);
-        else if (rng.chance(style.pillarPercent)) add_pillars(grid, a);
+        else if (rng.chance(style.pillarPercent))
+            add_pillars(grid, a);
     }
     std::vector<uint8_t> water(grid.solid.size(), 0);
     if (style.theme == Theme::Harbour) add_quay(grid, areas, rng, style.startQuarter < 2, water);
@@ -884,17 +940,23 @@ Layout build_layout(const LayoutStyle& style) {
         sy0 = areas[padA].y0 + 1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w / 2; ++x)
-                if (!grid.solid[grid.at(x, y)]) grid.carve(w - 1 - x, h - 1 - y, grid.area[grid.at(x, y)]);
+                if (!grid.solid[grid.at(x, y)])
+                    grid.carve(w - 1 - x, h - 1 - y, grid.area[grid.at(x, y)]);
         sx1 = w - 1 - sx0;  // the middle of the mirrored pad
         sy1 = h - 1 - sy0;
     } else {
         int starts[4];
-        stamp_start_pocket(grid, areas, pocket_place(grid, rng, style.startQuarter, style.startMirror), starts);
-        sx0 = starts[0]; sy0 = starts[1];
-        sx1 = starts[2]; sy1 = starts[3];
+        stamp_start_pocket(grid, areas,
+                           pocket_place(grid, rng, style.startQuarter, style.startMirror), starts);
+        sx0 = starts[0];
+        sy0 = starts[1];
+        sx1 = starts[2];
+        sy1 = starts[3];
     }
-    file.start_x[0] = sx0; file.start_y[0] = sy0;
-    file.start_x[1] = sx1; file.start_y[1] = sy1;
+    file.start_x[0] = sx0;
+    file.start_y[0] = sy0;
+    file.start_x[1] = sx1;
+    file.start_y[1] = sy1;
     // The rings stay whole while the last joins are made.
     for (size_t i = 0; i < blocked.size(); ++i)
         if (blocked[i] == kPadRing && grid.solid[i]) {
@@ -933,21 +995,28 @@ Layout build_layout(const LayoutStyle& style) {
                         int id = grid.area[grid.at(x + dx, y + dy)];
                         if (id < 0) continue;
                         if (areas[id].kind == AreaKind::Yard) yard = true;
-                        if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
+                        if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor))
+                            cabin = true;
                     }
                 bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                if (water[i]) row = wall_tiles::kWater;
-                else if (border && style.borderWall >= 0) row = style.borderWall;
-                else if (grid.cover[i] && style.coverWall >= 0) row = style.coverWall;
-                else if (yard) row = style.yardWall;
-                else if (cabin && style.cabinWall >= 0) row = style.cabinWall;
+                if (water[i])
+                    row = wall_tiles::kWater;
+                else if (border && style.borderWall >= 0)
+                    row = style.borderWall;
+                else if (grid.cover[i] && style.coverWall >= 0)
+                    row = style.coverWall;
+                else if (yard)
+                    row = style.yardWall;
+                else if (cabin && style.cabinWall >= 0)
+                    row = style.cabinWall;
                 tiles[i] = wall_tiles::tile(row, mask);
             } else {
                 int id = grid.area[i];
                 FloorStyle f = id >= 0 ? areas[id].floor : style.corridorFloor;
                 tiles[i] = floor_tile(f, seed, x, y);
                 // Oil now and then on concrete.
-                if (f.first == floor_tiles::kConcrete.first && cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
+                if (f.first == floor_tiles::kConcrete.first &&
+                    cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
                     tiles[i] = floor_tiles::kConcreteOil;
             }
         }
@@ -970,10 +1039,14 @@ Layout build_layout(const LayoutStyle& style) {
         };
         for (int k = vertical ? a.y0 : a.x0; k < (vertical ? a.y1 : a.x1); ++k) {
             int x = vertical ? a.x0 + 1 : k, y = vertical ? k : a.y0 + 1;
-            bool walled = vertical ? grid.wall(a.x0 - 1, y) && grid.wall(a.x1, y) : grid.wall(x, a.y0 - 1) && grid.wall(x, a.y1);
-            bool ours = grid.in(x, y) && !grid.wall(x, y) && grid.area[grid.at(x, y)] == static_cast<int>(id);
-            if (ours && walled) run.push_back(grid.at(x, y));
-            else end_run();
+            bool walled = vertical ? grid.wall(a.x0 - 1, y) && grid.wall(a.x1, y)
+                                   : grid.wall(x, a.y0 - 1) && grid.wall(x, a.y1);
+            bool ours = grid.in(x, y) && !grid.wall(x, y) &&
+                        grid.area[grid.at(x, y)] == static_cast<int>(id);
+            if (ours && walled)
+                run.push_back(grid.at(x, y));
+            else
+                end_run();
         }
         end_run();
     }
@@ -995,12 +1068,16 @@ Layout build_layout(const LayoutStyle& style) {
             if (original(l.x, l.y)) lights.push_back(l);
         size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
         lights.resize(half);
-        for (size_t i = 0; i < half; ++i) lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
+        for (size_t i = 0; i < half; ++i)
+            lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
         file.lights = lights;
         std::vector<PuffEmitter> vents;
         for (const PuffEmitter& e : file.emitters)
-            if (original(e.x, e.y)) vents.push_back(e);
-            else tiles[grid.at(e.x / 20, e.y / 20)] = tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
+            if (original(e.x, e.y))
+                vents.push_back(e);
+            else
+                tiles[grid.at(e.x / 20, e.y / 20)] =
+                    tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
         half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
         vents.resize(half);
         for (size_t i = 0; i < half; ++i) {
@@ -1029,7 +1106,8 @@ int enemy_cells(const LevelFile& file) {
             if (file.blocks[static_cast<size_t>(y) * file.width + x].type != 0) continue;
             bool nearStart = false;
             for (int s = 0; s < 2; ++s) {
-                double d = std::sqrt(std::pow(20.0 * (x - file.start_x[s]), 2) + std::pow(20.0 * (y - file.start_y[s]), 2));
+                double d = std::sqrt(std::pow(20.0 * (x - file.start_x[s]), 2) +
+                                     std::pow(20.0 * (y - file.start_y[s]), 2));
                 if (static_cast<int>(d) < 30) nearStart = true;
             }
             if (!nearStart) ++count;
@@ -1040,19 +1118,24 @@ int enemy_cells(const LevelFile& file) {
 std::string check_playable(const LevelFile& file) {
     int w = file.width, h = file.height;
     if (w < 16 || h < 10) return "smaller than one screen";
-    if (file.blocks.size() != static_cast<size_t>(w) * h) return "block count does not match the size";
+    if (file.blocks.size() != static_cast<size_t>(w) * h)
+        return "block count does not match the size";
     auto solid = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= w || y >= h || file.blocks[static_cast<size_t>(y) * w + x].type != 0;
+        return x < 0 || y < 0 || x >= w || y >= h ||
+               file.blocks[static_cast<size_t>(y) * w + x].type != 0;
     };
     for (int x = 0; x < w; ++x)
-        if (!solid(x, 0) || !solid(x, h - 1)) return "gap in the border at column " + std::to_string(x);
+        if (!solid(x, 0) || !solid(x, h - 1))
+            return "gap in the border at column " + std::to_string(x);
     for (int y = 0; y < h; ++y)
-        if (!solid(0, y) || !solid(w - 1, y)) return "gap in the border at row " + std::to_string(y);
+        if (!solid(0, y) || !solid(w - 1, y))
+            return "gap in the border at row " + std::to_string(y);
     for (int s = 0; s < 2; ++s)
         for (int y = file.start_y[s] - 1; y <= file.start_y[s] + 1; ++y)
             for (int x = file.start_x[s] - 1; x <= file.start_x[s] + 1; ++x)
                 if (solid(x, y)) return "no room around start " + std::to_string(s + 1);
-    if (file.start_x[0] == file.start_x[1] && file.start_y[0] == file.start_y[1]) return "both starts on one block";
+    if (file.start_x[0] == file.start_x[1] && file.start_y[0] == file.start_y[1])
+        return "both starts on one block";
     // Everything walkable must be reachable from the first start, the second start included.
     std::vector<uint8_t> seen(file.blocks.size(), 0);
     std::deque<int> queue;
@@ -1074,14 +1157,17 @@ std::string check_playable(const LevelFile& file) {
     }
     int floor = 0;
     for (const Block& b : file.blocks) floor += b.type == 0;
-    if (reached != floor) return std::to_string(floor - reached) + " floor blocks cannot be reached";
+    if (reached != floor)
+        return std::to_string(floor - reached) + " floor blocks cannot be reached";
     int enemy_total = 0;
     for (int t = 0; t < 7; ++t) enemy_total += file.info.enemies[t];
     // place_enemies needs a cell of its own per enemy; keep it from searching long.
-    if (enemy_cells(file) < 3 * std::min(enemy_total, kMaxEnemies)) return "too little floor for the enemies";
+    if (enemy_cells(file) < 3 * std::min(enemy_total, kMaxEnemies))
+        return "too little floor for the enemies";
     for (const LevelLight& l : file.lights)
         if (l.size < 0 || l.size > 9) return "light size out of range";
-    if (file.lights.size() > kMaxLevelLights || file.emitters.size() > kMaxPuffEmitters) return "too many lights or vents";
+    if (file.lights.size() > kMaxLevelLights || file.emitters.size() > kMaxPuffEmitters)
+        return "too many lights or vents";
     for (const PuffEmitter& e : file.emitters)
         if (e.speed < 0 || solid(e.x / 20, e.y / 20)) return "a vent in a wall";
     return "";

@@ -28,28 +28,29 @@ struct LayoutStyle {
     int width = 40;
     int height = 40;
     uint32_t seed = 1;
-    int rooms = 8;            // rooms to try for
-    int yards = 1;            // open yards to try for
+    int rooms = 8;                  // rooms to try for
+    int yards = 1;                  // open yards to try for
     int roomMin = 4, roomMax = 10;  // interior side of a room
     int yardMin = 10, yardMax = 16;
-    int corridorWidth = 2;    // the widest corridor, 1..3
-    int loopPercent = 30;     // chance of a second connection from an area, for circuits
-    int pillarPercent = 30;   // cover in yards and large rooms
-    int vents = 4;            // smoking vents to try for
+    int corridorWidth = 2;   // the widest corridor, 1..3
+    int loopPercent = 30;    // chance of a second connection from an area, for circuits
+    int pillarPercent = 30;  // cover in yards and large rooms
+    int vents = 4;           // smoking vents to try for
     std::vector<FloorStyle> roomFloors = {floor_tiles::kConcrete};  // the rooms choose from these
     std::vector<FloorStyle> yardFloors = {floor_tiles::kDirt};
     FloorStyle corridorFloor = floor_tiles::kConcrete;
     int roomWall = wall_tiles::kBrick;  // wall materials
     int yardWall = wall_tiles::kRock;
-    int cabinWall = -1;       // rooms with wooden floors get these walls; -1: the room walls
-    int coverWall = -1;       // the cover in the yards (containers, crates, cars); -1: the yard walls
-    bool tallWalls = false;   // long shadows
-    bool industrial = true;   // rooms with concrete, metal or grating floors get vents
-    bool symmetric = false;   // deathmatch arenas: the same seen from either start
+    int cabinWall = -1;  // rooms with wooden floors get these walls; -1: the room walls
+    int coverWall = -1;  // the cover in the yards (containers, crates, cars); -1: the yard walls
+    bool tallWalls = false;  // long shadows
+    bool industrial = true;  // rooms with concrete, metal or grating floors get vents
+    bool symmetric = false;  // deathmatch arenas: the same seen from either start
     Theme theme = Theme::None;
-    int borderWall = -1;      // the outer ring's material where it faces floor; -1: as the others
-    int startMirror = -1;     // 1: the start pocket mirrored left to right; -1: by the seed
-    int startQuarter = 0;     // where the start pocket goes: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
+    int borderWall = -1;   // the outer ring's material where it faces floor; -1: as the others
+    int startMirror = -1;  // 1: the start pocket mirrored left to right; -1: by the seed
+    int startQuarter =
+        0;  // where the start pocket goes: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
 };
 
 struct Layout {

@@ -44,7 +44,8 @@ struct Image {
 };
 
 // The average colour of a 2 x 2 patch of a sheet tile, darkened by a shadow level 0..15.
-void sample(const Sheets& s, const Canvas& sheet, int tile, int px, int py, int shade, uint8_t out[3]) {
+void sample(const Sheets& s, const Canvas& sheet, int tile, int px, int py, int shade,
+            uint8_t out[3]) {
     int ox = (tile % 16) * 20 + px * kScale, oy = (tile / 16) * 20 + py * kScale;
     int sum[3] = {0, 0, 0};
     for (int dy = 0; dy < kScale; ++dy)
@@ -54,7 +55,8 @@ void sample(const Sheets& s, const Canvas& sheet, int tile, int px, int py, int 
         }
     double dark = 1.0 - shade / 16.0;
     for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<uint8_t>(std::min(255.0, sum[c] * 255.0 / 63.0 / (kScale * kScale) * dark));
+        out[c] =
+            static_cast<uint8_t>(std::min(255.0, sum[c] * 255.0 / 63.0 / (kScale * kScale) * dark));
 }
 
 void mark_start(Image& img, int bx, int by, int r, int g, int b) {
@@ -71,7 +73,8 @@ void mark_start(Image& img, int bx, int by, int r, int g, int b) {
         for (int x = 4; x < side - 4; ++x) img.blend(x0 + x, y0 + y, r, g, b, 0.6);
 }
 
-void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* rgb, int* width, int* height) {
+void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* rgb, int* width,
+            int* height) {
     static_assert(20 % kPreviewPixelsPerBlock == 0);
     int pb = kPreviewPixelsPerBlock;
     *width = file.width * pb;
@@ -92,7 +95,8 @@ void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* r
                     }
                     uint8_t c[3];
                     sample(sheets, sheet, tile, px, py, shade, c);
-                    uint8_t* p = &(*rgb)[(static_cast<size_t>(by * pb + py) * *width + bx * pb + px) * 3];
+                    uint8_t* p =
+                        &(*rgb)[(static_cast<size_t>(by * pb + py) * *width + bx * pb + px) * 3];
                     p[0] = c[0];
                     p[1] = c[1];
                     p[2] = c[2];
@@ -114,7 +118,8 @@ void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* r
         int cx = e.x / kScale, cy = e.y / kScale;
         double a = e.angle * 3.14159265358979323846 / 180;
         for (int t = 0; t <= 12; ++t)
-            img.blend(cx + static_cast<int>(t * std::sin(a)), cy + static_cast<int>(t * std::cos(a)), 230, 230, 255, 0.8);
+            img.blend(cx + static_cast<int>(t * std::sin(a)),
+                      cy + static_cast<int>(t * std::cos(a)), 230, 230, 255, 0.8);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) img.blend(cx + dx, cy + dy, 255, 255, 255, 1);
     }
@@ -124,7 +129,8 @@ void render(const LevelFile& file, const Sheets& sheets, std::vector<uint8_t>* r
 
 }  // namespace
 
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+bool write_rgb_png(const std::string& path, int width, int height,
+                   const std::vector<uint8_t>& rgb) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::fprintf(stderr, "qzdata: cannot write %s\n", path.c_str());
@@ -139,8 +145,8 @@ bool write_rgb_png(const std::string& path, int width, int height, const std::ve
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * width * 3]));
@@ -166,7 +172,8 @@ bool write_level_previews(const std::string& dir) {
             std::vector<uint8_t> bytes;
             uint8_t chunk[65536];
             size_t got;
-            while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+            while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+                bytes.insert(bytes.end(), chunk, chunk + got);
             std::fclose(in);
             LevelFile file;
             std::string reason;
@@ -178,7 +185,9 @@ bool write_level_previews(const std::string& dir) {
             int w, h;
             render(file, sheets, &rgb, &w, &h);
             std::string stem = plan.file.substr(0, plan.file.find('.'));
-            std::string name = "level_" + (episode.directory.empty() ? std::string("dm") : episode.directory) + "_" + stem + ".png";
+            std::string name = "level_" +
+                               (episode.directory.empty() ? std::string("dm") : episode.directory) +
+                               "_" + stem + ".png";
             if (!write_rgb_png(dir + "/preview/" + name, w, h, rgb)) return false;
         }
     }

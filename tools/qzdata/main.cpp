@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s: %s\n", dir.c_str(),
+                     error.message().c_str());
         return 1;
     }
     bool ok = generate_pictures(dir) && generate_fonts(dir) && generate_palette_tables(dir) &&

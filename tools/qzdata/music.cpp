@@ -62,11 +62,14 @@ struct ChordQuality {
 };
 
 const std::vector<ChordQuality> kChordQualities = {
-        {"maj7", {0, 4, 7, 11}}, {"mmaj7", {0, 3, 7, 11}}, {"madd9", {0, 3, 7, 14}},
-        {"add9", {0, 4, 7, 14}}, {"sus4", {0, 5, 7}},       {"sus2", {0, 2, 7}},
-        {"7b9", {0, 4, 10, 13}}, {"dim", {0, 3, 6}},        {"m7", {0, 3, 7, 10}},
-        {"m9", {0, 3, 10, 14}},  {"m6", {0, 3, 7, 9}},      {"7", {0, 4, 7, 10}},
-        {"m", {0, 3, 7}},        {"5", {0, 7}},             {"", {0, 4, 7}},
+    {"maj7", {0, 4, 7, 11}},  {"mmaj7", {0, 3, 7, 11}},
+    {"madd9", {0, 3, 7, 14}}, {"add9", {0, 4, 7, 14}},
+    {"sus4", {0, 5, 7}},      {"sus2", {0, 2, 7}},
+    {"7b9", {0, 4, 10, 13}},  {"dim", {0, 3, 6}},
+    {"m7", {0, 3, 7, 10}},    {"m9", {0, 3, 10, 14}},
+    {"m6", {0, 3, 7, 9}},     {"7", {0, 4, 7, 10}},
+    {"m", {0, 3, 7}},         {"5", {0, 7}},
+    {"", {0, 4, 7}},
 };
 
 // "Am:16 Fmaj7:16 Esus4:8 E:8" (a length may be left out: one bar).
@@ -118,7 +121,8 @@ std::vector<int> upper_tones(const Chord& c, int voices) {
 }
 
 // The voicing within [lo, hi] that moves least from the previous one (smooth voice leading).
-std::vector<int> voice_chord(const Chord& c, int voices, int lo, int hi, const std::vector<int>& previous) {
+std::vector<int> voice_chord(const Chord& c, int voices, int lo, int hi,
+                             const std::vector<int>& previous) {
     const std::vector<int> pcs = upper_tones(c, voices);
     std::vector<std::vector<int>> options(pcs.size());
     for (size_t k = 0; k < pcs.size(); ++k)
@@ -174,7 +178,8 @@ struct Song {
 
     S3mCell& cell(int pos, int ch) {
         const int p = pos / kS3mRows;
-        while (static_cast<int>(module.patterns.size()) <= p) module.patterns.push_back(make_s3m_pattern(module.channels));
+        while (static_cast<int>(module.patterns.size()) <= p)
+            module.patterns.push_back(make_s3m_pattern(module.channels));
         return module.patterns[static_cast<size_t>(p)].at(pos % kS3mRows, ch);
     }
 };
@@ -209,15 +214,16 @@ void drums(Song& s, int ch, int pos, const std::string& line, const DrumKit& kit
     for (size_t i = 0; i < line.size(); ++i) {
         auto it = kit.find(line[i]);
         if (it == kit.end()) continue;
-        put_note(s, ch, pos + static_cast<int>(i), it->second.key, it->second.instrument, it->second.volume);
+        put_note(s, ch, pos + static_cast<int>(i), it->second.key, it->second.instrument,
+                 it->second.volume);
     }
 }
 
 // Melody: "A4:4 C5:2 r:2 | E5:8"; r = rest, "!" after a note accents it, "~" glides into it from
 // the note before. Held notes get a gentle vibrato after a beat. Returns the position after the
 // last note.
-int melody(Song& s, int ch, int pos, const std::string& text, int instrument, int volume, int transpose = 0,
-           bool vibrato = true) {
+int melody(Song& s, int ch, int pos, const std::string& text, int instrument, int volume,
+           int transpose = 0, bool vibrato = true) {
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '|')) ++i;
@@ -253,19 +259,22 @@ int melody(Song& s, int ch, int pos, const std::string& text, int instrument, in
 // Chords on consecutive channels, voice-led; `rhythm` (one character per row, repeated over each
 // chord) = 'X' strike, 'x' release, '.' hold. Without a rhythm the chords are held: each voice
 // glides to its next note instead of being struck again, so a pad never drops out between chords.
-void chords(Song& s, int first_ch, int voices, int pos, const std::string& progression, int instrument, int volume,
-            int lo, int hi, const std::string& rhythm = "") {
+void chords(Song& s, int first_ch, int voices, int pos, const std::string& progression,
+            int instrument, int volume, int lo, int hi, const std::string& rhythm = "") {
     std::vector<int>& previous = s.voicing[first_ch];
     for (const Chord& c : parse_chords(progression)) {
         const std::vector<int> v = voice_chord(c, voices, lo, hi, previous);
         previous = v;
         bool sounding = rhythm.empty();
-        for (int k = 0; k < voices; ++k) sounding = sounding && s.held[static_cast<size_t>(first_ch + k)] == instrument;
+        for (int k = 0; k < voices; ++k)
+            sounding = sounding && s.held[static_cast<size_t>(first_ch + k)] == instrument;
         for (int r = 0; r < c.rows; ++r) {
-            const char what = rhythm.empty() ? (r == 0 ? 'X' : '.') : rhythm[static_cast<size_t>(r) % rhythm.size()];
+            const char what = rhythm.empty() ? (r == 0 ? 'X' : '.')
+                                             : rhythm[static_cast<size_t>(r) % rhythm.size()];
             for (int k = 0; k < voices && k < static_cast<int>(v.size()); ++k) {
                 if (what == 'X') {
-                    put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument, volume);
+                    put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument,
+                             volume);
                     if (sounding) put_effect(s, first_ch + k, pos + r, 'G', 0x20);
                     if (rhythm.empty()) s.held[static_cast<size_t>(first_ch + k)] = instrument;
                 }
@@ -278,8 +287,8 @@ void chords(Song& s, int first_ch, int voices, int pos, const std::string& progr
 
 // Bass line over a progression: per row 'R' root, 'r' soft root, 'O' octave, '5' fifth, '3' third,
 // '7' seventh, 'A' approach to the next chord from a semitone below, 'x' release, '.' hold.
-void bass(Song& s, int ch, int pos, const std::string& progression, const std::string& line, int instrument,
-          int volume, int low_key) {
+void bass(Song& s, int ch, int pos, const std::string& progression, const std::string& line,
+          int instrument, int volume, int low_key) {
     const std::vector<Chord> prog = parse_chords(progression);
     for (size_t n = 0; n < prog.size(); ++n) {
         const Chord& c = prog[n];
@@ -294,7 +303,10 @@ void bass(Song& s, int ch, int pos, const std::string& progression, const std::s
             int vol = volume;
             switch (what) {
                 case 'R': key = root; break;
-                case 'r': key = root; vol = volume * 3 / 4; break;
+                case 'r':
+                    key = root;
+                    vol = volume * 3 / 4;
+                    break;
                 case 'O': key = root + 12; break;
                 case '5': key = root + 7; break;
                 case '3': key = root + (minor ? 3 : 4); break;
@@ -311,8 +323,8 @@ void bass(Song& s, int ch, int pos, const std::string& progression, const std::s
 
 // Broken chords: per row a digit picks a tone of the chord (0 = lowest of the voicing, 3 = the
 // lowest an octave up, ...), 'x' releases, '.' holds.
-void arpeggio(Song& s, int ch, int pos, const std::string& progression, const std::string& line, int instrument,
-              int volume, int lo, int hi) {
+void arpeggio(Song& s, int ch, int pos, const std::string& progression, const std::string& line,
+              int instrument, int volume, int lo, int hi) {
     std::vector<int> previous;
     for (const Chord& c : parse_chords(progression)) {
         std::vector<int> v = voice_chord(c, 3, lo, hi, previous);
@@ -350,9 +362,7 @@ void echo(Song& s, int from, int to, int begin, int end, int delay, int volume_p
     }
 }
 
-int bar(int pattern, int b = 0) {
-    return pattern * kS3mRows + b * kBar;
-}
+int bar(int pattern, int b = 0) { return pattern * kS3mRows + b * kBar; }
 
 // The section every song loops back to: the first in which all its parts play, so the intro and
 // the lead-in are heard once and the loop lands at full strength.
@@ -385,7 +395,8 @@ void finish(Song& s) {
 
 // `preamp` sets the module's loudness: each song is brought to about the same peak, with room left
 // under full scale for the sound effects mixed on top.
-Song start_song(const char* title, int tempo, int preamp, int channels, std::vector<uint8_t> panning) {
+Song start_song(const char* title, int tempo, int preamp, int channels,
+                std::vector<uint8_t> panning) {
     Song s;
     s.module.title = title;
     s.module.initial_speed = 6;
@@ -419,9 +430,9 @@ S3mModule make_menu() {
         make_crash("soft crash", 21),
     };
     const DrumKit kit = {
-        {'k', {kKick, 60, 52}}, {'K', {kKick, 60, 60}}, {'s', {kSnare, 60, 36}}, {'g', {kSnare, 60, 16}},
-        {'r', {kRim, 60, 30}},  {'h', {kHat, 60, 28}},  {'H', {kHat, 60, 38}},   {'z', {kShaker, 60, 32}},
-        {'c', {kCrash, 60, 30}},
+        {'k', {kKick, 60, 52}},  {'K', {kKick, 60, 60}},   {'s', {kSnare, 60, 36}},
+        {'g', {kSnare, 60, 16}}, {'r', {kRim, 60, 30}},    {'h', {kHat, 60, 28}},
+        {'H', {kHat, 60, 38}},   {'z', {kShaker, 60, 32}}, {'c', {kCrash, 60, 30}},
     };
     const int pad_vol = 22, piano_vol = 27, lead_vol = 46, bass_vol = 42;
     const int pad_lo = 55, pad_hi = 72, arp_lo = 57, arp_hi = 69;
@@ -454,7 +465,8 @@ S3mModule make_menu() {
         drums(s, chHat, bar(2, b), b == 0 ? "c.h.H.h.h.h.H.hh" : "h.h.H.h.h.h.H.hh", kit);
     }
     melody(s, chLead, bar(2),
-           "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4", kFlute, lead_vol);
+           "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4",
+           kFlute, lead_vol);
 
     // 3: the bridge climbs, half-time.
     const char* bridge = "Dm Am F E";
@@ -465,9 +477,10 @@ S3mModule make_menu() {
         drums(s, chDrum, bar(3, b), b == 3 ? "K.....k.s...s.ss" : "K.....k.s.k.....", kit);
         drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit);
     }
-    melody(s, chLead, bar(3),
-           "F5:4 E5:2 D5:2 A5~:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4", kFlute,
-           lead_vol + 2);
+    melody(
+        s, chLead, bar(3),
+        "F5:4 E5:2 D5:2 A5~:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4",
+        kFlute, lead_vol + 2);
 
     // 4: the theme an octave up, ornamented.
     chords(s, chPad, 3, bar(4), verse, kPad, pad_vol, pad_lo, pad_hi);
@@ -478,15 +491,17 @@ S3mModule make_menu() {
         drums(s, chHat, bar(4, b), b == 0 ? "c.......H.h.H.hh" : "h.hhH.hhh.hhH.hh", kit);
     }
     melody(s, chLead, bar(4),
-           "E5:4 A5:4 B5:4 C6:2 B5:2 | A5:8 G5:2 F5:2 E5:4 | G5:6 E5:2 D5:2 E5:2 C5:4 | D5:12 r:4", kFlute,
-           lead_vol);
+           "E5:4 A5:4 B5:4 C6:2 B5:2 | A5:8 G5:2 F5:2 E5:4 | G5:6 E5:2 D5:2 E5:2 C5:4 | D5:12 r:4",
+           kFlute, lead_vol);
 
     // 5: breakdown, bells over the pad.
     const char* breakdown = "F G Em Am";
     chords(s, chPad, 3, bar(5), breakdown, kPad, pad_vol + 2, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo, arp_hi);
+    arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo,
+             arp_hi);
     bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 38);
-    drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz", kit);
+    drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz",
+          kit);
     melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
 
     // 6: turnaround to the dominant, a fill, and back to the theme.
@@ -494,9 +509,12 @@ S3mModule make_menu() {
     chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
     arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
     bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 38);
-    drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss", kit);
-    drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............", kit);
-    melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute, lead_vol);
+    drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss",
+          kit);
+    drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............",
+          kit);
+    melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute,
+           lead_vol);
 
     finish(s);
     return s.module;
@@ -522,10 +540,11 @@ S3mModule make_back() {
         make_pluck("pluck", 0.7, 0.25, 41),
     };
     const DrumKit kit = {
-        {'k', {kKick, 60, 58}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 58}}, {'S', {kSnare, 60, 64}},
-        {'g', {kSnare, 60, 24}}, {'p', {kClap, 60, 48}}, {'h', {kHat, 60, 34}},  {'H', {kHat, 60, 46}},
-        {'o', {kOpenHat, 60, 38}}, {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}}, {'m', {kTom, 62, 50}},
-        {'l', {kTom, 57, 52}},  {'f', {kTom, 53, 54}},
+        {'k', {kKick, 60, 58}},  {'K', {kKick, 60, 64}},  {'s', {kSnare, 60, 58}},
+        {'S', {kSnare, 60, 64}}, {'g', {kSnare, 60, 24}}, {'p', {kClap, 60, 48}},
+        {'h', {kHat, 60, 34}},   {'H', {kHat, 60, 46}},   {'o', {kOpenHat, 60, 38}},
+        {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}},   {'m', {kTom, 62, 50}},
+        {'l', {kTom, 57, 52}},   {'f', {kTom, 53, 54}},
     };
     const int bass_vol = 48, stab_vol = 26, lead_vol = 48, arp_vol = 24;
     const int stab_lo = 52, stab_hi = 67;
@@ -580,14 +599,16 @@ S3mModule make_back() {
         "A5:4 C6~:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
         "B5:8 D#5:4 F#5:4";
     const char* theme_d =
-        "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 | "
+        "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 "
+        "| "
         "B5:12 r:4";
     for (int p = 4; p <= 5; ++p) {
         for (int b = 0; b < 4; ++b) {
             const bool fill = p == 5 && b == 3;
             drums(s, chKick, bar(p, b), fill ? "K.......tt.mm.ll" : "K..K..K...K.K...", kit);
             drums(s, chSnare, bar(p, b), fill ? "....S.......S..." : "....S..p....S..p", kit);
-            drums(s, chHat, bar(p, b), b == 0 && p == 4 ? "c.H.h.H.h.H.h.Ho" : "h.H.h.HhhhH.h.Ho", kit);
+            drums(s, chHat, bar(p, b), b == 0 && p == 4 ? "c.H.h.H.h.H.h.Ho" : "h.H.h.HhhhH.h.Ho",
+                  kit);
         }
         bass(s, chBass, bar(p), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
         chords(s, chStab, 2, bar(p), prog_b, kStab, stab_vol, stab_lo, stab_hi, "X..X..X...X..X..");
@@ -603,14 +624,18 @@ S3mModule make_back() {
         drums(s, chHat, bar(6, b), b == 0 ? "c...h...h...h.h." : "h...h...h...h.h.", kit);
     }
     bass(s, chBass, bar(6), prog_break, "R.......O.....5.", kBass, bass_vol - 4, 40);
-    chords(s, chStab, 2, bar(6), prog_break, kStab, stab_vol - 8, stab_lo, stab_hi, "X...............");
+    chords(s, chStab, 2, bar(6), prog_break, kStab, stab_vol - 8, stab_lo, stab_hi,
+           "X...............");
     arpeggio(s, chArp, bar(6), prog_break, "0120312041203120", kPluck, arp_vol, 64, 76);
 
     // 7: build-up, snare rolls tighten.
     const char* prog_build = "Em C G D";
-    drums(s, chKick, bar(7), "K...K...K...K...K...K...K...K...K...K...K...K...K.K.K.K.KKKKKKKK", kit);
-    drums(s, chSnare, bar(7), "........S.......S...S...S...S...S.S.S.S.S.S.S.S.SSSSSSSSSSSSSSSS", kit);
-    drums(s, chHat, bar(7), "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............", kit);
+    drums(s, chKick, bar(7), "K...K...K...K...K...K...K...K...K...K...K...K...K.K.K.K.KKKKKKKK",
+          kit);
+    drums(s, chSnare, bar(7), "........S.......S...S...S...S...S.S.S.S.S.S.S.S.SSSSSSSSSSSSSSSS",
+          kit);
+    drums(s, chHat, bar(7), "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............",
+          kit);
     bass(s, chBass, bar(7), prog_build, drive, kBass, bass_vol, 40);
     arpeggio(s, chArp, bar(7), prog_build, "0123012301230123", kPluck, arp_vol, 64, 76);
     melody(s, chLead, bar(7), "E5:16 | G5~:16 | B5~:16 | A5:8 F#5:8", kLead, lead_vol - 6);
@@ -630,12 +655,13 @@ S3mModule make_back() {
     for (int b = 0; b < 4; ++b) {
         const bool fill = b == 3;
         drums(s, chKick, bar(9, b), fill ? "K...K...tt.tmm.m" : four, kit);
-        drums(s, chSnare, bar(9, b), fill ? "....S...........": backbeat, kit);
+        drums(s, chSnare, bar(9, b), fill ? "....S..........." : backbeat, kit);
         drums(s, chHat, bar(9, b), fill ? "h.H.h.H........." : hats, kit);
     }
     bass(s, chBass, bar(9), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
     chords(s, chStab, 2, bar(9), prog_b, kStab, stab_vol, stab_lo, stab_hi, stabs);
-    melody(s, chLead, bar(9), "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8", kLead, lead_vol);
+    melody(s, chLead, bar(9), "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8", kLead,
+           lead_vol);
     arpeggio(s, chArp, bar(9), prog_b, "0102010201020102", kPluck, arp_vol - 6, 64, 76);
 
     finish(s);
@@ -661,9 +687,10 @@ S3mModule make_mielip2() {
         make_pluck("harp pluck", 0.4, 0.35, 60),
     };
     const DrumKit kit = {
-        {'k', {kKick, 60, 56}}, {'K', {kKick, 60, 64}}, {'s', {kSnare, 60, 54}}, {'S', {kSnare, 60, 62}},
-        {'g', {kSnare, 60, 22}}, {'h', {kHat, 60, 24}},  {'H', {kHat, 60, 36}},   {'c', {kCrash, 60, 40}},
-        {'t', {kTom, 64, 48}},  {'m', {kTom, 59, 50}},  {'l', {kTom, 55, 52}},   {'f', {kTom, 50, 56}},
+        {'k', {kKick, 60, 56}},  {'K', {kKick, 60, 64}},  {'s', {kSnare, 60, 54}},
+        {'S', {kSnare, 60, 62}}, {'g', {kSnare, 60, 22}}, {'h', {kHat, 60, 24}},
+        {'H', {kHat, 60, 36}},   {'c', {kCrash, 60, 40}}, {'t', {kTom, 64, 48}},
+        {'m', {kTom, 59, 50}},   {'l', {kTom, 55, 52}},   {'f', {kTom, 50, 56}},
     };
     const int bass_vol = 44, pad_vol = 26, lead_vol = 50, bell_vol = 32, arp_vol = 22;
     const int pad_lo = 53, pad_hi = 70;
@@ -677,7 +704,8 @@ S3mModule make_mielip2() {
 
     // 0: intro, bell and pad in the dark; the pulse wakes up.
     chords(s, chPad, 2, bar(0), prog_i, kPad, pad_vol, pad_lo, pad_hi);
-    melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell, bell_vol, 0, false);
+    melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell,
+           bell_vol, 0, false);
     drums(s, chHat, bar(0, 1), ticks + ticks + ticks, kit);
     drums(s, chKick, bar(0), "K", kit);
     drums(s, chSnare, bar(0), "c", kit);
@@ -694,9 +722,12 @@ S3mModule make_mielip2() {
     }
 
     // 2, 3: the theme, low and heavy.
-    const char* theme_a = "D5:6 C5:2 D5:2 F5~:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 C#5:4 A4:4";
-    const char* theme_b = "D5:2 F5:2 A5~:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
-                          "C#5:8 E5:4 G5:4";
+    const char* theme_a =
+        "D5:6 C5:2 D5:2 F5~:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 "
+        "C#5:4 A4:4";
+    const char* theme_b =
+        "D5:2 F5:2 A5~:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
+        "C#5:8 E5:4 G5:4";
     for (int p = 2; p <= 3; ++p) {
         const char* prog = p == 2 ? prog_t : prog_t2;
         chords(s, chPad, 2, bar(p), prog, kPad, pad_vol - 2, pad_lo, pad_hi);
@@ -705,7 +736,8 @@ S3mModule make_mielip2() {
         melody(s, chLead, bar(p), p == 2 ? theme_a : theme_b, kLead, lead_vol);
         for (int b = 0; b < 4; ++b) {
             drums(s, chKick, bar(p, b), half, kit);
-            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "........S...SSSS" : "........S.......", kit);
+            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "........S...SSSS" : "........S.......",
+                  kit);
             drums(s, chHat, bar(p, b), b == 0 && p == 2 ? "c...hhHhhhHhhhHh" : ticks, kit);
         }
     }
@@ -725,7 +757,8 @@ S3mModule make_mielip2() {
     const char* prog_break = "Dm Eb Dm Eb";
     chords(s, chPad, 2, bar(5), prog_break, kPad, pad_vol, pad_lo, pad_hi);
     bass(s, chBass, bar(5), prog_break, "R...............", kBass, bass_vol - 8, 38);
-    melody(s, chLead, bar(5), "D6:8 A5:8 | Bb5:8 G5:8 | F5:8 A5:8 | G5:16", kBell, bell_vol, 0, false);
+    melody(s, chLead, bar(5), "D6:8 A5:8 | Bb5:8 G5:8 | F5:8 A5:8 | G5:16", kBell, bell_vol, 0,
+           false);
     for (int b = 0; b < 4; ++b) drums(s, chKick, bar(5, b), "k..k............", kit);
     drums(s, chHat, bar(5, 2), "h...h...h...h...h...h.h.h.hhhhhh", kit);
 
@@ -771,7 +804,8 @@ bool generate_music(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(dir) / "music", error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s/music: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s/music: %s\n", dir.c_str(),
+                     error.message().c_str());
         return false;
     }
     for (size_t i = 0; i < kMusicFiles.size(); ++i) {

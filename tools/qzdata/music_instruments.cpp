@@ -30,24 +30,24 @@ using Spectrum = std::function<double(double freq, int h, double t)>;
 using Envelope = std::function<double(double t)>;
 
 struct ToneShape {
-    int cycle = 64;          // frames per cycle of the centre voice
-    int table_cycles = 1;    // cycles of the centre voice per loop
+    int cycle = 64;        // frames per cycle of the centre voice
+    int table_cycles = 1;  // cycles of the centre voice per loop
     std::vector<Voice> voices = {{0, 1.0}};
-    size_t frames = 0;       // one-shot length (ignored when looped)
+    size_t frames = 0;  // one-shot length (ignored when looped)
     bool looped = true;
-    double freeze = 0.3;     // looped: the timbre stops changing here and the loop begins
+    double freeze = 0.3;  // looped: the timbre stops changing here and the loop begins
     bool random_phase = false;
     uint32_t seed = 1;
 };
 
-uint32_t c2spd_for_cycle(int cycle) {
-    return static_cast<uint32_t>(std::lround(kMiddleC * cycle));
-}
+uint32_t c2spd_for_cycle(int cycle) { return static_cast<uint32_t>(std::lround(kMiddleC * cycle)); }
 
 // Sum of sines from one exact table, so every partial is periodic in the loop length to the bit.
-Buffer additive(const ToneShape& shape, const Spectrum& spectrum, const Envelope& env, size_t* loop_begin) {
+Buffer additive(const ToneShape& shape, const Spectrum& spectrum, const Envelope& env,
+                size_t* loop_begin) {
     const double c2spd = c2spd_for_cycle(shape.cycle);
-    const uint64_t period = static_cast<uint64_t>(shape.cycle) * static_cast<uint64_t>(shape.table_cycles);
+    const uint64_t period =
+        static_cast<uint64_t>(shape.cycle) * static_cast<uint64_t>(shape.table_cycles);
     std::vector<double> table(period);
     for (uint64_t i = 0; i < period; ++i)
         table[i] = std::sin(kTwoPi * static_cast<double>(i) / static_cast<double>(period));
@@ -67,7 +67,8 @@ Buffer additive(const ToneShape& shape, const Spectrum& spectrum, const Envelope
             const double frozen = spectrum(freq, static_cast<int>(h), shape.freeze) * v.gain;
             for (size_t n = 0; n < frames; ++n) {
                 const bool held = shape.looped && n >= freeze_frame;
-                const double a = held ? frozen : spectrum(freq, static_cast<int>(h), n / c2spd) * v.gain;
+                const double a =
+                    held ? frozen : spectrum(freq, static_cast<int>(h), n / c2spd) * v.gain;
                 if (a == 0.0) continue;
                 out[n] += a * table[(phase0 + step * n) % period];
             }
@@ -87,7 +88,8 @@ double lowpass_response(double freq, double cutoff, int order) {
 std::string dos_name(const char* name) {
     std::string s;
     for (const char* p = name; *p && s.size() < 8; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     return s + ".SMP";
 }
 
@@ -145,12 +147,14 @@ S3mSample make_kick(const char* name, double punch_hz, double low_hz, double dec
     return one_shot(name, decay * 5.0 + 0.05, rate, [&](double t) {
         const double f = low_hz + (punch_hz - low_hz) * env_exp(t, 0.028);
         const double tone = osc_sine(body, f, rate) * env_attack_decay(t, 0.001, decay);
-        const double click = svf(click_f, noise_white(n), 3500.0, 0.7, rate).low * env_exp(t, 0.003);
+        const double click =
+            svf(click_f, noise_white(n), 3500.0, 0.7, rate).low * env_exp(t, 0.003);
         return std::tanh(1.6 * (tone + 0.35 * click));
     });
 }
 
-S3mSample make_snare(const char* name, double tone_hz, double decay, double brightness, uint32_t seed) {
+S3mSample make_snare(const char* name, double tone_hz, double decay, double brightness,
+                     uint32_t seed) {
     const double rate = 22050.0;
     Osc a, b;
     Noise n = make_noise(seed);
@@ -224,7 +228,8 @@ S3mSample make_rim(const char* name, uint32_t seed) {
     Noise n = make_noise(seed);
     Svf bp;
     return one_shot(name, 0.12, rate, [&](double t) {
-        const double tone = (osc_sine(a, 1750.0, rate) + 0.6 * osc_sine(b, 520.0, rate)) * env_exp(t, 0.012);
+        const double tone =
+            (osc_sine(a, 1750.0, rate) + 0.6 * osc_sine(b, 520.0, rate)) * env_exp(t, 0.012);
         const double tick = svf(bp, noise_white(n), 4000.0, 1.5, rate).band * env_exp(t, 0.004);
         return 0.7 * tone + tick;
     });
@@ -240,7 +245,8 @@ S3mSample make_shaker(const char* name, uint32_t seed) {
     });
 }
 
-S3mSample make_bass(const char* name, double brightness, double pluck, double square_mix, uint32_t seed) {
+S3mSample make_bass(const char* name, double brightness, double pluck, double square_mix,
+                    uint32_t seed) {
     ToneShape shape;
     shape.cycle = 64;
     shape.table_cycles = 100;
@@ -254,7 +260,9 @@ S3mSample make_bass(const char* name, double brightness, double pluck, double sq
         const double fc = base * (1.0 + pluck * env_exp(t, 0.08));
         return ((1.0 - square_mix) * saw + square_mix * square) * lowpass_response(f * 0.25, fc, 2);
     };
-    const Envelope env = [](double t) { return smoothstep(0.0, 0.004, t) * (0.75 + 0.25 * env_exp(t, 0.12)); };
+    const Envelope env = [](double t) {
+        return smoothstep(0.0, 0.004, t) * (0.75 + 0.25 * env_exp(t, 0.12));
+    };
     size_t loop_begin = 0;
     Buffer b = additive(shape, spectrum, env, &loop_begin);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
@@ -310,9 +318,12 @@ S3mSample make_lead(const char* name, double brightness, double pulse_mix, uint3
         const double saw = 1.0 / h;
         const double square = (h % 2 == 1) ? 1.0 / h : 0.0;
         const double cutoff = fc * (1.0 + 0.8 * env_exp(t, 0.06));
-        return ((1.0 - pulse_mix) * saw + pulse_mix * square) * lowpass_response(f * 2.0, cutoff, 2);
+        return ((1.0 - pulse_mix) * saw + pulse_mix * square) *
+               lowpass_response(f * 2.0, cutoff, 2);
     };
-    const Envelope env = [](double t) { return smoothstep(0.0, 0.006, t) * (0.85 + 0.15 * env_exp(t, 0.1)); };
+    const Envelope env = [](double t) {
+        return smoothstep(0.0, 0.006, t) * (0.85 + 0.15 * env_exp(t, 0.1));
+    };
     size_t loop_begin = 0;
     Buffer b = additive(shape, spectrum, env, &loop_begin);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
@@ -337,7 +348,8 @@ S3mSample make_soft_lead(const char* name, uint32_t seed) {
     Svf bp;
     for (size_t i = 0; i < loop_begin; ++i) {
         const double t = i / c2spd;
-        const double e = smoothstep(0.0, 0.01, t) * (1.0 - smoothstep(0.03, shape.freeze - 0.02, t));
+        const double e =
+            smoothstep(0.0, 0.01, t) * (1.0 - smoothstep(0.03, shape.freeze - 0.02, t));
         b[i] += 0.25 * svf(bp, noise_white(n), 2200.0, 1.2, c2spd).band * e;
     }
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
@@ -355,7 +367,9 @@ S3mSample make_stab(const char* name, uint32_t seed) {
         const double fc = 700.0 + 3200.0 * env_exp(t, 0.1);
         return (1.0 / h) * lowpass_response(f, fc, 2);
     };
-    const Envelope env = [](double t) { return smoothstep(0.0, 0.003, t) * (0.55 + 0.45 * env_exp(t, 0.15)); };
+    const Envelope env = [](double t) {
+        return smoothstep(0.0, 0.003, t) * (0.55 + 0.45 * env_exp(t, 0.15));
+    };
     size_t loop_begin = 0;
     Buffer b = additive(shape, spectrum, env, &loop_begin);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), true, loop_begin);
@@ -379,7 +393,9 @@ S3mSample make_epiano(const char* name, uint32_t seed) {
             default: return 0.0;
         }
     };
-    const Envelope env = [](double t) { return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(2.5, 3.0, t)); };
+    const Envelope env = [](double t) {
+        return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(2.5, 3.0, t));
+    };
     Buffer b = additive(shape, spectrum, env, nullptr);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), false, 0);
 }
@@ -391,7 +407,9 @@ S3mSample make_bell(const char* name, uint32_t seed) {
     Svf bp;
     return one_shot(name, 3.6, rate, [&](double t) {
         double s = 0.0;
-        for (int i = 0; i < 6; ++i) s += kBellLevels[i] * env_exp(t, kBellDecays[i]) * osc_sine(osc[i], kMiddleC * kBellRatios[i], rate);
+        for (int i = 0; i < 6; ++i)
+            s += kBellLevels[i] * env_exp(t, kBellDecays[i]) *
+                 osc_sine(osc[i], kMiddleC * kBellRatios[i], rate);
         s += 0.15 * svf(bp, noise_white(n), 3000.0, 2.0, rate).band * env_exp(t, 0.004);
         return s * (1.0 - smoothstep(3.0, 3.6, t));
     });
@@ -409,7 +427,9 @@ S3mSample make_pluck(const char* name, double brightness, double decay, uint32_t
         return level * env_exp(t, decay / (1.0 + (h - 1) * (1.2 - brightness)));
     };
     const double end = decay * 4.0 + 0.1;
-    const Envelope env = [=](double t) { return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(end - 0.1, end, t)); };
+    const Envelope env = [=](double t) {
+        return smoothstep(0.0, 0.002, t) * (1.0 - smoothstep(end - 0.1, end, t));
+    };
     Buffer b = additive(shape, spectrum, env, nullptr);
     return to_sample(name, std::move(b), c2spd_for_cycle(shape.cycle), false, 0);
 }

@@ -9,7 +9,8 @@ namespace instruments {
 
 // Drums, played at C-4.
 S3mSample make_kick(const char* name, double punch_hz, double low_hz, double decay, uint32_t seed);
-S3mSample make_snare(const char* name, double tone_hz, double decay, double brightness, uint32_t seed);
+S3mSample make_snare(const char* name, double tone_hz, double decay, double brightness,
+                     uint32_t seed);
 S3mSample make_clap(const char* name, uint32_t seed);
 S3mSample make_hat(const char* name, double decay, uint32_t seed);
 S3mSample make_crash(const char* name, uint32_t seed);
@@ -18,7 +19,8 @@ S3mSample make_rim(const char* name, uint32_t seed);
 S3mSample make_shaker(const char* name, uint32_t seed);
 
 // Pitched, looped while held.
-S3mSample make_bass(const char* name, double brightness, double pluck, double square_mix, uint32_t seed);
+S3mSample make_bass(const char* name, double brightness, double pluck, double square_mix,
+                    uint32_t seed);
 S3mSample make_pad(const char* name, double brightness, double attack, uint32_t seed);
 S3mSample make_dark_pad(const char* name, uint32_t seed);
 S3mSample make_lead(const char* name, double brightness, double pulse_mix, uint32_t seed);

@@ -53,8 +53,8 @@ Lit lit_colour(double r, double g, double b, int table, int level) {
     // Brighter by about a third at the centre, less for colours already bright (no washing out to
     // white), and enough on black floor to show.
     double target = y + s * 0.5 * (63 - y) * (0.35 + 0.65 * y / 63);
-    // The colour takes on the light's hue: lamps warm, fire orange and yellow, never grey. Greys and
-    // blue-greys take it fully; a coloured floor keeps most of its own hue, only warmer.
+    // The colour takes on the light's hue: lamps warm, fire orange and yellow, never grey. Greys
+    // and blue-greys take it fully; a coloured floor keeps most of its own hue, only warmer.
     double top = std::max({r, g, b}), saturation = top > 0 ? (top - std::min({r, g, b})) / top : 0;
     double tint = (table == 0 ? 0.8 : 0.9) * warmth * (1 - 0.6 * saturation);
     double cr = r * (1 - tint) + lr * (y / light_y) * tint;
@@ -71,8 +71,9 @@ Lit lit_colour(double r, double g, double b, int table, int level) {
 void compute_palette_tables(const PaletteBytes& p, PaletteTables& out) {
     for (int f = 0; f < 256; ++f)
         for (int b = f; b < 256; ++b) {
-            uint8_t c = static_cast<uint8_t>(nearest_usable(
-                p, (p[f * 3] + p[b * 3]) * 0.5, (p[f * 3 + 1] + p[b * 3 + 1]) * 0.5, (p[f * 3 + 2] + p[b * 3 + 2]) * 0.5));
+            uint8_t c = static_cast<uint8_t>(nearest_usable(p, (p[f * 3] + p[b * 3]) * 0.5,
+                                                            (p[f * 3 + 1] + p[b * 3 + 1]) * 0.5,
+                                                            (p[f * 3 + 2] + p[b * 3 + 2]) * 0.5));
             out.blend[f * 256 + b] = c;
             out.blend[b * 256 + f] = c;
         }
@@ -86,7 +87,8 @@ void compute_palette_tables(const PaletteBytes& p, PaletteTables& out) {
                 continue;
             }
             double keep = 1.0 - l / 16.0;
-            out.shade[index] = static_cast<uint8_t>(nearest_usable(p, r * keep, g * keep, bl * keep));
+            out.shade[index] =
+                static_cast<uint8_t>(nearest_usable(p, r * keep, g * keep, bl * keep));
             for (int t = 0; t < kLightTableCount; ++t) {
                 Lit c = lit_colour(r, g, bl, t, l);
                 int lit = nearest_usable(p, c.r, c.g, c.b);

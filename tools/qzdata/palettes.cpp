@@ -12,7 +12,9 @@ struct Rgb {
 };
 
 void set_entry(PaletteBytes& p, int index, Rgb c) {
-    auto clamp6 = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 63L)); };
+    auto clamp6 = [](double v) {
+        return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 63L));
+    };
     p[index * 3] = clamp6(c.r);
     p[index * 3 + 1] = clamp6(c.g);
     p[index * 3 + 2] = clamp6(c.b);
@@ -32,16 +34,16 @@ void ramp(PaletteBytes& p, int first, int count, std::initializer_list<Rgb> stop
 }
 
 constexpr PaletteRamp kGameRamps[] = {
-    {1, 15, true},   {16, 16, true},  {32, 16, true},  {48, 16, true},  {64, 8, true},   {72, 8, true},
-    {80, 16, true},  {96, 16, true},  {112, 16, true}, {128, 16, true}, {144, 16, true},
-    {160, 10, true}, {170, 6, true},  {176, 16, true}, {192, 16, true}, {208, 16, true}, {224, 16, false},
-    {240, 16, true},
+    {1, 15, true},   {16, 16, true},   {32, 16, true},  {48, 16, true},  {64, 8, true},
+    {72, 8, true},   {80, 16, true},   {96, 16, true},  {112, 16, true}, {128, 16, true},
+    {144, 16, true}, {160, 10, true},  {170, 6, true},  {176, 16, true}, {192, 16, true},
+    {208, 16, true}, {224, 16, false}, {240, 16, true},
 };
 
 constexpr PaletteRamp kMenuRamps[] = {
-    {0, 64, false},  {64, 16, true},  {80, 16, true},  {99, 13, true},  {113, 15, true},
-    {128, 16, true}, {144, 16, true}, {160, 24, true}, {184, 24, true}, {208, 16, true},
-    {224, 16, true}, {240, 16, true},
+    {0, 64, false},  {64, 16, true},  {80, 16, true},  {99, 13, true},
+    {113, 15, true}, {128, 16, true}, {144, 16, true}, {160, 24, true},
+    {184, 24, true}, {208, 16, true}, {224, 16, true}, {240, 16, true},
 };
 
 }  // namespace
@@ -76,8 +78,11 @@ PaletteBytes make_menu_palette() {
     PaletteBytes p{};
     for (int i = 0; i < 64; ++i) {
         double t = i / 63.0;
-        // Deep blue-black shadows rising to a pale steel: one hue family, a little warmer at the top.
-        set_entry(p, i, {63 * std::pow(t, 1.15) * 0.86, 63 * std::pow(t, 1.05) * 0.92, 63 * std::pow(t, 0.9)});
+        // Deep blue-black shadows rising to a pale steel: one hue family, a little warmer at the
+        // top.
+        set_entry(
+            p, i,
+            {63 * std::pow(t, 1.15) * 0.86, 63 * std::pow(t, 1.05) * 0.92, 63 * std::pow(t, 0.9)});
     }
     ramp(p, 64, 16, {{63, 62, 36}, {63, 48, 8}, {40, 25, 3}, {18, 10, 1}});
     ramp(p, 80, 16, {{60, 61, 62}, {34, 36, 39}, {7, 8, 10}});
@@ -132,7 +137,8 @@ double palette_brightness(const PaletteBytes& palette, int index) {
     return 0.3 * palette[index * 3] + 0.59 * palette[index * 3 + 1] + 0.11 * palette[index * 3 + 2];
 }
 
-int nearest_palette_index(const PaletteBytes& palette, double r, double g, double b, int first, int last) {
+int nearest_palette_index(const PaletteBytes& palette, double r, double g, double b, int first,
+                          int last) {
     int best = first;
     double best_distance = 1e30;
     for (int i = first; i <= last; ++i) {

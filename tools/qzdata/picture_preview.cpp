@@ -8,12 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "game/graphics/text.h"
 #include "game/graphics/kvp.h"
+#include "game/graphics/text.h"
 #include "tools/qzdata/art_pictures.h"
 #include "tools/qzdata/art_tiles.h"
-#include "tools/qzdata/palette_tables_gen.h"
 #include "tools/qzdata/generators.h"
+#include "tools/qzdata/palette_tables_gen.h"
 
 bool write_indexed_png(const std::string& path, int width, int height, const uint8_t* pixels,
                        const uint8_t* palette, int scale) {
@@ -23,7 +23,8 @@ bool write_indexed_png(const std::string& path, int width, int height, const uin
         for (int x = 0; x < w; ++x) {
             uint8_t v = pixels[static_cast<size_t>(y / scale) * width + x / scale];
             for (int c = 0; c < 3; ++c)
-                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(palette[v * 3 + c] * 255 / 63);
+                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] =
+                    static_cast<uint8_t>(palette[v * 3 + c] * 255 / 63);
         }
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -70,11 +71,15 @@ bool preview_font(const std::string& dir, const char* file, const PaletteBytes& 
     for (int k = 0; k < 256; ++k)
         for (int r = 0; r < font.height; ++r)
             for (int col = 0; col < font.width; ++col) {
-                uint8_t v = font.glyphs[static_cast<size_t>(k) * font.width * font.height + r * font.width + col];
+                uint8_t v = font.glyphs[static_cast<size_t>(k) * font.width * font.height +
+                                        r * font.width + col];
                 int x = 1 + (k % 16) * cw + col, y = 1 + (k / 16) * ch + r;
-                pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(v == 0 ? ground : v == 1 ? outline : v);
+                pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(v == 0   ? ground
+                                                                              : v == 1 ? outline
+                                                                                       : v);
             }
-    return write_indexed_png(dir + "/preview/font_" + file + ".png", w, h, pixels.data(), p.data(), 3);
+    return write_indexed_png(dir + "/preview/font_" + file + ".png", w, h, pixels.data(), p.data(),
+                             3);
 }
 
 constexpr const char* kSceneMap[10] = {"################", "#......#,,,,,,,#", "#......#,,,,,,,#",
@@ -95,31 +100,43 @@ std::vector<uint8_t> load_sheet(const std::string& dir, const char* file, int w,
 bool write_scene_preview(const std::string& dir) {
     namespace ft = floor_tiles;
     namespace wt = wall_tiles;
-    std::vector<uint8_t> floor = load_sheet(dir, "floor1.kvp", 320, 200), walls = load_sheet(dir, "walls1.kvp", 320, 200),
-                         shadows = load_sheet(dir, "shadows.kvp", 320, 20), player = load_sheet(dir, "rambo2.kvp", 928, 667),
-                         crates = load_sheet(dir, "crates.kvp", 320, 14), effects = load_sheet(dir, "effects.kvp", 320, 82),
+    std::vector<uint8_t> floor = load_sheet(dir, "floor1.kvp", 320, 200),
+                         walls = load_sheet(dir, "walls1.kvp", 320, 200),
+                         shadows = load_sheet(dir, "shadows.kvp", 320, 20),
+                         player = load_sheet(dir, "rambo2.kvp", 928, 667),
+                         crates = load_sheet(dir, "crates.kvp", 320, 14),
+                         effects = load_sheet(dir, "effects.kvp", 320, 82),
                          parts = load_sheet(dir, "bodyp.kvp", 320, 20);
     std::vector<std::vector<uint8_t>> enemies;
     for (int t = 0; t < 7; ++t)
-        enemies.push_back(load_sheet(dir, ("enemy" + std::to_string(t) + ".kvp").c_str(), 928, 232));
+        enemies.push_back(
+            load_sheet(dir, ("enemy" + std::to_string(t) + ".kvp").c_str(), 928, 232));
     auto tables = std::make_unique<PaletteTables>();
     PaletteBytes palette = make_game_palette();
     compute_palette_tables(palette, *tables);
 
-    auto wall = [&](int c, int r) { return c < 0 || r < 0 || c >= 16 || r >= 10 || kSceneMap[r][c] == '#'; };
+    auto wall = [&](int c, int r) {
+        return c < 0 || r < 0 || c >= 16 || r >= 10 || kSceneMap[r][c] == '#';
+    };
     std::vector<uint8_t> screen(64000, 0);
-    auto blit = [&](const std::vector<uint8_t>& src, int stride, int sx, int sy, int w, int h, int x, int y, int mode) {
+    auto blit = [&](const std::vector<uint8_t>& src, int stride, int sx, int sy, int w, int h,
+                    int x, int y, int mode) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 int px = x + i, py = y + j;
                 if (px < 0 || py < 0 || px >= 320 || py >= 200) continue;
                 uint8_t v = src[static_cast<size_t>(sy + j) * stride + sx + i];
                 uint8_t& d = screen[py * 320 + px];
-                if (mode == 0) d = v;                                  // opaque tile
-                else if (v && mode == 1) d = v;                        // sprite
-                else if (v && mode == 2) d = tables->shade[d * 16 + v];  // shadow levels
-                else if (v && mode == 3) d = tables->blend[v * 256 + d]; // translucent
-                else if (v && mode >= 48) d = (v >= 80 && v <= 95) ? static_cast<uint8_t>(mode + v - 80) : v;
+                if (mode == 0)
+                    d = v;  // opaque tile
+                else if (v && mode == 1)
+                    d = v;  // sprite
+                else if (v && mode == 2)
+                    d = tables->shade[d * 16 + v];  // shadow levels
+                else if (v && mode == 3)
+                    d = tables->blend[v * 256 + d];  // translucent
+                else if (v && mode >= 48)
+                    d = (v >= 80 && v <= 95) ? static_cast<uint8_t>(mode + v - 80) : v;
             }
     };
     for (int r = 0; r < 10; ++r)
@@ -129,7 +146,8 @@ bool write_scene_preview(const std::string& dir) {
             FloorStyle style = k == '.' ? ft::kMetalTread : k == ',' ? ft::kGrass : ft::kConcrete;
             int tile = style.first + static_cast<int>(art_hash(c, r) % style.count);
             blit(floor, 320, (tile % 16) * 20, (tile / 16) * 20, 20, 20, c * 20, r * 20, 0);
-            int shadow = shadow_tiles::for_neighbours(wall(c - 1, r), wall(c, r - 1), wall(c - 1, r - 1));
+            int shadow =
+                shadow_tiles::for_neighbours(wall(c - 1, r), wall(c, r - 1), wall(c - 1, r - 1));
             if (shadow >= 0) blit(shadows, 320, shadow * 20, 0, 20, 20, c * 20, r * 20, 2);
         }
     blit(effects, 320, 261, 1, 6, 6, 60, 70, 3);
@@ -140,9 +158,10 @@ bool write_scene_preview(const std::string& dir) {
     blit(parts, 320, 0, 0, 20, 20, 210, 118, 1);
     blit(parts, 320, 2 * 21, 0, 20, 20, 228, 110, 1);
     // Figures: (sheet, column, row, x, y); sheet -1 = player 1, -2 = player 2.
-    const int figures[][5] = {{-1, 8, 4, 40, 40},   {-2, 20, 6, 150, 126}, {0, 24, 1, 95, 62},  {1, 16, 3, 60, 122},
-                              {2, 4, 0, 190, 60},   {3, 28, 2, 240, 30},   {4, 12, 1, 250, 80}, {5, 0, 3, 180, 90},
-                              {6, 22, 3, 100, 150}, {-1, 3, 10, 230, 158}};
+    const int figures[][5] = {{-1, 8, 4, 40, 40},   {-2, 20, 6, 150, 126}, {0, 24, 1, 95, 62},
+                              {1, 16, 3, 60, 122},  {2, 4, 0, 190, 60},    {3, 28, 2, 240, 30},
+                              {4, 12, 1, 250, 80},  {5, 0, 3, 180, 90},    {6, 22, 3, 100, 150},
+                              {-1, 3, 10, 230, 158}};
     for (const auto& f : figures) {
         int x = f[3], y = f[4];
         if (f[2] != 10) blit(shadows, 320, 3 * 20, 0, 20, 20, x - 1, y + 7, 2);
@@ -153,8 +172,9 @@ bool write_scene_preview(const std::string& dir) {
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 16; ++c) {
             if (!wall(c, r)) continue;
-            int open = (!wall(c, r - 1) ? wt::kOpenNorth : 0) | (!wall(c + 1, r) ? wt::kOpenEast : 0) |
-                       (!wall(c, r + 1) ? wt::kOpenSouth : 0) | (!wall(c - 1, r) ? wt::kOpenWest : 0);
+            int open =
+                (!wall(c, r - 1) ? wt::kOpenNorth : 0) | (!wall(c + 1, r) ? wt::kOpenEast : 0) |
+                (!wall(c, r + 1) ? wt::kOpenSouth : 0) | (!wall(c - 1, r) ? wt::kOpenWest : 0);
             int tile = wt::tile(r < 5 ? wt::kBrick : wt::kConcrete, open);
             blit(walls, 320, (tile % 16) * 20, (tile / 16) * 20, 20, 20, c * 20, r * 20, 0);
         }
@@ -165,12 +185,15 @@ bool write_scene_preview(const std::string& dir) {
     // A lamp: level 15 in the middle, falling off to 0 at 25 pixels.
     for (int y = -25; y < 25; ++y)
         for (int x = -25; x < 25; ++x) {
-            int level = std::clamp(static_cast<int>(16 - 16.0 / 25 * static_cast<int>(std::sqrt(x * x + y * y))), 0, 15);
+            int level = std::clamp(
+                static_cast<int>(16 - 16.0 / 25 * static_cast<int>(std::sqrt(x * x + y * y))), 0,
+                15);
             int px = 100 + x, py = 100 + y;
             if (level > 0 && px >= 0 && py >= 0 && px < 320 && py < 200)
                 screen[py * 320 + px] = tables->light[0][screen[py * 320 + px] * 16 + level];
         }
-    return write_indexed_png(dir + "/preview/scene.png", 320, 200, screen.data(), palette.data(), 3);
+    return write_indexed_png(dir + "/preview/scene.png", 320, 200, screen.data(), palette.data(),
+                             3);
 }
 
 }  // namespace
@@ -192,11 +215,14 @@ bool write_picture_previews(const std::string& dir) {
                 std::vector<uint8_t> own = pixels;
                 for (uint8_t& v : own)
                     if (v >= 80 && v <= 95) v = static_cast<uint8_t>(base + v - 80);
-                std::string png = dir + "/preview/rambo2_player" + (base == 48 ? "1" : "2") + ".png";
-                if (!write_indexed_png(png, info.width, info.height, own.data(), palette, 1)) return false;
+                std::string png =
+                    dir + "/preview/rambo2_player" + (base == 48 ? "1" : "2") + ".png";
+                if (!write_indexed_png(png, info.width, info.height, own.data(), palette, 1))
+                    return false;
             }
         }
-        std::string png = dir + "/preview/" + std::string(info.file, std::strlen(info.file) - 4) + ".png";
+        std::string png =
+            dir + "/preview/" + std::string(info.file, std::strlen(info.file) - 4) + ".png";
         if (!write_indexed_png(png, info.width, info.height, pixels.data(), palette,
                                preview_scale(info.width, info.height))) {
             std::fprintf(stderr, "qzdata: cannot write %s\n", png.c_str());

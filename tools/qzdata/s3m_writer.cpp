@@ -19,7 +19,8 @@ void put_u16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
 }
 
 void put_u32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void put_text(std::vector<uint8_t>& out, size_t at, const std::string& text, size_t max_chars) {
@@ -39,7 +40,8 @@ bool fail(std::string* error, const std::string& reason) {
 bool check_module(const S3mModule& m, std::string* error) {
     if (m.channels < 1 || m.channels > 16) return fail(error, "channel count must be 1..16");
     if (m.samples.size() > 99) return fail(error, "more than 99 samples");
-    if (m.patterns.empty() || m.patterns.size() > 100) return fail(error, "pattern count must be 1..100");
+    if (m.patterns.empty() || m.patterns.size() > 100)
+        return fail(error, "pattern count must be 1..100");
     if (m.orders.empty() || m.orders.size() > 254) return fail(error, "order count must be 1..254");
     if (!m.panning.empty() && m.panning.size() != static_cast<size_t>(m.channels))
         return fail(error, "panning must give one value per channel");
@@ -47,7 +49,8 @@ bool check_module(const S3mModule& m, std::string* error) {
         if (p > 15) return fail(error, "panning values are 0..15");
     if (m.initial_tempo < 33) return fail(error, "initial tempo must be 33..255");
     if (m.global_volume > 64) return fail(error, "global volume must be 0..64");
-    if (m.master_volume < 16 || m.master_volume > 127) return fail(error, "master volume must be 16..127");
+    if (m.master_volume < 16 || m.master_volume > 127)
+        return fail(error, "master volume must be 16..127");
     for (uint8_t o : m.orders)
         if (o != kS3mOrderSkip && o != kS3mOrderEnd && o >= m.patterns.size())
             return fail(error, "order names a missing pattern");
@@ -59,10 +62,12 @@ bool check_module(const S3mModule& m, std::string* error) {
             return fail(error, "loop of sample " + s.name + " lies outside it");
     }
     for (const S3mPattern& p : m.patterns) {
-        if (p.channels != m.channels || p.cells.size() != static_cast<size_t>(kS3mRows * p.channels))
+        if (p.channels != m.channels ||
+            p.cells.size() != static_cast<size_t>(kS3mRows * p.channels))
             return fail(error, "pattern size does not match the channel count");
         for (const S3mCell& c : p.cells) {
-            if (c.note != kS3mNoNote && c.note != kS3mNoteCut && ((c.note & 15) > 11 || (c.note >> 4) > 9))
+            if (c.note != kS3mNoNote && c.note != kS3mNoteCut &&
+                ((c.note & 15) > 11 || (c.note >> 4) > 9))
                 return fail(error, "note out of range");
             if (c.instrument > m.samples.size()) return fail(error, "cell names a missing sample");
             if (c.volume > 64) return fail(error, "volume must be 0..64");
@@ -152,7 +157,9 @@ std::vector<uint8_t> encode_s3m(const S3mModule& m, std::string* error) {
     out.resize(out.size() + 2 * pats, 0);
     if (pan_table) {
         for (int ch = 0; ch < 32; ++ch)
-            out.push_back(ch < m.channels ? static_cast<uint8_t>(0x20 | m.panning[static_cast<size_t>(ch)]) : 0);
+            out.push_back(ch < m.channels
+                              ? static_cast<uint8_t>(0x20 | m.panning[static_cast<size_t>(ch)])
+                              : 0);
     }
     pad16(out);
 
@@ -200,6 +207,7 @@ std::vector<uint8_t> encode_s3m(const S3mModule& m, std::string* error) {
 bool write_s3m_file(const std::string& path, const S3mModule& module, std::string* error) {
     const std::vector<uint8_t> bytes = encode_s3m(module, error);
     if (bytes.empty()) return false;
-    if (!dos_write_file(path, bytes.data(), bytes.size())) return fail(error, "cannot write " + path);
+    if (!dos_write_file(path, bytes.data(), bytes.size()))
+        return fail(error, "cannot write " + path);
     return true;
 }

@@ -22,9 +22,7 @@ constexpr uint8_t s3m_note(int octave, int semitone) {
 // Note byte from a MIDI-style key number (60 = C-4).
 uint8_t s3m_note_from_key(int key);
 // Command letter as its byte: 'A' = 1 ... 'Z' = 26.
-constexpr uint8_t s3m_command(char letter) {
-    return static_cast<uint8_t>(letter - 'A' + 1);
-}
+constexpr uint8_t s3m_command(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
 
 struct S3mCell {
     uint8_t note = kS3mNoNote;  // or kS3mNoteCut
@@ -33,14 +31,18 @@ struct S3mCell {
     uint8_t command = 0;        // 0 = none
     uint8_t info = 0;
 
-    bool empty() const { return note == kS3mNoNote && instrument == 0 && volume < 0 && command == 0; }
+    bool empty() const {
+        return note == kS3mNoNote && instrument == 0 && volume < 0 && command == 0;
+    }
 };
 
 struct S3mPattern {
     int channels = 0;
     std::vector<S3mCell> cells;  // kS3mRows x channels, row-major
 
-    S3mCell& at(int row, int channel) { return cells[static_cast<size_t>(row * channels + channel)]; }
+    S3mCell& at(int row, int channel) {
+        return cells[static_cast<size_t>(row * channels + channel)];
+    }
     const S3mCell& at(int row, int channel) const {
         return cells[static_cast<size_t>(row * channels + channel)];
     }
@@ -48,10 +50,10 @@ struct S3mPattern {
 S3mPattern make_s3m_pattern(int channels);
 
 struct S3mSample {
-    std::string name;       // up to 27 characters
-    std::string file_name;  // DOS 8.3 name, shown by trackers only
+    std::string name;          // up to 27 characters
+    std::string file_name;     // DOS 8.3 name, shown by trackers only
     std::vector<int16_t> pcm;  // mono frames
-    bool sixteen_bit = true;    // false: stored as 8-bit, the high byte of each frame
+    bool sixteen_bit = true;   // false: stored as 8-bit, the high byte of each frame
     bool loop = false;
     uint32_t loop_begin = 0;
     uint32_t loop_end = 0;  // exclusive

@@ -64,10 +64,13 @@ Buffer make_pistol(double rate) {
         const double w = noise_white(n);
         const double crack = svf(crack_f, w, 2400.0, 0.7, rate).high * env_exp(t, 0.003);
         // The report: a mid-band bark with a short falling ring in it.
-        const double bark = svf(snap_f, w, 1500.0 - 500.0 * smoothstep(0.0, 0.03, t), 1.4, rate).band *
-                            env_attack_decay(t, 0.0004, 0.014);
-        const double ring = osc_sine(snap, 700.0 + 500.0 * env_exp(t, 0.01), rate) * env_exp(t, 0.012);
-        const double room = svf(room_f, w, 1800.0, 1.0, rate).band * env_attack_decay(t, 0.006, 0.035);
+        const double bark =
+            svf(snap_f, w, 1500.0 - 500.0 * smoothstep(0.0, 0.03, t), 1.4, rate).band *
+            env_attack_decay(t, 0.0004, 0.014);
+        const double ring =
+            osc_sine(snap, 700.0 + 500.0 * env_exp(t, 0.01), rate) * env_exp(t, 0.012);
+        const double room =
+            svf(room_f, w, 1800.0, 1.0, rate).band * env_attack_decay(t, 0.006, 0.035);
         b[i] = 2.0 * crack + 1.6 * bark + 0.45 * ring + 0.35 * room;
     }
     soft_clip(b, 1.8);
@@ -86,7 +89,8 @@ Buffer make_rifle(double rate) {
         const double crack = svf(crack_f, w, 1400.0, 0.7, rate).high * env_exp(t, 0.004);
         // The blast of air: wide at first, closing down to a roar.
         const double cutoff = 300.0 + 2600.0 * env_exp(t, 0.05);
-        const double blast = svf(blast_f, w, cutoff, 0.9, rate).low * env_attack_decay(t, 0.001, 0.08);
+        const double blast =
+            svf(blast_f, w, cutoff, 0.9, rate).low * env_attack_decay(t, 0.001, 0.08);
         const double tail = svf(tail_f, w, 380.0, 1.1, rate).low * env_attack_decay(t, 0.015, 0.16);
         // The boom sits where small speakers still carry it, falling from about 170 to 60 Hz.
         const double f = 60.0 + 110.0 * env_exp(t, 0.05);
@@ -114,7 +118,8 @@ Buffer make_explosion(double rate) {
         const double cutoff = 140.0 + 2600.0 * env_exp(t, 0.22);
         const double body =
             svf(main_f, 0.6 * w + dark, cutoff, 1.1, rate).low * env_attack_decay(t, 0.004, 0.42);
-        const double rumble = svf(rumble_f, dark, 160.0, 1.4, rate).low * env_attack_decay(t, 0.03, 0.7);
+        const double rumble =
+            svf(rumble_f, dark, 160.0, 1.4, rate).low * env_attack_decay(t, 0.03, 0.7);
         const double f = 32.0 + 55.0 * env_exp(t, 0.12);
         const double low = osc_sine(sub, f, rate) * env_attack_decay(t, 0.003, 0.3);
         // Debris: sparse crackles that thin out as the blast dies.
@@ -138,8 +143,10 @@ Buffer make_death(double rate) {
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         // A cry that breaks upward, then drops a little as the breath gives out.
-        const double contour = t < 0.05 ? 240.0 + 90.0 * (t / 0.05) : 230.0 + 100.0 * env_exp(t - 0.05, 0.12);
-        const double f0 = contour * (1.0 + 0.04 * wander(jitter) + 0.02 * osc_sine(vibrato, 7.0, rate));
+        const double contour =
+            t < 0.05 ? 240.0 + 90.0 * (t / 0.05) : 230.0 + 100.0 * env_exp(t - 0.05, 0.12);
+        const double f0 =
+            contour * (1.0 + 0.04 * wander(jitter) + 0.02 * osc_sine(vibrato, 7.0, rate));
         const double src = osc_saw(voice, f0, rate);
         // "aah" closing toward "uh".
         const double m = smoothstep(0.08, 0.3, t);
@@ -147,7 +154,8 @@ Buffer make_death(double rate) {
         const double F2 = 1200.0 - 250.0 * m;
         const double F3 = 2500.0 - 150.0 * m;
         const double asp = noise_white(breath);
-        double s = 1.0 * svf(f1, src, F1, 7.0, rate).band + 0.55 * svf(f2, src, F2, 9.0, rate).band +
+        double s = 1.0 * svf(f1, src, F1, 7.0, rate).band +
+                   0.55 * svf(f2, src, F2, 9.0, rate).band +
                    0.3 * svf(f3, src, F3, 10.0, rate).band;
         s += 0.3 * svf(n1, asp, F1, 3.0, rate).band + 0.2 * svf(n2, asp, F2, 4.0, rate).band;
         const double amp = smoothstep(0.0, 0.015, t) * (t < 0.16 ? 1.0 : env_exp(t - 0.16, 0.07));
@@ -164,7 +172,8 @@ Buffer make_click(double rate) {
     Osc ring, ring2;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double tick = svf(tick_f, noise_white(n), 3500.0, 1.5, rate).band * env_exp(t, 0.0015);
+        const double tick =
+            svf(tick_f, noise_white(n), 3500.0, 1.5, rate).band * env_exp(t, 0.0015);
         const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.01) +
                             0.35 * osc_sine(ring2, 3700.0, rate) * env_exp(t, 0.004);
         b[i] = 1.2 * tick + tone;
@@ -181,7 +190,8 @@ Buffer make_hit(double rate) {
         const double t = static_cast<double>(i) / rate;
         const double w = noise_white(n);
         const double slap = svf(slap_f, w, 1600.0, 0.8, rate).low * env_exp(t, 0.012);
-        const double thwack = svf(thwack_f, w, 360.0, 2.0, rate).band * env_attack_decay(t, 0.001, 0.035);
+        const double thwack =
+            svf(thwack_f, w, 360.0, 2.0, rate).band * env_attack_decay(t, 0.001, 0.035);
         const double f = 52.0 + 80.0 * env_exp(t, 0.03);
         const double low = osc_sine(thud, f, rate) * env_attack_decay(t, 0.002, 0.06);
         b[i] = 0.8 * slap + 1.4 * thwack + 1.2 * low;
@@ -201,10 +211,12 @@ Buffer make_launcher(double rate) {
         const double pop = svf(pop_f, w, 1100.0, 1.2, rate).band * env_exp(t, 0.006);
         const double f = 115.0 + 230.0 * env_exp(t, 0.04);
         const double thunk = osc_sine(tube, f, rate) * env_attack_decay(t, 0.002, 0.085);
-        const double hiss = svf(hiss_f, w, 3200.0, 0.8, rate).high * env_attack_decay(t, 0.01, 0.09);
+        const double hiss =
+            svf(hiss_f, w, 3200.0, 0.8, rate).high * env_attack_decay(t, 0.01, 0.09);
         // The breech: a short metallic ring.
-        const double metal = svf(clank_f, osc_square(clank, 1420.0, rate, 0.3), 2900.0, 6.0, rate).band *
-                             env_exp(t, 0.02);
+        const double metal =
+            svf(clank_f, osc_square(clank, 1420.0, rate, 0.3), 2900.0, 6.0, rate).band *
+            env_exp(t, 0.02);
         b[i] = 1.0 * pop + 1.3 * thunk + 0.35 * hiss + 0.25 * metal;
     }
     soft_clip(b, 1.4);
@@ -283,7 +295,8 @@ bool generate_samples(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(dir) / "wavs", error);
     if (error) {
-        std::fprintf(stderr, "qzdata: cannot create %s/wavs: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "qzdata: cannot create %s/wavs: %s\n", dir.c_str(),
+                     error.message().c_str());
         return false;
     }
     for (size_t i = 0; i < kSampleDesigns.size(); ++i) {

@@ -45,13 +45,9 @@ uint32_t noise_bits(Noise& noise) {
     return x;
 }
 
-double noise_unit(Noise& noise) {
-    return static_cast<double>(noise_bits(noise) >> 8) / 16777216.0;
-}
+double noise_unit(Noise& noise) { return static_cast<double>(noise_bits(noise) >> 8) / 16777216.0; }
 
-double noise_white(Noise& noise) {
-    return noise_unit(noise) * 2.0 - 1.0;
-}
+double noise_white(Noise& noise) { return noise_unit(noise) * 2.0 - 1.0; }
 
 double osc_sine(Osc& osc, double freq, double rate) {
     const double v = std::sin(kTwoPi * osc.phase);
@@ -95,9 +91,7 @@ double lowpass(OnePole& f, double x, double coeff) {
     return f.z;
 }
 
-double highpass(OnePole& f, double x, double coeff) {
-    return x - lowpass(f, x, coeff);
-}
+double highpass(OnePole& f, double x, double coeff) { return x - lowpass(f, x, coeff); }
 
 SvfOut svf(Svf& f, double x, double cutoff, double q, double rate) {
     cutoff = std::clamp(cutoff, 1.0, rate * 0.49);
@@ -153,7 +147,8 @@ double buffer_mean(const Buffer& b) {
 
 void fade_in(Buffer& b, size_t frames) {
     frames = std::min(frames, b.size());
-    for (size_t i = 0; i < frames; ++i) b[i] *= static_cast<double>(i) / static_cast<double>(frames);
+    for (size_t i = 0; i < frames; ++i)
+        b[i] *= static_cast<double>(i) / static_cast<double>(frames);
 }
 
 void fade_out(Buffer& b, size_t frames) {
@@ -211,7 +206,8 @@ double buffer_loudness_db(const Buffer& b, double rate) {
 void normalize_loudness(Buffer& b, double rate, double loudness_db, double peak) {
     const double p = buffer_peak(b);
     if (p <= 0.0) return;
-    const double g = std::min(std::pow(10.0, (loudness_db - buffer_loudness_db(b, rate)) / 20.0), peak / p);
+    const double g =
+        std::min(std::pow(10.0, (loudness_db - buffer_loudness_db(b, rate)) / 20.0), peak / p);
     for (double& v : b) v *= g;
 }
 

@@ -50,12 +50,15 @@ bool read_head(const char* name, uint8_t* head, size_t want, size_t* got) {
 
 // The most pixels run-length data of `bytes` bytes can describe when a pair of bytes repeats a
 // value at most `longest_run` times: a header asking for more is not backed by its file.
-size_t run_length_bound(size_t bytes, size_t longest_run) { return bytes / 2 * longest_run + bytes % 2; }
+size_t run_length_bound(size_t bytes, size_t longest_run) {
+    return bytes / 2 * longest_run + bytes % 2;
+}
 
 unsigned u16(const uint8_t* data, size_t at) { return data[at] | data[at + 1] << 8; }
 
 uint32_t u32(const uint8_t* data, size_t at) {
-    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+           static_cast<uint32_t>(data[at + 3]) << 24;
 }
 
 // The library's old assertion text; the caller decides what a failed allocation means.
@@ -124,7 +127,8 @@ int alloc(Image& image, int width, int height, int bits, int use_palette) {
         trace("alloc: Allocating %zu bytes for the picture\n", bytes);
         if (bytes == 0 || bytes > kMaxPixels * 3 ||
             (image.image = static_cast<uint8_t*>(std::malloc(bytes))) == nullptr)
-            return allocation_failed("(image=(char *)malloc(width*height*(bits>>3)))!=NULL", __LINE__);
+            return allocation_failed("(image=(char *)malloc(width*height*(bits>>3)))!=NULL",
+                                     __LINE__);
     }
     if (use_palette) {
         trace("alloc: Allocating the palette\n");
@@ -196,10 +200,12 @@ int DetectPalette(const char* name) {
 // ---- loaders ----
 
 int decode_sci(Image& image, const uint8_t* data, size_t size, const char* name) {
-    if (size < 10 || std::memcmp(data, "RIX3", 4) != 0) return refuse("load_sci", name, "not a RIX3 picture");
+    if (size < 10 || std::memcmp(data, "RIX3", 4) != 0)
+        return refuse("load_sci", name, "not a RIX3 picture");
     int width = static_cast<int>(u16(data, 4)), height = static_cast<int>(u16(data, 6));
     if (data[8] != 0xAF || data[9] != 0)
-        return refuse("load_sci", name, "only uncompressed pictures with a VGA palette are supported");
+        return refuse("load_sci", name,
+                      "only uncompressed pictures with a VGA palette are supported");
     size_t pixels = static_cast<size_t>(width) * height;
     if (width == 0 || height == 0 || size < 10 + kPaletteSize + pixels)
         return refuse("load_sci", name, "the file is shorter than its picture");
@@ -211,7 +217,8 @@ int decode_sci(Image& image, const uint8_t* data, size_t size, const char* name)
 }
 
 int decode_kvp(Image& image, const uint8_t* data, size_t size, const char* name) {
-    if (size < 10 || std::memcmp(data, "KV pic", 6) != 0) return refuse("load_kvp", name, "not a KV pic");
+    if (size < 10 || std::memcmp(data, "KV pic", 6) != 0)
+        return refuse("load_kvp", name, "not a KV pic");
     int width = static_cast<int>(u16(data, 6)), height = static_cast<int>(u16(data, 8));
     trace("load_kvp: width: %d height: %d\n", width, height);
     if (width == 0 || height == 0) return refuse("load_kvp", name, "the picture is empty");
@@ -242,7 +249,8 @@ int decode_kvp(Image& image, const uint8_t* data, size_t size, const char* name)
 }
 
 int decode_pcx(Image& image, const uint8_t* data, size_t size, const char* name) {
-    if (size < 128 || data[0] != 10 || data[1] != 5 || data[3] != 8 || data[64] != 0 || data[65] != 1)
+    if (size < 128 || data[0] != 10 || data[1] != 5 || data[3] != 8 || data[64] != 0 ||
+        data[65] != 1)
         return refuse("load_pcx", name, "not an 8-bit PCX picture");
     int x_min = static_cast<int>(u16(data, 4)), y_min = static_cast<int>(u16(data, 6));
     int x_max = static_cast<int>(u16(data, 8)), y_max = static_cast<int>(u16(data, 10));
@@ -274,7 +282,8 @@ int decode_pcx(Image& image, const uint8_t* data, size_t size, const char* name)
     }
     if (alloc(image, width, height, 8, image.use_palette) != 0) return 1;
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.image + static_cast<size_t>(y) * width, &decoded[y * line], static_cast<size_t>(width));
+        std::memcpy(image.image + static_cast<size_t>(y) * width, &decoded[y * line],
+                    static_cast<size_t>(width));
     if (image.use_palette && size >= 128 + 769 && data[size - 769] == 12) {
         const uint8_t* source = &data[size - 768];
         for (int i = 0; i < kPaletteSize; ++i) image.palette[i] = source[i] / 4;
@@ -285,8 +294,8 @@ int decode_pcx(Image& image, const uint8_t* data, size_t size, const char* name)
 namespace {
 
 // 8-bit run-length data into rows as stored: (count, value) pairs, and escapes after a zero count.
-bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int height, size_t row_bytes,
-                     std::vector<uint8_t>& pixels) {
+bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int height,
+                     size_t row_bytes, std::vector<uint8_t>& pixels) {
     // Pixels past the end of a row are dropped, so x never needs to go beyond the width.
     int x = 0, y = 0;
     auto room = [&](int count) { return y < height ? std::min(count, width - x) : 0; };
@@ -296,7 +305,9 @@ bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int
         at += 2;
         if (count > 0) {
             const int n = room(count);
-            if (n > 0) std::memset(&pixels[static_cast<size_t>(y) * row_bytes + x], value, static_cast<size_t>(n));
+            if (n > 0)
+                std::memset(&pixels[static_cast<size_t>(y) * row_bytes + x], value,
+                            static_cast<size_t>(n));
             x = std::min(x + count, width);
         } else if (value == 0) {
             x = 0;
@@ -311,7 +322,9 @@ bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int
         } else {
             if (at + value > size) return false;
             const int n = room(value);
-            if (n > 0) std::memcpy(&pixels[static_cast<size_t>(y) * row_bytes + x], &data[at], static_cast<size_t>(n));
+            if (n > 0)
+                std::memcpy(&pixels[static_cast<size_t>(y) * row_bytes + x], &data[at],
+                            static_cast<size_t>(n));
             x = std::min(x + value, width);
             at += value + (value & 1);
         }
@@ -322,9 +335,11 @@ bool decode_bmp_runs(const uint8_t* data, size_t size, size_t at, int width, int
 }  // namespace
 
 int decode_bmp(Image& image, const uint8_t* data, size_t size, const char* name) {
-    if (size < 54 || data[0] != 'B' || data[1] != 'M') return refuse("load_bmp", name, "not a BMP picture");
+    if (size < 54 || data[0] != 'B' || data[1] != 'M')
+        return refuse("load_bmp", name, "not a BMP picture");
     uint32_t offset = u32(data, 10), info = u32(data, 14);
-    if (info < 40 || 14 + static_cast<uint64_t>(info) > size) return refuse("load_bmp", name, "unsupported BMP header");
+    if (info < 40 || 14 + static_cast<uint64_t>(info) > size)
+        return refuse("load_bmp", name, "unsupported BMP header");
     const int64_t stored_width = static_cast<int32_t>(u32(data, 18));
     const int64_t stored_height = static_cast<int32_t>(u32(data, 22));
     int bits = static_cast<int>(u16(data, 28));
@@ -367,14 +382,16 @@ int decode_bmp(Image& image, const uint8_t* data, size_t size, const char* name)
         return refuse("load_bmp", name, "the file ends inside the picture");
     std::vector<uint8_t> pixels(row_bytes * height, 0);  // rows as stored
     if (compression == 0) {
-        for (int y = 0; y < height; ++y) std::memcpy(&pixels[y * row_bytes], &data[offset + y * stride], row_bytes);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[y * row_bytes], &data[offset + y * stride], row_bytes);
     } else if (!decode_bmp_runs(data, size, offset, width, height, row_bytes, pixels)) {
         return refuse("load_bmp", name, "the run-length data is cut short");
     }
     if (alloc(image, width, height, bits, image.use_palette) != 0) return 1;
     for (int y = 0; y < height; ++y) {
         int stored = top_down ? y : height - 1 - y;
-        std::memcpy(image.image + static_cast<size_t>(y) * row_bytes, &pixels[stored * row_bytes], row_bytes);
+        std::memcpy(image.image + static_cast<size_t>(y) * row_bytes, &pixels[stored * row_bytes],
+                    row_bytes);
     }
     if (image.palette) std::memcpy(image.palette, palette.data(), kPaletteSize);
     return 0;
@@ -383,7 +400,8 @@ int decode_bmp(Image& image, const uint8_t* data, size_t size, const char* name)
 int decode_palette(Image& image, const uint8_t* data, size_t size, const char* name) {
     if (static_cast<long>(size) != kPaletteSize)
         return refuse("load_palette", name, "a palette file holds exactly 768 bytes");
-    if (!image.palette && (image.palette = static_cast<uint8_t*>(std::malloc(kPaletteSize))) == nullptr)
+    if (!image.palette &&
+        (image.palette = static_cast<uint8_t*>(std::malloc(kPaletteSize))) == nullptr)
         return allocation_failed("(palette=(char *)malloc(768))!=NULL", __LINE__);
     image.use_palette = 1;
     std::memcpy(image.palette, data, kPaletteSize);
@@ -392,8 +410,8 @@ int decode_palette(Image& image, const uint8_t* data, size_t size, const char* n
 
 namespace {
 
-int load_with(int (*decode)(Image&, const uint8_t*, size_t, const char*), const char* function, Image& image,
-              const char* name) {
+int load_with(int (*decode)(Image&, const uint8_t*, size_t, const char*), const char* function,
+              Image& image, const char* name) {
     std::vector<uint8_t> data;
     if (!read_file(name, &data)) return refuse(function, name, "cannot read the file");
     return decode(image, data.data(), data.size(), name);
@@ -401,10 +419,18 @@ int load_with(int (*decode)(Image&, const uint8_t*, size_t, const char*), const 
 
 }  // namespace
 
-int load_sci(Image& image, const char* name) { return load_with(decode_sci, "load_sci", image, name); }
-int load_kvp(Image& image, const char* name) { return load_with(decode_kvp, "load_kvp", image, name); }
-int load_pcx(Image& image, const char* name) { return load_with(decode_pcx, "load_pcx", image, name); }
-int load_bmp(Image& image, const char* name) { return load_with(decode_bmp, "load_bmp", image, name); }
+int load_sci(Image& image, const char* name) {
+    return load_with(decode_sci, "load_sci", image, name);
+}
+int load_kvp(Image& image, const char* name) {
+    return load_with(decode_kvp, "load_kvp", image, name);
+}
+int load_pcx(Image& image, const char* name) {
+    return load_with(decode_pcx, "load_pcx", image, name);
+}
+int load_bmp(Image& image, const char* name) {
+    return load_with(decode_bmp, "load_bmp", image, name);
+}
 int load_palette(Image& image, const char* name) {
     return load_with(decode_palette, "load_palette", image, name);
 }
@@ -447,12 +473,12 @@ int save_sci(const Image& image, const char* name) {
 }
 
 int save_kvp(const Image& image, const char* name) {
-    if (image.bits != 8 || !image.image || image.width <= 0 || image.height <= 0 || image.width > 65535 ||
-        image.height > 65535)
+    if (image.bits != 8 || !image.image || image.width <= 0 || image.height <= 0 ||
+        image.width > 65535 || image.height > 65535)
         return 1;
     uint8_t black[kPaletteSize] = {};
-    std::vector<uint8_t> data = encode_kvp(image.width, image.height, image.image,
-                                           image.palette ? image.palette : black);
+    std::vector<uint8_t> data =
+        encode_kvp(image.width, image.height, image.image, image.palette ? image.palette : black);
     trace("save_kvp: %s\n", name);
     return dos_write_file(name, data.data(), data.size()) ? 0 : 1;
 }

@@ -57,7 +57,8 @@ int save_palette(const Image& image, const char* name);
 
 // Converts the pixels to the target depth through "KVGRAPH.TMP" in the current directory:
 // 8 -> 24, 8 -> 16, 24 -> 16 and 16 -> 24. Returns 1 (equal depths: nothing to do, also 1); any
-// other pair prints "Your conversion isn't supported..   yet.\n" and returns 0, the image unchanged.
+// other pair prints "Your conversion isn't supported..   yet.\n" and returns 0, the image
+// unchanged.
 int convert(Image& image, int target_bits);
 int conv8to24(Image& image);
 int conv8to16(Image& image);

@@ -51,8 +51,10 @@ std::string take_screenshot() {
     // buffers exist, the colour registers.
     std::memcpy(image.palette, palette ? palette : vga_dac_registers(), 768);
     std::string notice;
-    if (save_sci(image, (base + ".sci").c_str()) != 0) notice = report_failed_save(base + ".sci", errno);
-    std::vector<uint8_t> png = encode_png_indexed(kScreenWidth, kScreenHeight, image.image, image.palette);
+    if (save_sci(image, (base + ".sci").c_str()) != 0)
+        notice = report_failed_save(base + ".sci", errno);
+    std::vector<uint8_t> png =
+        encode_png_indexed(kScreenWidth, kScreenHeight, image.image, image.palette);
     errno = ENOMEM;
     if (png.empty() || !dos_write_file(base + ".png", png.data(), png.size())) {
         std::string line = report_failed_save(base + ".png", errno);
