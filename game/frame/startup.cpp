@@ -240,6 +240,7 @@ int run_program(int argc, char** argv) {
     remove_stale_temp_files("", is_file_we_write);
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
+    // 36000 per hour, not 360000: the game has always seeded so (hours and minutes overlap).
     qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes +
                                    36000 * now.hours));
 

@@ -25,17 +25,17 @@ inline ClipRect clip_block(int x, int y, int w, int h, int viewport) {
     ClipRect c;
     c.col0 = x < 0 ? -x : 0;
     if (c.col0 > w) c.col0 = w;
-    c.col1 = x > 320 - w ? 320 - x : w;
+    c.col1 = x > kScreenWidth - w ? kScreenWidth - x : w;
     if (c.col1 < 0) c.col1 = 0;
     c.row0 = y < 0 ? -y : 0;
     if (c.row0 > h) c.row0 = h;
-    c.row1 = y > 200 - h ? 200 - y : h;
+    c.row1 = y > kScreenHeight - h ? kScreenHeight - y : h;
     if (c.row1 < 0) c.row1 = 0;
     if (viewport == kViewLeft && x > kHalfScreenWidth - w) {
         c.col1 = kHalfScreenWidth - x;
         if (c.col1 < 0) c.col1 = 0;
     } else if (viewport == kViewRight && x <= kHalfScreenWidth) {
-        c.col0 = 161 - x;
+        c.col0 = kHalfScreenWidth + 1 - x;  // the divider column is neither half's
         if (c.col0 > w) c.col0 = w;
     }
     return c;
@@ -58,4 +58,8 @@ void draw_tile(int x, int y, int sheet, int tile, int viewport);
 // The same tile from dark_floor.
 void draw_dark_tile(int x, int y, int tile, int viewport);
 // Source offset of tile n in a 320-wide sheet of 20 x 20 tiles.
-inline int tile_offset(int tile) { return (tile % 16) * 20 + (tile / 16) * 6400; }
+constexpr int kTilesPerSheetRow = kSheetStride / kTileSize;
+inline int tile_offset(int tile) {
+    return (tile % kTilesPerSheetRow) * kTileSize +
+           (tile / kTilesPerSheetRow) * kTileSize * kSheetStride;
+}

@@ -11,8 +11,12 @@ constexpr int kFacingDirections = 32;
 constexpr int kTargetMarkSize = 7;
 constexpr int kAimDotColour = 144;
 
-// Source offset of the figure for direction column k and animation row r in a figure sheet.
-constexpr int figure_offset(int column, int row) { return row * 26912 + column * 29 + 929; }
+// Source offset of the figure for direction column k and animation row r in a figure sheet: cells
+// of kFigureCell pixels, each figure one pixel in from its cell's top-left corner.
+constexpr int figure_offset(int column, int row) {
+    return row * kFigureCell * kFigureSheetStride + column * kFigureCell + kFigureSheetStride + 1;
+}
+static_assert(figure_offset(1, 1) == 26912 + 29 + 929);
 
 void draw_player_sprite(int x, int y, int column, int row, int viewport, int colour_base);
 // which 0: bodies of dead players; 1: living players.
