@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "sound/config/kit_config.h"
-#include "sound/kit/midas.h"
+#include "sound/kit/kit_start.h"
 
 int main() {
     // Text mode only: no display needed, so it runs on a console or over ssh too.

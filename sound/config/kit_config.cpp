@@ -1,7 +1,7 @@
 #include "sound/config/kit_config.h"
 
 #include "sound/config/config_dialog.h"
-#include "sound/kit/midas.h"
+#include "sound/kit/kit_start.h"
 #include "sound/kit/sound_config.h"
 #include "sound/kit/sound_devices.h"
 

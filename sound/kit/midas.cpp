@@ -19,7 +19,6 @@ constexpr int kMaxSamples = 256;
 constexpr int kMaxModules = 8;
 constexpr size_t kMixBlockFrames = 1024;
 constexpr unsigned kFullVolume = 64;
-constexpr int kDefaultRate = 44100;
 
 struct KitSample {
     std::unique_ptr<MixerSample> sample;
@@ -38,17 +37,14 @@ struct KitModule {
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name is in the assignment the compiler writes
 struct KitState {
-    bool started = false;
     bool initialized = false;
     bool audioOpen = false;
-    SoundConfig config;
     int deviceInUse = -1;
-    AudioFormat format{kDefaultRate, 2, 16};
+    AudioFormat format{kDefaultMixingRate, 2, 16};
     Mixer mixer;
     std::vector<KitSample> samples;
     KitModule modules[kMaxModules];
     std::vector<float> mixBuffer = std::vector<float>(2 * kMixBlockFrames);
-    std::string lastError;
 };
 KitState kit;
 
@@ -59,11 +55,6 @@ struct TimerCallbacks {
     std::atomic<MIDAStimerCallback> inVr{nullptr};
 };
 TimerCallbacks timer_callbacks;
-
-int set_error(std::string message) {
-    kit.lastError = std::move(message);
-    return 0;
-}
 
 void kit_timer_tick() {
     if (MIDAStimerCallback f = timer_callbacks.preVr.load()) f();
@@ -112,7 +103,7 @@ KitModule* module_slot(uint32_t handle) {
 AudioFormat wanted_format(const SoundConfig& c) {
     AudioFormat f;
     f.rate = c.mixingRate;
-    if (f.rate <= 0 || f.rate > 192000) f.rate = kDefaultRate;
+    if (f.rate <= 0 || f.rate > 192000) f.rate = kDefaultMixingRate;
     if (f.rate < 4000) f.rate = 4000;
     f.channels = (c.outputMode & kOutputMono) && !(c.outputMode & kOutputStereo) ? 1 : 2;
     f.bits = (c.outputMode & kOutput8Bit) && !(c.outputMode & kOutput16Bit) ? 8 : 16;
@@ -133,25 +124,21 @@ void release_everything() {
     kit.deviceInUse = -1;
 }
 
-}  // namespace
-
-int MIDASstartup() {
+// MIDASstartup's part in the playback: whatever an earlier start left is closed and forgotten.
+void reset_playback() {
     if (kit.initialized) release_everything();
     kit = KitState{};
-    sound_devices_reset();
-    kit.config = SoundConfig{};
-    kit.config.mixingRate = kDefaultRate;
-    kit.config.outputMode = kOutput16Bit | kOutputStereo;
-    mixer_reset(kit.mixer, kDefaultRate);
-    kit.started = true;
-    return 1;
+    mixer_reset(kit.mixer, kDefaultMixingRate);
 }
 
-SoundConfig& midas_config() { return kit.config; }
+// Registered while the program starts, so MIDASstartup resets the playback in every program it is
+// linked into, whatever the kit was asked for before MIDASinit (samples and modules load earlier).
+struct PlaybackRegistration {
+    PlaybackRegistration() { midas_on_startup(reset_playback); }
+};
+const PlaybackRegistration playback_registration;
 
-bool midas_started() { return kit.started; }
-
-const char* midas_last_error() { return kit.lastError.c_str(); }
+}  // namespace
 
 int midas_device_in_use() { return kit.deviceInUse; }
 
@@ -161,36 +148,22 @@ bool midas_output_format(AudioFormat* format) {
     return true;
 }
 
-int MIDASloadConfig(const char* file_name) {
-    SoundConfig c;
-    if (!file_name || !read_sound_config(file_name, &c))
-        return set_error(std::string(file_name ? file_name : "") +
-                         ": missing or shorter than 28 bytes");
-    kit.config = c;
-    return 1;
-}
-
-int MIDASsaveConfig(const char* file_name) {
-    if (!file_name || !write_sound_config(file_name, kit.config))
-        return set_error(std::string(file_name ? file_name : "") + ": cannot write");
-    return 1;
-}
-
 int MIDASinit() {
-    if (!kit.started) return set_error("kit not started");
+    if (!midas_started()) return midas_fail("kit not started");
     if (kit.initialized) return 1;
-    int device = kit.config.device;
+    const SoundConfig& config = midas_config();
+    int device = config.device;
     // A device index this build does not have (a file from another build): detect instead.
     if (device < 0 || device >= sound_device_count()) device = detect_sound_device();
     const SoundDevice& d = sound_devices()[static_cast<size_t>(device)];
-    AudioFormat wanted = wanted_format(kit.config);
+    AudioFormat wanted = wanted_format(config);
     kit.format = wanted;
     kit.audioOpen = false;
     if (!d.silent) {
         std::string model;
         const std::vector<std::string> models = sound_device_models(device);
-        if (kit.config.cardType >= 1 && static_cast<size_t>(kit.config.cardType) <= models.size())
-            model = models[static_cast<size_t>(kit.config.cardType) - 1];
+        if (config.cardType >= 1 && static_cast<size_t>(config.cardType) <= models.size())
+            model = models[static_cast<size_t>(config.cardType) - 1];
         AudioFormat opened{};
         bool ok = audio_open(d.driver, model, wanted, &opened, kit_fill, nullptr);
         if (!ok && !model.empty())
@@ -219,38 +192,38 @@ int MIDASinit() {
 
 int MIDASsetTimerCallbacks(uint32_t rate_millihertz, int, MIDAStimerCallback pre_vr,
                            MIDAStimerCallback imm_vr, MIDAStimerCallback in_vr) {
-    if (!kit.started) return set_error("kit not started");
-    if (rate_millihertz == 0) return set_error("timer rate 0");
+    if (!midas_started()) return midas_fail("kit not started");
+    if (rate_millihertz == 0) return midas_fail("timer rate 0");
     timer_callbacks.preVr = pre_vr;
     timer_callbacks.immVr = imm_vr;
     timer_callbacks.inVr = in_vr;
-    if (!timer_start(rate_millihertz, kit_timer_tick)) return set_error("timer did not start");
+    if (!timer_start(rate_millihertz, kit_timer_tick)) return midas_fail("timer did not start");
     return 1;
 }
 
 int MIDASopenChannels(int channels) {
-    if (!kit.initialized) return set_error("kit not initialised");
+    if (!kit.initialized) return midas_fail("kit not initialised");
     lock_audio();
     const bool ok = mixer_open_channels(kit.mixer, channels);
     unlock_audio();
-    return ok ? 1 : set_error("channel count out of range");
+    return ok ? 1 : midas_fail("channel count out of range");
 }
 
 int MIDASallocAutoEffectChannels(int channels) {
-    if (!kit.initialized) return set_error("kit not initialised");
+    if (!kit.initialized) return midas_fail("kit not initialised");
     lock_audio();
     const bool ok = mixer_alloc_auto_channels(kit.mixer, channels);
     unlock_audio();
-    return ok ? 1 : set_error("more effect channels than open channels");
+    return ok ? 1 : midas_fail("more effect channels than open channels");
 }
 
 MIDASsample MIDASloadWaveSample(const char* file_name, int loop_sample) {
-    if (!kit.started || !file_name) return set_error("kit not started");
+    if (!midas_started() || !file_name) return midas_fail("kit not started");
     if (kit.samples.size() >= static_cast<size_t>(kMaxSamples))
-        return set_error("too many samples");
+        return midas_fail("too many samples");
     WavSound wav;
     std::string error;
-    if (!read_wav_file(file_name, &wav, &error)) return set_error(error);
+    if (!read_wav_file(file_name, &wav, &error)) return midas_fail(error);
     auto sample = std::make_unique<MixerSample>();
     const size_t frames = wav.frames();
     sample->data.resize(frames);
@@ -261,22 +234,22 @@ MIDASsample MIDASloadWaveSample(const char* file_name, int loop_sample) {
                 : wav.samples[i];
     }
     sample->loop = loop_sample != 0;
-    if (sample->data.empty()) return set_error(std::string(file_name) + ": no sample frames");
+    if (sample->data.empty()) return midas_fail(std::string(file_name) + ": no sample frames");
     kit.samples.push_back({std::move(sample), file_name});
     return static_cast<MIDASsample>(kit.samples.size());
 }
 
 MIDASmodule MIDASloadModule(const char* file_name) {
-    if (!kit.started || !file_name) return set_error("kit not started");
+    if (!midas_started() || !file_name) return midas_fail("kit not started");
     int slot = -1;
     for (int i = 0; i < kMaxModules && slot < 0; ++i)
         if (!kit.modules[i].module) slot = i;
-    if (slot < 0) return set_error("too many modules");
+    if (slot < 0) return midas_fail("too many modules");
     std::string error;
     ModulePtr module = module_load_file(file_name, &error);
     if (!module) {
         kit_log_module(ModuleEvent::kLoadFailed, file_name, 0);
-        return set_error(error);
+        return midas_fail(error);
     }
     KitModule& m = kit.modules[slot];
     lock_audio();
@@ -290,7 +263,7 @@ MIDASmodule MIDASloadModule(const char* file_name) {
 
 MIDASmodulePlayHandle MIDASplayModule(MIDASmodule module, int loop) {
     KitModule* m = module_slot(module);
-    if (!m) return set_error("no such module");
+    if (!m) return midas_fail("no such module");
     lock_audio();
     module_start(*m->module, loop != 0);
     m->volume = kFullVolume;
@@ -305,7 +278,7 @@ MIDASmodulePlayHandle MIDASplayModule(MIDASmodule module, int loop) {
 
 int MIDASsetMusicVolume(MIDASmodulePlayHandle handle, unsigned volume) {
     KitModule* m = module_slot(handle);
-    if (!m) return set_error("no such module");
+    if (!m) return midas_fail("no such module");
     const unsigned v = volume > kFullVolume ? kFullVolume : volume;
     lock_audio();
     m->volume = v;
@@ -318,7 +291,7 @@ int MIDASsetMusicVolume(MIDASmodulePlayHandle handle, unsigned volume) {
 
 int MIDASstopModule(MIDASmodulePlayHandle handle) {
     KitModule* m = module_slot(handle);
-    if (!m) return set_error("no such module");
+    if (!m) return midas_fail("no such module");
     lock_audio();
     m->playing = false;
     unlock_audio();
@@ -328,7 +301,7 @@ int MIDASstopModule(MIDASmodulePlayHandle handle) {
 
 int MIDASfreeModule(MIDASmodule module) {
     KitModule* m = module_slot(module);
-    if (!m) return set_error("no such module");
+    if (!m) return midas_fail("no such module");
     ModulePtr released;
     const std::string name = m->fileName;
     const unsigned volume = m->volume;
@@ -343,8 +316,8 @@ int MIDASfreeModule(MIDASmodule module) {
 MIDASsamplePlayHandle MIDASplaySample(MIDASsample sample, unsigned channel, int priority,
                                       unsigned rate, unsigned volume, int panning) {
     kit_log_sample(SamplePlayRecord{sample, channel, priority, rate, volume, panning});
-    if (!kit.initialized) return set_error("kit not initialised");
-    if (sample < 1 || sample > kit.samples.size()) return set_error("no such sample");
+    if (!kit.initialized) return midas_fail("kit not initialised");
+    if (sample < 1 || sample > kit.samples.size()) return midas_fail("no such sample");
     const MixerSample* s = kit.samples[sample - 1].sample.get();
     int used = -1;
     if (kit.audioOpen) {
@@ -356,13 +329,13 @@ MIDASsamplePlayHandle MIDASplaySample(MIDASsample sample, unsigned channel, int 
         used = mixer_play(kit.mixer, s, channel, priority, rate, volume, panning);
         mixer_stop_channel(kit.mixer, used);
     }
-    if (used < 0) return set_error("no channel free for the sample");
+    if (used < 0) return midas_fail("no channel free for the sample");
     return static_cast<MIDASsamplePlayHandle>(used + 1);
 }
 
 int MIDASclose() {
     release_everything();
-    kit.started = false;
+    midas_mark_closed();
     return 1;
 }
 

@@ -1,9 +1,12 @@
-// The sound kit: module and sample playback, the frame timer and the sound-card configuration, as
-// the game and the set-up program call them. Mixing is ours, in portable code; the platform's audio
-// stream plays the result. Every call returns non-zero (TRUE) on success unless stated.
+// The sound kit: module and sample playback and the frame timer, as the game calls them, on top of
+// the kit's start and configuration (sound/kit/kit_start.h). Mixing is ours, in portable code; the
+// platform's audio stream plays the result. Every call returns non-zero (TRUE) on success unless
+// stated.
 #pragma once
 
 #include <cstdint>
+
+#include "sound/kit/kit_start.h"
 
 using MIDASsample = uint32_t;            // 0 = no sample
 using MIDASmodule = uint32_t;            // 0 = no module
@@ -12,12 +15,6 @@ using MIDASsamplePlayHandle = uint32_t;  // 0 = not playing
 
 constexpr unsigned kMidasAutoChannel = 0xFFFF;  // MIDASplaySample: a free automatic effect channel
 
-// Kit defaults: no device chosen yet (detect), 44100 Hz, 16-bit stereo.
-int MIDASstartup();
-// The 28-byte configuration file (device, card type, port, IRQ, DMA, mixing rate, output mode).
-// 0 if it is missing or shorter than 28 bytes.
-int MIDASloadConfig(const char* file_name);
-int MIDASsaveConfig(const char* file_name);
 // Starts the configured device (device -1: the first working one of the kit's list).
 int MIDASinit();
 // rate in millihertz; the callbacks run in the timer's context. pre_vr is called at the rate.
@@ -38,17 +35,10 @@ MIDASsamplePlayHandle MIDASplaySample(MIDASsample sample, unsigned channel, int 
                                       unsigned rate, unsigned volume, int panning);
 int MIDASclose();
 
-// ---- beyond the game's calls: the kit's own state, for the configuration dialog and tests ------
+// ---- beyond the game's calls: the playback's own state, for tests -----------------------------
 
-struct SoundConfig;
 struct AudioFormat;
 
-// The configuration MIDASinit will use (MIDASstartup's defaults, MIDASloadConfig, MIDASconfig).
-SoundConfig& midas_config();
-// After MIDASstartup and before MIDASclose.
-bool midas_started();
-// Why the last call that failed did ("wavs\pistol.wav: no data chunk"); empty if none did.
-const char* midas_last_error();
 // After MIDASinit: the device in use (index into the kit's list; "No Sound" when nothing could be
 // opened) and the output format; false when nothing is being mixed.
 int midas_device_in_use();

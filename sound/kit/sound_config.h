@@ -8,6 +8,9 @@
 
 constexpr size_t kSoundConfigBytes = 28;
 
+// The kit's mixing rate when nothing else is configured.
+constexpr int32_t kDefaultMixingRate = 44100;
+
 // Output mode bits; 0 lets the device choose.
 constexpr int kOutputMono = 1;
 constexpr int kOutputStereo = 2;
@@ -20,7 +23,7 @@ struct SoundConfig {
     int32_t port = -1;      // no meaning on this platform, kept as read
     int32_t irq = -1;
     int32_t dma = -1;
-    int32_t mixingRate = 44100;
+    int32_t mixingRate = kDefaultMixingRate;
     int32_t outputMode = 0;
 };
 

@@ -250,3 +250,35 @@ TEST_F(Kit, VolumeSetRightAfterPlayHoldsFromTheFirstFrame) {
     const Channels all = rms(wav, 0.0, 0.29);
     EXPECT_EQ(all.left + all.right, 0.0);
 }
+
+// A second MIDASstartup starts the whole kit afresh, playback included, whether the last start got
+// as far as MIDASinit or only loaded files (samples and modules load before it).
+TEST_F(Kit, StartingAgainForgetsWhatTheLastStartLeft) {
+    start_platform("");
+    write_file("tiny.s3m", tiny_s3m());
+    write_tone("hit.wav", 11025, 500, 0.5);
+    for (bool initialised : {false, true}) {
+        SCOPED_TRACE(initialised ? "after MIDASinit" : "before MIDASinit");
+        ASSERT_EQ(MIDASstartup(), 1);
+        midas_config().mixingRate = 22050;
+        const MIDASsample hit = MIDASloadWaveSample("hit.wav", 0);
+        const MIDASmodule song = MIDASloadModule("tiny.s3m");
+        ASSERT_NE(hit, 0u);
+        ASSERT_NE(song, 0u);
+        EXPECT_EQ(MIDASloadWaveSample("none.wav", 0), 0u);
+        AudioFormat format;
+        if (initialised) {
+            ASSERT_EQ(MIDASinit(), 1);
+            ASSERT_TRUE(midas_output_format(&format));
+        }
+        ASSERT_EQ(MIDASstartup(), 1);
+        EXPECT_TRUE(midas_started());
+        EXPECT_STREQ(midas_last_error(), "");
+        EXPECT_EQ(midas_config().mixingRate, 44100);
+        EXPECT_FALSE(midas_output_format(&format));
+        EXPECT_EQ(midas_device_in_use(), -1);
+        EXPECT_EQ(kit_sample_file(hit), "");
+        EXPECT_EQ(MIDASplayModule(song, 1), 0u);
+        EXPECT_EQ(MIDASplaySample(hit, kMidasAutoChannel, 0, 22050, 63, 0), 0u);
+    }
+}
