@@ -397,13 +397,7 @@ Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t 
     carry_over(p, earlier);
     reset_players_for_level();
     qz_srand(seed);
-    reset_enemies();
-    place_enemies();
-    clear_body_parts();
-    clear_effects();
-    clear_bullets();
-    clear_items();
-    place_items(level.campaign_items);
+    populate_level(true, level.campaign_items);
     std::memset(KeyState, 0, 128);
     Run run;
     run.roster = enemy_count;

@@ -147,17 +147,9 @@ void prepare_level() {
     read_kvp_palette("kvps\\walls1.kvp", palette);
     reset_players_for_level();
     game_state.kill_count = 0;
-    if (game_state.deathmatch && options.dm_enemies == 0) {
-        clear_enemies();
-    } else {
-        reset_enemies();
-        place_enemies();
-    }
-    clear_body_parts();
-    clear_effects();
-    clear_bullets();
-    clear_items();
-    place_items(game_state.deathmatch ? level.deathmatch_items : level.campaign_items);
+    const bool deathmatch = game_state.deathmatch != 0;
+    populate_level(!deathmatch || options.dm_enemies != 0,
+                   deathmatch ? level.deathmatch_items : level.campaign_items);
 }
 
 std::string campaign_level_path(int episode, int level_index) {

@@ -5,6 +5,9 @@
 
 #include "game/core/game_state.h"
 #include "game/core/random.h"
+#include "game/world/body_parts.h"
+#include "game/world/bullets.h"
+#include "game/world/effects.h"
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/player.h"
@@ -431,4 +434,18 @@ void place_items(const ItemCounts& counts) {
     for (int j = 0; j < ammo_entries(version); ++j)
         for (int n = 0; n < counts.ammo[j] && slot < kMaxItems; ++n) produce(kItemAmmo, 0, j);
     for (int n = 0; n < counts.energy && slot < kMaxItems; ++n) produce(kItemEnergy, 0, 0);
+}
+
+void populate_level(bool with_enemies, const ItemCounts& crates) {
+    if (with_enemies) {
+        reset_enemies();
+        place_enemies();
+    } else {
+        clear_enemies();
+    }
+    clear_body_parts();
+    clear_effects();
+    clear_bullets();
+    clear_items();
+    place_items(crates);
 }

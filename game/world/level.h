@@ -121,6 +121,10 @@ void place_enemies();
 // Scatters the crates of `counts`; a crate that finds no free spot within kMaxPlacementDraws
 // draws is left out.
 void place_items(const ItemCounts& counts);
+// The level's objects once the players stand at their starts: the enemies placed (or none), the
+// projectile, effect, body-part and crate lists emptied, then the crates of `crates` placed, in the
+// order whose random draws every level start makes.
+void populate_level(bool with_enemies, const ItemCounts& crates);
 // True when a corner of the size x size square at (x, y) is in a wall, or a player's top-left
 // corner is closer than 50 pixels.
 bool spot_blocked(int x, int y, int size);
