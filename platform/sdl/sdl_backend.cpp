@@ -40,6 +40,8 @@ constexpr int kPieces = kScreenWidth / kPiece;
 constexpr uint16_t kAllPieces = (1u << kPieces) - 1;
 // A 60 Hz display's refresh, for displays that do not tell theirs.
 constexpr int64_t kDefaultRefreshUs = 16667;
+// A wait that ended this recently has just looked at the X connection.
+constexpr int64_t kFreshWaitUs = 1000;
 
 void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
@@ -191,11 +193,12 @@ public:
         // back to it for every event and once more for the empty queue). On X11 the trip is made
         // only when the server sent something, a frame went out (its reply may have brought
         // events along) or a while has passed (SDL's housekeeping, a Ctrl+C turned into quit).
+        bool pumped = true;
         if (x11Display_) {
-            pollfd connection = {ConnectionNumber(x11Display_), POLLIN, 0};
             int64_t now = now_us();
-            if (presented_ || QLength(x11Display_) > 0 || poll(&connection, 1, 0) > 0 ||
-                now - lastPumpUs_ > 50000) {
+            pumped = presented_ || QLength(x11Display_) > 0 || connection_readable(now) ||
+                     now - lastPumpUs_ > 50000;
+            if (pumped) {
                 SDL_PumpEvents();
                 presented_ = false;
                 lastPumpUs_ = now;
@@ -203,7 +206,8 @@ public:
         } else {
             SDL_PumpEvents();
         }
-        gamepads_.update();
+        // SDL's pump reads the pads itself; without one, a pad plugged in waits for the next.
+        if (!pumped && gamepads_.any_open()) gamepads_.update();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
@@ -362,6 +366,14 @@ public:
     }
 
 private:
+    // Whether the X server has sent something: what the wait that has just ended saw, else a
+    // look at the socket.
+    bool connection_readable(int64_t now) {
+        if (now - waitEndedUs_ < kFreshWaitUs) return waitSawConnection_;
+        pollfd connection = {ConnectionNumber(x11Display_), POLLIN, 0};
+        return poll(&connection, 1, 0) > 0;
+    }
+
     // Sleeps until the deadline or until an event or a timer tick arrives.
     void wait_for(int64_t deadline_us) {
         int64_t left = deadline_us - now_us();
@@ -384,9 +396,12 @@ private:
         if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
         if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
         if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
-        if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && wakePipe_[0] >= 0 &&
-            (fds[0].revents & POLLIN))
-            drain_wake_pipe();
+        const int ready = poll(fds, static_cast<nfds_t>(count), timeout);
+        if (x11Display_) {
+            waitEndedUs_ = now_us();
+            waitSawConnection_ = ready > 0 && (fds[wakePipe_[0] >= 0 ? 1 : 0].revents & POLLIN);
+        }
+        if (ready > 0 && wakePipe_[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
     }
 
     // Shows video memory in the window if anything changed.
@@ -713,6 +728,8 @@ private:
     bool presented_ = false;                 // a frame went out since the last event pump
     std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
     int64_t lastPumpUs_ = 0;
+    int64_t waitEndedUs_ = INT64_MIN / 2;  // when the last wait on the X connection ended
+    bool waitSawConnection_ = false;       // and whether the server had sent something then
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
     int destX_ = 0, destY_ = 0, destW_ = 320, destH_ = 240;
