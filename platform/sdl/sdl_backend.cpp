@@ -40,6 +40,8 @@ constexpr int kPieces = kScreenWidth / kPiece;
 constexpr uint16_t kAllPieces = (1u << kPieces) - 1;
 // A 60 Hz display's refresh, for displays that do not tell theirs.
 constexpr int64_t kDefaultRefreshUs = 16667;
+// How long past its turn a held-back frame may wait for the end of the game's wait.
+constexpr int64_t kHoldUs = 4000;
 // A wait that ended this recently has just looked at the X connection.
 constexpr int64_t kFreshWaitUs = 1000;
 
@@ -218,13 +220,15 @@ public:
     int64_t next_due_us() override { return kNever; }
 
     void wait_until(int64_t deadline_us) override {
-        // A frame held back by present() goes out when its turn comes, even while the game waits.
-        if (framePending_ && nextSendUs_ < deadline_us) {
+        // A frame held back by present() goes out when its turn comes, even while the game waits;
+        // a turn a little before the deadline waits for it rather than waking the loop twice.
+        if (framePending_ && nextSendUs_ + kHoldUs < deadline_us) {
             wait_for(nextSendUs_);
             if (now_us() < nextSendUs_) return;  // woken by something else: the caller is back soon
             send_frame();
         }
         wait_for(deadline_us);
+        if (framePending_ && now_us() >= nextSendUs_) send_frame();
     }
 
     void present() override {
