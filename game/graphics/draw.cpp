@@ -99,10 +99,13 @@ static_assert(kTileSize == 20, "the span search reads a tile row as 8 + 8 + 4 by
 // Columns [first, last) of a tile row outside of which every pixel is 0 (first == last: none),
 // found a word at a time: a shadow covers half its tile or less.
 void nonzero_span(const uint8_t* row, int* first, int* last) {
-    uint64_t words[3] = {0, 0, 0};
+    uint64_t words[3];
     std::memcpy(&words[0], row, 8);
     std::memcpy(&words[1], row + 8, 8);
-    std::memcpy(&words[2], row + 16, 4);
+    // The tail read as 4 bytes and widened: an 8-byte read of a 4-byte store would stall.
+    uint32_t tail;
+    std::memcpy(&tail, row + 16, 4);
+    words[2] = tail;
     *first = *last = 0;
     for (int w = 0; w < 3; ++w)
         if (words[w] != 0) {
@@ -128,10 +131,12 @@ void draw_shadow_tile(int x, int y, int shadow, int viewport) {
         nonzero_span(src, &first, &last);
         if (first < c.col0) first = c.col0;
         if (last > c.col1) last = c.col1;
-        const int at = (y + r) * kScreenWidth + x;
+        // Local pointers: stores through the screen would otherwise reload both every pixel.
+        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
+        const uint8_t* __restrict shade = shade_table;
         for (int i = first; i < last; ++i) {
             const uint8_t v = src[i];
-            if (v) screen_buffer[at + i] = shade_table[screen_buffer[at + i] * 16 + (v & 15)];
+            if (v) dst[i] = shade[dst[i] * 16 + (v & 15)];
         }
     }
 }

@@ -42,8 +42,21 @@ extern Effect effects[kMaxEffects];
 extern int effect_replace_index;
 
 void clear_effects();
+
+// While one lives, spawn_effect goes on from where its last search ended instead of scanning every
+// slot. Only for code that leaves effects[] to this module meanwhile (a frame stage): tests and
+// tools write it directly between stages.
+class EffectSpawnBatch {
+public:
+    EffectSpawnBatch();
+    ~EffectSpawnBatch();
+    EffectSpawnBatch(const EffectSpawnBatch&) = delete;
+    EffectSpawnBatch& operator=(const EffectSpawnBatch&) = delete;
+};
+
 // light_table -1 = none.
 void spawn_effect(int light_table, int type, int x, int y, int angle, int speed);
+// e is a slot of effects[].
 void update_effect(Effect& e);
 // update_effect for all 250 slots in order (after the picture is shown).
 void update_effects();

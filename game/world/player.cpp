@@ -219,18 +219,51 @@ void update_camera(Player& p) {
     follow(p.camY, p.y, 100, 25, 120, cos_deg(p.angle), 20 * level.map_height - 200);
 }
 
+namespace {
+
+constexpr int kRayAngleStep = 3;
+constexpr int kRayCount = 360 / kRayAngleStep + 1;  // 0 and 360 both
+constexpr int kRaySteps = 10;
+
+// A sight ray's block offsets at each step, kept with the sine and cosine they came from: they
+// depend on the angle alone, so they are worked out once, and again if the tables change.
+struct SightRay {
+    float sa = 0, ca = 0;
+    bool made = false;
+    int16_t dx[kRaySteps] = {}, dy[kRaySteps] = {};
+};
+SightRay sight_rays[kRayCount];
+
+const SightRay& sight_ray(int index) {
+    const int a = index * kRayAngleStep;
+    const float sa = sin_deg(a);
+    const float ca = cos_deg(a);
+    SightRay& ray = sight_rays[index];
+    if (!ray.made || ray.sa != sa || ray.ca != ca) {
+        ray.sa = sa;
+        ray.ca = ca;
+        ray.made = true;
+        for (int r = 0; r < kRaySteps; ++r) {
+            ray.dx[r] = static_cast<int16_t>(trunc_int(r * sa));
+            ray.dy[r] = static_cast<int16_t>(trunc_int(r * ca));
+        }
+    }
+    return ray;
+}
+
+}  // namespace
+
 void update_visibility(Player& p) {
     if (p.visibility == nullptr) return;
     const int bx = trunc_int((p.x + 15) * 0.05);
     const int by = trunc_int((p.y + 15) * 0.05);
-    for (int a = 0; a <= 360; a += 3) {
-        const float sa = sin_deg(a);
-        const float ca = cos_deg(a);
+    for (int index = 0; index < kRayCount; ++index) {
+        const SightRay& ray = sight_ray(index);
         int qx = 0;
         int qy = 0;
-        for (int r = 0; r <= 9; ++r) {
-            const int dx = trunc_int(r * sa);
-            const int dy = trunc_int(r * ca);
+        for (int r = 0; r < kRaySteps; ++r) {
+            const int dx = ray.dx[r];
+            const int dy = ray.dy[r];
             const int sx = dx - qx;
             const int sy = dy - qy;
             if ((sx == 1 || sx == -1) && (sy == 1 || sy == -1) && block_solid(bx + dx, by + qy) &&

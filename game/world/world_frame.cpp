@@ -60,6 +60,7 @@ void run_after_present_stage() {
 }  // namespace
 
 void run_frame_stage(FrameStage stage) {
+    const EffectSpawnBatch effect_spawns;
     switch (stage) {
         case FrameStage::Controls: control_players(); break;
         case FrameStage::World: run_world_stage(); break;

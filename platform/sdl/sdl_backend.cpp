@@ -38,6 +38,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPiece = 32;
 constexpr int kPieces = kScreenWidth / kPiece;
 constexpr uint16_t kAllPieces = (1u << kPieces) - 1;
+// A 60 Hz display's refresh, for displays that do not tell theirs.
+constexpr int64_t kDefaultRefreshUs = 16667;
+// How long past its turn a held-back frame may wait for the end of the game's wait.
+constexpr int64_t kHoldUs = 4000;
+// A wait that ended this recently has just looked at the X connection.
+constexpr int64_t kFreshWaitUs = 1000;
 
 void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
@@ -189,11 +195,12 @@ public:
         // back to it for every event and once more for the empty queue). On X11 the trip is made
         // only when the server sent something, a frame went out (its reply may have brought
         // events along) or a while has passed (SDL's housekeeping, a Ctrl+C turned into quit).
+        bool pumped = true;
         if (x11Display_) {
-            pollfd connection = {ConnectionNumber(x11Display_), POLLIN, 0};
             int64_t now = now_us();
-            if (presented_ || QLength(x11Display_) > 0 || poll(&connection, 1, 0) > 0 ||
-                now - lastPumpUs_ > 50000) {
+            pumped = presented_ || QLength(x11Display_) > 0 || connection_readable(now) ||
+                     now - lastPumpUs_ > 50000;
+            if (pumped) {
                 SDL_PumpEvents();
                 presented_ = false;
                 lastPumpUs_ = now;
@@ -201,7 +208,8 @@ public:
         } else {
             SDL_PumpEvents();
         }
-        gamepads_.update();
+        // SDL's pump reads the pads itself; without one, a pad plugged in waits for the next.
+        if (!pumped && gamepads_.any_open()) gamepads_.update();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
@@ -212,124 +220,26 @@ public:
     int64_t next_due_us() override { return kNever; }
 
     void wait_until(int64_t deadline_us) override {
-        int64_t left = deadline_us - now_us();
-        if (left <= 0) return;
-        int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
-        if (window_ && !x11Display_) {
-            // SDL's wait may go on through a signal: a quit asked for by one is seen soon enough.
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, std::min(timeout, 250))) handle(event);
-            return;
+        // A frame held back by present() goes out when its turn comes, even while the game waits;
+        // a turn a little before the deadline waits for it rather than waking the loop twice.
+        if (framePending_ && nextSendUs_ + kHoldUs < deadline_us) {
+            wait_for(nextSendUs_);
+            if (now_us() < nextSendUs_) return;  // woken by something else: the caller is back soon
+            send_frame();
         }
-        // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
-        // terminal. SDL's own wait goes to the X server several times a turn.
-        if (x11Display_ && QLength(x11Display_) > 0) return;
-        // Events that a reply brought along wait in the library, not on the socket: the periodic
-        // pump must come round.
-        if (x11Display_) timeout = std::min(timeout, 50);
-        pollfd fds[3];
-        int count = 0;
-        if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
-        if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
-        if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
-        if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && wakePipe_[0] >= 0 &&
-            (fds[0].revents & POLLIN))
-            drain_wake_pipe();
+        wait_for(deadline_us);
+        if (framePending_ && now_us() >= nextSendUs_) send_frame();
     }
 
     void present() override {
-        if (!window_ || display_lost) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
-        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
-            surface_ = surface;
-            surfaceW_ = surface->w;
-            surfaceH_ = surface->h;
-            layout();
-            fullRedraw_ = true;
+        // The window takes at most one frame a display refresh: a menu whose cursor turns 100
+        // times a second would otherwise wait for the server every hundredth. A frame held back
+        // goes out at its turn as video memory then stands.
+        if (now_us() < nextSendUs_) {
+            framePending_ = true;
+            return;
         }
-        const uint8_t* video = video_memory();
-        uint32_t generation = platform_dac_generation();
-        if (generation != dacGeneration_ || fullRedraw_) {
-            dacGeneration_ = generation;
-            const uint8_t* dac = vga_dac_registers();
-            for (int i = 0; i < 256; ++i)
-                lut_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(dac[i * 3] * 255 / 63),
-                                     static_cast<uint8_t>(dac[i * 3 + 1] * 255 / 63),
-                                     static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
-            fullRedraw_ = true;
-        }
-        // Only the 32-pixel pieces of rows that changed are scaled and sent: a menu that waits,
-        // or animates a small icon, costs next to nothing; a full frame goes as a few rectangles.
-        uint16_t changed[kScreenHeight];
-        bool any = false;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const uint8_t* now = video + y * kScreenWidth;
-            uint8_t* before = shown_ + y * kScreenWidth;
-            uint16_t mask = 0;
-            if (fullRedraw_) {
-                mask = kAllPieces;
-            } else if (std::memcmp(now, before, kScreenWidth) != 0) {
-                for (int piece = 0; piece < kPieces; ++piece)
-                    if (std::memcmp(now + piece * kPiece, before + piece * kPiece, kPiece) != 0)
-                        mask = static_cast<uint16_t>(mask | 1u << piece);
-            }
-            if (mask) std::memcpy(before, now, kScreenWidth);
-            changed[y] = mask;
-            any = any || mask;
-        }
-        if (!any) return;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        bool wide = surface->format->BytesPerPixel == 4;
-        if (fullRedraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        std::vector<SDL_Rect> rects;
-        // The rectangle still growing downwards for each run of pieces [first, last].
-        int open[kPieces][kPieces];
-        for (auto& row : open)
-            for (int& index : row) index = -1;
-        if (wide) {
-            uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
-            for (int y = 0; y < kScreenHeight; ++y) {
-                uint16_t mask = changed[y];
-                if (!mask || rowStart_[y] == rowStart_[y + 1]) continue;
-                const uint8_t* source = video + y * kScreenWidth;
-                int top = destY_ + rowStart_[y], bottom = destY_ + rowStart_[y + 1];
-                for (int piece = 0; piece < kPieces;) {
-                    if (!(mask & 1u << piece)) {
-                        ++piece;
-                        continue;
-                    }
-                    int last = piece;
-                    while (last + 1 < kPieces && (mask & 1u << (last + 1))) ++last;
-                    int from = (piece * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
-                    int to = ((last + 1) * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
-                    auto* first =
-                        reinterpret_cast<uint32_t*>(pixels + top * surface->pitch) + destX_;
-                    expand_row(source, first, from, to, piece * kPiece, (last + 1) * kPiece - 1);
-                    for (int row = top + 1; row < bottom; ++row)
-                        std::memcpy(pixels + row * surface->pitch + (destX_ + from) * 4,
-                                    first + from, static_cast<size_t>(to - from) * 4);
-                    int& index = open[piece][last];
-                    if (index >= 0 && rects[index].y + rects[index].h == top) {
-                        rects[index].h = bottom - rects[index].y;
-                    } else {
-                        index = static_cast<int>(rects.size());
-                        rects.push_back({destX_ + from, top, to - from, bottom - top});
-                    }
-                    piece = last + 1;
-                }
-            }
-        } else {
-            draw_through_conversion(surface, video);
-        }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (fullRedraw_ || !wide)
-            SDL_UpdateWindowSurface(window_);
-        else
-            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-        // The update ends in a round trip whose events wait in Xlib's queue, where pump() looks
-        // (QLength): no pump of SDL's own for every frame.
-        fullRedraw_ = false;
+        send_frame();
     }
 
     void set_mode(int mode) override {
@@ -460,6 +370,142 @@ public:
     }
 
 private:
+    // Whether the X server has sent something: what the wait that has just ended saw, else a
+    // look at the socket.
+    bool connection_readable(int64_t now) {
+        if (now - waitEndedUs_ < kFreshWaitUs) return waitSawConnection_;
+        pollfd connection = {ConnectionNumber(x11Display_), POLLIN, 0};
+        return poll(&connection, 1, 0) > 0;
+    }
+
+    // Sleeps until the deadline or until an event or a timer tick arrives.
+    void wait_for(int64_t deadline_us) {
+        int64_t left = deadline_us - now_us();
+        if (left <= 0) return;
+        int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
+        if (window_ && !x11Display_) {
+            // SDL's wait may go on through a signal: a quit asked for by one is seen soon enough.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, std::min(timeout, 250))) handle(event);
+            return;
+        }
+        // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
+        // terminal. SDL's own wait goes to the X server several times a turn.
+        if (x11Display_ && QLength(x11Display_) > 0) return;
+        // Events that a reply brought along wait in the library, not on the socket: the periodic
+        // pump must come round.
+        if (x11Display_) timeout = std::min(timeout, 50);
+        pollfd fds[3];
+        int count = 0;
+        if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
+        if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
+        if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(fds, static_cast<nfds_t>(count), timeout);
+        if (x11Display_) {
+            waitEndedUs_ = now_us();
+            waitSawConnection_ = ready > 0 && (fds[wakePipe_[0] >= 0 ? 1 : 0].revents & POLLIN);
+        }
+        if (ready > 0 && wakePipe_[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
+    }
+
+    // Shows video memory in the window if anything changed.
+    void send_frame() {
+        framePending_ = false;
+        if (!window_ || display_lost) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
+        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+            surface_ = surface;
+            surfaceW_ = surface->w;
+            surfaceH_ = surface->h;
+            layout();
+            fullRedraw_ = true;
+        }
+        const uint8_t* video = video_memory();
+        uint32_t generation = platform_dac_generation();
+        if (generation != dacGeneration_ || fullRedraw_) {
+            dacGeneration_ = generation;
+            const uint8_t* dac = vga_dac_registers();
+            for (int i = 0; i < 256; ++i)
+                lut_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(dac[i * 3] * 255 / 63),
+                                     static_cast<uint8_t>(dac[i * 3 + 1] * 255 / 63),
+                                     static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
+            fullRedraw_ = true;
+        }
+        // Only the 32-pixel pieces of rows that changed are scaled and sent: a menu that waits,
+        // or animates a small icon, costs next to nothing; a full frame goes as a few rectangles.
+        uint16_t changed[kScreenHeight];
+        bool any = false;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const uint8_t* now = video + y * kScreenWidth;
+            uint8_t* before = shown_ + y * kScreenWidth;
+            uint16_t mask = 0;
+            if (fullRedraw_) {
+                mask = kAllPieces;
+            } else if (std::memcmp(now, before, kScreenWidth) != 0) {
+                for (int piece = 0; piece < kPieces; ++piece)
+                    if (std::memcmp(now + piece * kPiece, before + piece * kPiece, kPiece) != 0)
+                        mask = static_cast<uint16_t>(mask | 1u << piece);
+            }
+            if (mask) std::memcpy(before, now, kScreenWidth);
+            changed[y] = mask;
+            any = any || mask;
+        }
+        if (!any) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        bool wide = surface->format->BytesPerPixel == 4;
+        if (fullRedraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        std::vector<SDL_Rect> rects;
+        // The rectangle still growing downwards for each run of pieces [first, last].
+        int open[kPieces][kPieces];
+        for (auto& row : open)
+            for (int& index : row) index = -1;
+        if (wide) {
+            uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+            for (int y = 0; y < kScreenHeight; ++y) {
+                uint16_t mask = changed[y];
+                if (!mask || rowStart_[y] == rowStart_[y + 1]) continue;
+                const uint8_t* source = video + y * kScreenWidth;
+                int top = destY_ + rowStart_[y], bottom = destY_ + rowStart_[y + 1];
+                for (int piece = 0; piece < kPieces;) {
+                    if (!(mask & 1u << piece)) {
+                        ++piece;
+                        continue;
+                    }
+                    int last = piece;
+                    while (last + 1 < kPieces && (mask & 1u << (last + 1))) ++last;
+                    int from = (piece * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
+                    int to = ((last + 1) * kPiece * destW_ + kScreenWidth - 1) / kScreenWidth;
+                    auto* first =
+                        reinterpret_cast<uint32_t*>(pixels + top * surface->pitch) + destX_;
+                    expand_row(source, first, from, to, piece * kPiece, (last + 1) * kPiece - 1);
+                    for (int row = top + 1; row < bottom; ++row)
+                        std::memcpy(pixels + row * surface->pitch + (destX_ + from) * 4,
+                                    first + from, static_cast<size_t>(to - from) * 4);
+                    int& index = open[piece][last];
+                    if (index >= 0 && rects[index].y + rects[index].h == top) {
+                        rects[index].h = bottom - rects[index].y;
+                    } else {
+                        index = static_cast<int>(rects.size());
+                        rects.push_back({destX_ + from, top, to - from, bottom - top});
+                    }
+                    piece = last + 1;
+                }
+            }
+        } else {
+            draw_through_conversion(surface, video);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (fullRedraw_ || !wide)
+            SDL_UpdateWindowSurface(window_);
+        else
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        // The update ends in a round trip whose events wait in Xlib's queue, where pump() looks
+        // (QLength): no pump of SDL's own for every frame.
+        fullRedraw_ = false;
+        nextSendUs_ = now_us() + refreshUs_;
+    }
+
     static void audio_callback(void* self, Uint8* stream, int bytes) {
         auto* backend = static_cast<SdlBackend*>(self);
         if (backend->fill_)
@@ -570,6 +616,7 @@ private:
         if (!window_) return;
         windowState_.toggle_fullscreen(window_);
         fullRedraw_ = true;
+        read_refresh();
         presented_ = true;  // its replies may have brought events along
     }
 
@@ -587,6 +634,13 @@ private:
         SDL_StopTextInput();
         surface_ = nullptr;
         fullRedraw_ = true;
+        read_refresh();
+    }
+
+    void read_refresh() {
+        SDL_DisplayMode mode;
+        const bool told = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 24;
+        refreshUs_ = told ? 1000000 / mode.refresh_rate : kDefaultRefreshUs;
     }
 
     void destroy_window() {
@@ -598,6 +652,7 @@ private:
         windowState_.closing();
         if (!display_lost) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        framePending_ = false;
         surface_ = nullptr;
         if (!display_lost) SDL_ShowCursor(SDL_ENABLE);
     }
@@ -677,6 +732,8 @@ private:
     bool presented_ = false;                 // a frame went out since the last event pump
     std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
     int64_t lastPumpUs_ = 0;
+    int64_t waitEndedUs_ = INT64_MIN / 2;  // when the last wait on the X connection ended
+    bool waitSawConnection_ = false;       // and whether the server had sent something then
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
     int destX_ = 0, destY_ = 0, destW_ = 320, destH_ = 240;
@@ -686,6 +743,9 @@ private:
     uint8_t shown_[kScreenBytes] = {};
     uint32_t dacGeneration_ = 0xFFFFFFFF;
     bool fullRedraw_ = true;
+    bool framePending_ = false;  // present() held a frame back until nextSendUs_
+    int64_t nextSendUs_ = 0;     // when the window may take the next frame
+    int64_t refreshUs_ = kDefaultRefreshUs;
     SDL_Scancode swallowedEnter_ = SDL_SCANCODE_UNKNOWN;
     std::thread timerThread_;
     std::mutex timerMutex_;

@@ -27,6 +27,12 @@ void SdlGamepads::update() {
     if (started_) SDL_GameControllerUpdate();
 }
 
+bool SdlGamepads::any_open() const {
+    for (SDL_GameController* pad : pads_)
+        if (pad) return true;
+    return false;
+}
+
 bool SdlGamepads::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: add(event.cdevice.which); return true;

@@ -13,6 +13,7 @@ public:
     void stop();
     // Reads the pads now: between the window's event pumps they would wait.
     void update();
+    bool any_open() const;
     // True when the event was a pad's (and has been handled).
     bool handle(const SDL_Event& event);
 

@@ -1,3 +1,6 @@
+#include <optional>
+#include <random>
+
 #include "game/world/emitters.h"
 #include "tests/world/world_fixture.h"
 
@@ -44,6 +47,64 @@ TEST_F(ObjectsTest, FullEffectListRecyclesStainsFirstThenInRotation) {
     spawn_effect(-1, kEffectSpark, 0, 0, 370, 0);
     EXPECT_EQ(effects[0].angle, 345);
     EXPECT_EQ(effects[1].angle, 10);
+}
+
+// Frames of spawns and updates: phases that fill the list with short-lived effects, with long-lived
+// stains, and with drops that die in walls. Returns every frame's slots and rotation index.
+struct EffectHistory {
+    std::vector<std::vector<uint8_t>> frames;
+    bool full_with_stain = false, full_without_stain = false;
+};
+
+EffectHistory play_effect_history(bool in_batches) {
+    clear_effects();
+    qz_srand(5);
+    std::mt19937 draw(9);
+    EffectHistory history;
+    auto spawn_some = [&](int phase) {
+        const int spawns = static_cast<int>(draw() % (phase == 0 ? 40 : 14));
+        for (int n = 0; n < spawns; ++n) {
+            const bool full = std::all_of(std::begin(effects), std::end(effects),
+                                          [](const Effect& e) { return e.active != 0; });
+            const bool stain =
+                std::any_of(std::begin(effects), std::end(effects),
+                            [](const Effect& e) { return e.type == kEffectBloodStain; });
+            history.full_with_stain |= full && stain;
+            history.full_without_stain |= full && !stain;
+            const int kinds[4] = {kEffectSpark, kEffectBloodStain,
+                                  static_cast<int>(draw() % kEffectTypeCount), kEffectBloodDrop};
+            spawn_effect(-1, kinds[phase], 30 + static_cast<int>(draw() % 540),
+                         30 + static_cast<int>(draw() % 540), static_cast<int>(draw() % 360),
+                         static_cast<int>(draw() % 7));
+        }
+    };
+    for (int frame = 0; frame < 400; ++frame) {
+        const int phase = frame / 50 % 4;
+        // Spawns before and after the updates in one batch, as a frame's stages may do.
+        std::optional<EffectSpawnBatch> batch;
+        if (in_batches) batch.emplace();
+        spawn_some(phase);
+        update_effects();
+        spawn_some(phase);
+        batch.reset();
+        std::vector<uint8_t> state(sizeof effects + sizeof effect_replace_index);
+        std::memcpy(state.data(), effects, sizeof effects);
+        std::memcpy(state.data() + sizeof effects, &effect_replace_index,
+                    sizeof effect_replace_index);
+        history.frames.push_back(std::move(state));
+    }
+    return history;
+}
+
+TEST_F(ObjectsTest, SpawnsInBatchesTakeTheSlotsAFullSearchTakes) {
+    const EffectHistory searched = play_effect_history(false);
+    const EffectHistory batched = play_effect_history(true);
+    ASSERT_EQ(searched.frames.size(), batched.frames.size());
+    for (size_t frame = 0; frame < searched.frames.size(); ++frame)
+        ASSERT_EQ(searched.frames[frame], batched.frames[frame]) << "frame " << frame;
+    // The history went through a full list, with and without stains to recycle.
+    EXPECT_TRUE(searched.full_with_stain);
+    EXPECT_TRUE(searched.full_without_stain);
 }
 
 TEST_F(ObjectsTest, LifetimesAndBloodDropsEndingInWalls) {
