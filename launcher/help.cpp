@@ -84,6 +84,11 @@ std::string help_text(const HelpContext& context) {
         "  --setup      choose the sound device again before playing\n"
         "  --help       show this help\n"
         "  --version    show the version\n"
+        "Options of the window (kept in qz-port.cfg for the next start):\n"
+        "  --fullscreen start in full screen\n"
+        "  --window     start in a window\n"
+        "  --scale=MODE integer (crisp whole multiples), aspect (as large as the window\n"
+        "               allows at 4:3) or stretch (the whole window)\n"
         "Other options are ignored.\n"
         "\n";
     GameOptions current;
@@ -97,19 +102,23 @@ std::string help_text(const HelpContext& context) {
         "follows where he faces. Hold strafe with a turn key to step sideways instead.\n"
         "\n"
         "In a level: Space shows the map, F the frame counter, F12 saves a screenshot\n"
-        "(screen0.sci, screen1.sci, ... in ColoRIX format, in the game directory).\n"
+        "(screen0.png and screen0.sci, ColoRIX, ... in the game directory), Pause\n"
+        "pauses; leaving the window also stops the game's time until you come back.\n"
         "Esc asks \"REALLY WANNA QUIT ? (y)\": y ends the game and goes back to the\n"
         "main menu, any other key plays on. Esc with both Shift keys held ends the\n"
         "program at once.\n"
         "In the shop: forward, backward and the turn keys move the highlight, fire buys,\n"
         "change weapon sells; Esc, then fire, leaves.\n"
         "Menus: arrow keys, Enter, Esc. Alt+Enter switches to full screen and back.\n"
+        "Gamepads: bind their buttons, d-pad and sticks under define keys like keys;\n"
+        "in the menus the first pad's d-pad, A and B are the arrows, Enter and Esc.\n"
         "\n"
         "Game directory: " +
         (context.game_dir.empty() ? "none (neither HOME nor XDG_DATA_HOME is set)"
                                   : context.game_dir) +
         "\n"
-        "  (options.cfg, SOUND.CFG and the screenshots are yours and are kept there)\n";
+        "  (options.cfg, SOUND.CFG, qz-port.cfg and the screenshots are yours and are\n"
+        "  kept there)\n";
     return text;
 }
 
