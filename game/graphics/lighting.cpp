@@ -37,6 +37,10 @@ void make_light_map(LightMap& dest, int size) {
         dest.litStart[r] = static_cast<uint8_t>(first);
         dest.litEnd[r] = static_cast<uint8_t>(last);
     }
+    dest.solidSpans = true;
+    for (int r = 0; r < size; ++r)
+        for (int i = dest.litStart[r]; i < dest.litEnd[r]; ++i)
+            if (dest.levels[static_cast<size_t>(r) * size + i] == 0) dest.solidSpans = false;
 }
 
 void make_light_maps() {
@@ -64,6 +68,11 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         const int c1 = c.col1 < map.litEnd[r] ? c.col1 : map.litEnd[r];
         const uint8_t* __restrict src = map.levels.data() + r * s;
         uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
+        if (map.solidSpans) {
+#pragma GCC unroll 8
+            for (int i = c0; i < c1; ++i) dst[i] = table[dst[i] * 16 + level_row[src[i] & 15]];
+            continue;
+        }
         for (int i = c0; i < c1; ++i) {
             const uint8_t m = src[i];
             if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
