@@ -121,7 +121,13 @@ void nonzero_span(const uint8_t* row, int* first, int* last) {
 
 }  // namespace
 
-void draw_shadow_tile(int x, int y, int shadow, int viewport) {
+bool shade_keeps_level_zero() {
+    for (int b = 0; b < 256; ++b)
+        if (shade_table[b * 16] != b) return false;
+    return true;
+}
+
+void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept) {
     if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
     const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
     if (clip_empty(c)) return;
@@ -134,6 +140,11 @@ void draw_shadow_tile(int x, int y, int shadow, int viewport) {
         // Local pointers: stores through the screen would otherwise reload both every pixel.
         uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
         const uint8_t* __restrict shade = shade_table;
+        if (level_zero_kept) {
+#pragma GCC unroll 8
+            for (int i = first; i < last; ++i) dst[i] = shade[dst[i] * 16 + (src[i] & 15)];
+            continue;
+        }
         for (int i = first; i < last; ++i) {
             const uint8_t v = src[i];
             if (v) dst[i] = shade[dst[i] * 16 + (v & 15)];

@@ -30,6 +30,7 @@ void walk_view(const View& view) {
     const bool dark = options.darkness != 0;
     const uint8_t* seen_map = players[view.player].visibility;
     const Block* blocks = level.blocks.data();
+    const bool level_zero_kept = pass == Pass::WallShadow && shade_keeps_level_zero();
     for (int r = 0; r < 11; ++r) {
         const int row = cam_row + r;
         if (row < 0 || row >= h) continue;
@@ -50,7 +51,7 @@ void walk_view(const View& view) {
                     break;
                 case Pass::WallShadow:
                     if (b.shadow > 0 && (b.type != 0 || !dark || (seen_map && seen_map[index])))
-                        draw_shadow_tile(x, y, b.shadow - 1, view.viewport);
+                        draw_shadow_tile(x, y, b.shadow - 1, view.viewport, level_zero_kept);
                     break;
                 case Pass::Darkness:
                     if (b.type == 0 && !(seen_map && seen_map[index]))
