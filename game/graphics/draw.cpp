@@ -122,9 +122,11 @@ void nonzero_span(const uint8_t* row, int* first, int* last) {
 }  // namespace
 
 bool shade_keeps_level_zero() {
-    for (int b = 0; b < 256; ++b)
-        if (shade_table[b * 16] != b) return false;
-    return true;
+    // Without an early exit the loop has no branch per colour: it runs every frame.
+    unsigned differences = 0;
+#pragma GCC unroll 8
+    for (int b = 0; b < 256; ++b) differences |= shade_table[b * 16] ^ static_cast<unsigned>(b);
+    return differences == 0;
 }
 
 void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept) {
@@ -160,9 +162,12 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
-    if (n == kTileSize) {  // the common, unclipped case: a fixed-size copy the compiler inlines
-        for (int r = c.row0; r < c.row1; ++r)
-            std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
+    if (n == kTileSize && c.row0 == 0 && c.row1 == kTileSize) {
+        // The common, unclipped case: fixed-size copies the compiler inlines, with no loop left.
+        uint8_t* top = dst + y * kScreenWidth;
+#pragma GCC unroll 20
+        for (int r = 0; r < kTileSize; ++r)
+            std::memcpy(top + r * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
     for (int r = c.row0; r < c.row1; ++r)

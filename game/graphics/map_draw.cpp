@@ -16,7 +16,7 @@ enum class Pass { Floor, Wall, WallShadow, Darkness };
 
 // The pass is a template argument so that each pass's walk is compiled without the others' tests.
 template <Pass pass>
-void walk_view(const View& view) {
+void walk_view(const View& view, bool level_zero_kept) {
     const int w = level.map_width;
     const int h = level.map_height;
     if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
@@ -30,7 +30,6 @@ void walk_view(const View& view) {
     const bool dark = options.darkness != 0;
     const uint8_t* seen_map = players[view.player].visibility;
     const Block* blocks = level.blocks.data();
-    const bool level_zero_kept = pass == Pass::WallShadow && shade_keeps_level_zero();
     for (int r = 0; r < 11; ++r) {
         const int row = cam_row + r;
         if (row < 0 || row >= h) continue;
@@ -66,7 +65,8 @@ template <Pass pass>
 void walk_views() {
     View views[2];
     const int n = current_views(views);
-    for (int v = 0; v < n; ++v) walk_view<pass>(views[v]);
+    const bool level_zero_kept = pass == Pass::WallShadow && shade_keeps_level_zero();
+    for (int v = 0; v < n; ++v) walk_view<pass>(views[v], level_zero_kept);
 }
 
 }  // namespace
