@@ -56,12 +56,13 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
     const int y = cy - s / 2;
     const ClipRect c = clip_block(x, y, s, s, viewport);
     if (clip_empty(c)) return;
-    // Offset folded into the table: one look-up gives the row of the light table for a map level.
-    uint16_t level_row[16];
+    // Offset folded into the table: one look-up gives the column of the light table for a map
+    // level.
+    const uint8_t* level_column[16];
     for (int m = 0; m < 16; ++m) {
         int lit = m + offset;
         lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
-        level_row[m] = static_cast<uint16_t>(lit);
+        level_column[m] = table + lit;
     }
     for (int r = c.row0; r < c.row1; ++r) {
         const int c0 = c.col0 > map.litStart[r] ? c.col0 : map.litStart[r];
@@ -70,12 +71,12 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
         if (map.solidSpans) {
 #pragma GCC unroll 8
-            for (int i = c0; i < c1; ++i) dst[i] = table[dst[i] * 16 + level_row[src[i] & 15]];
+            for (int i = c0; i < c1; ++i) dst[i] = level_column[src[i] & 15][dst[i] * 16];
             continue;
         }
         for (int i = c0; i < c1; ++i) {
             const uint8_t m = src[i];
-            if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
+            if (m) dst[i] = level_column[m & 15][dst[i] * 16];
         }
     }
 }
