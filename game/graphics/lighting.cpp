@@ -64,12 +64,18 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
         level_column[m] = table + lit;
     }
+    // The map and the screen read into locals once: stores to the screen would reload them per row.
+    const uint8_t* lit_start = map.litStart.data();
+    const uint8_t* lit_end = map.litEnd.data();
+    const uint8_t* levels = map.levels.data();
+    const bool solid = map.solidSpans;
+    uint8_t* const screen = screen_buffer;
     for (int r = c.row0; r < c.row1; ++r) {
-        const int c0 = c.col0 > map.litStart[r] ? c.col0 : map.litStart[r];
-        const int c1 = c.col1 < map.litEnd[r] ? c.col1 : map.litEnd[r];
-        const uint8_t* __restrict src = map.levels.data() + r * s;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
-        if (map.solidSpans) {
+        const int c0 = c.col0 > lit_start[r] ? c.col0 : lit_start[r];
+        const int c1 = c.col1 < lit_end[r] ? c.col1 : lit_end[r];
+        const uint8_t* __restrict src = levels + r * s;
+        uint8_t* __restrict dst = screen + (y + r) * kScreenWidth + x;
+        if (solid) {
 #pragma GCC unroll 8
             for (int i = c0; i < c1; ++i) dst[i] = level_column[src[i] & 15][dst[i] * 16];
             continue;
