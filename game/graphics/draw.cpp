@@ -121,7 +121,15 @@ void nonzero_span(const uint8_t* row, int* first, int* last) {
 
 }  // namespace
 
-void draw_shadow_tile(int x, int y, int shadow, int viewport) {
+bool shade_keeps_level_zero() {
+    // Without an early exit the loop has no branch per colour: it runs every frame.
+    unsigned differences = 0;
+#pragma GCC unroll 8
+    for (int b = 0; b < 256; ++b) differences |= shade_table[b * 16] ^ static_cast<unsigned>(b);
+    return differences == 0;
+}
+
+void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept) {
     if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
     const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
     if (clip_empty(c)) return;
@@ -134,6 +142,11 @@ void draw_shadow_tile(int x, int y, int shadow, int viewport) {
         // Local pointers: stores through the screen would otherwise reload both every pixel.
         uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
         const uint8_t* __restrict shade = shade_table;
+        if (level_zero_kept) {
+#pragma GCC unroll 8
+            for (int i = first; i < last; ++i) dst[i] = shade[dst[i] * 16 + (src[i] & 15)];
+            continue;
+        }
         for (int i = first; i < last; ++i) {
             const uint8_t v = src[i];
             if (v) dst[i] = shade[dst[i] * 16 + (v & 15)];
@@ -149,9 +162,12 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
-    if (n == kTileSize) {  // the common, unclipped case: a fixed-size copy the compiler inlines
-        for (int r = c.row0; r < c.row1; ++r)
-            std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
+    if (n == kTileSize && c.row0 == 0 && c.row1 == kTileSize) {
+        // The common, unclipped case: fixed-size copies the compiler inlines, with no loop left.
+        uint8_t* top = dst + y * kScreenWidth;
+#pragma GCC unroll 20
+        for (int r = 0; r < kTileSize; ++r)
+            std::memcpy(top + r * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
     for (int r = c.row0; r < c.row1; ++r)

@@ -52,7 +52,10 @@ void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int 
 void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride,
                             int offset, int viewport, int colour_base);
 // Shadow tile n of shadows_sheet: each non-zero level v darkens b to shade_table[b * 16 + v].
-void draw_shadow_tile(int x, int y, int shadow, int viewport);
+// level_zero_kept: the caller found shade_keeps_level_zero(), so level 0 need not be tested for.
+void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept = false);
+// True when level 0 of shade_table turns every colour into itself.
+bool shade_keeps_level_zero();
 // Opaque 20 x 20 tile n of the floor sheet (sheet 0) or the wall sheet (sheet 1).
 void draw_tile(int x, int y, int sheet, int tile, int viewport);
 // The same tile from dark_floor.

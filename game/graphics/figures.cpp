@@ -107,6 +107,7 @@ void draw_enemies_pass() {
 void draw_figure_shadows_pass() {
     View views[2];
     const int n = current_views(views);
+    const bool level_zero_kept = shade_keeps_level_zero();
     for (int i = 0; i < enemy_count && i < kMaxEnemies; ++i) {
         const Enemy& e = enemies[i];
         if (e.dead) continue;
@@ -114,7 +115,7 @@ void draw_figure_shadows_pass() {
             if (on_view(views[v], static_cast<int>(e.x), static_cast<int>(e.y), kFigureSize))
                 draw_shadow_tile(static_cast<int>(e.x - views[v].camX) + views[v].ox - 1,
                                  static_cast<int>(e.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport);
+                                 views[v].viewport, level_zero_kept);
     }
     for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) {
         const Player& p = players[i];
@@ -123,7 +124,7 @@ void draw_figure_shadows_pass() {
             if (on_view(views[v], static_cast<int>(p.x), static_cast<int>(p.y), kFigureSize))
                 draw_shadow_tile(static_cast<int>(p.x - views[v].camX) + views[v].ox - 1,
                                  static_cast<int>(p.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport);
+                                 views[v].viewport, level_zero_kept);
     }
 }
 

@@ -37,6 +37,10 @@ void make_light_map(LightMap& dest, int size) {
         dest.litStart[r] = static_cast<uint8_t>(first);
         dest.litEnd[r] = static_cast<uint8_t>(last);
     }
+    dest.solidSpans = true;
+    for (int r = 0; r < size; ++r)
+        for (int i = dest.litStart[r]; i < dest.litEnd[r]; ++i)
+            if (dest.levels[static_cast<size_t>(r) * size + i] == 0) dest.solidSpans = false;
 }
 
 void make_light_maps() {
@@ -52,21 +56,33 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
     const int y = cy - s / 2;
     const ClipRect c = clip_block(x, y, s, s, viewport);
     if (clip_empty(c)) return;
-    // Offset folded into the table: one look-up gives the row of the light table for a map level.
-    uint16_t level_row[16];
+    // Offset folded into the table: one look-up gives the column of the light table for a map
+    // level.
+    const uint8_t* level_column[16];
     for (int m = 0; m < 16; ++m) {
         int lit = m + offset;
         lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
-        level_row[m] = static_cast<uint16_t>(lit);
+        level_column[m] = table + lit;
     }
+    // The map and the screen read into locals once: stores to the screen would reload them per row.
+    const uint8_t* lit_start = map.litStart.data();
+    const uint8_t* lit_end = map.litEnd.data();
+    const uint8_t* levels = map.levels.data();
+    const bool solid = map.solidSpans;
+    uint8_t* const screen = screen_buffer;
     for (int r = c.row0; r < c.row1; ++r) {
-        const int c0 = c.col0 > map.litStart[r] ? c.col0 : map.litStart[r];
-        const int c1 = c.col1 < map.litEnd[r] ? c.col1 : map.litEnd[r];
-        const uint8_t* __restrict src = map.levels.data() + r * s;
-        uint8_t* __restrict dst = screen_buffer + (y + r) * kScreenWidth + x;
+        const int c0 = c.col0 > lit_start[r] ? c.col0 : lit_start[r];
+        const int c1 = c.col1 < lit_end[r] ? c.col1 : lit_end[r];
+        const uint8_t* __restrict src = levels + r * s;
+        uint8_t* __restrict dst = screen + (y + r) * kScreenWidth + x;
+        if (solid) {
+#pragma GCC unroll 8
+            for (int i = c0; i < c1; ++i) dst[i] = level_column[src[i] & 15][dst[i] * 16];
+            continue;
+        }
         for (int i = c0; i < c1; ++i) {
             const uint8_t m = src[i];
-            if (m) dst[i] = table[dst[i] * 16 + level_row[m & 15]];
+            if (m) dst[i] = level_column[m & 15][dst[i] * 16];
         }
     }
 }

@@ -13,6 +13,8 @@ struct LightMap {
     std::vector<uint8_t> levels;  // size x size, 0..15; 0 leaves the pixel alone
     // Per row, the columns [litStart, litEnd) outside which the row is unlit: stamping skips them.
     std::vector<uint8_t> litStart, litEnd;
+    // Every pixel inside every row's span is lit: stamping need not test each one.
+    bool solidSpans = false;
 };
 
 extern LightMap light_maps[kLightMapCount];

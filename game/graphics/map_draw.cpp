@@ -14,7 +14,9 @@ namespace {
 
 enum class Pass { Floor, Wall, WallShadow, Darkness };
 
-void walk_view(const View& view, Pass pass) {
+// The pass is a template argument so that each pass's walk is compiled without the others' tests.
+template <Pass pass>
+void walk_view(const View& view, bool level_zero_kept) {
     const int w = level.map_width;
     const int h = level.map_height;
     if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
@@ -38,7 +40,7 @@ void walk_view(const View& view, Pass pass) {
             const int index = row * w + col;
             const Block& b = blocks[index];
             const int x = sx0 + 20 * k;
-            switch (pass) {
+            switch (pass) {  // resolved when compiled
                 case Pass::Floor:
                     if (b.type == 0 && (!dark || (seen_map && seen_map[index])))
                         draw_tile(x, y, 0, b.tile, view.viewport);
@@ -48,7 +50,7 @@ void walk_view(const View& view, Pass pass) {
                     break;
                 case Pass::WallShadow:
                     if (b.shadow > 0 && (b.type != 0 || !dark || (seen_map && seen_map[index])))
-                        draw_shadow_tile(x, y, b.shadow - 1, view.viewport);
+                        draw_shadow_tile(x, y, b.shadow - 1, view.viewport, level_zero_kept);
                     break;
                 case Pass::Darkness:
                     if (b.type == 0 && !(seen_map && seen_map[index]))
@@ -59,10 +61,12 @@ void walk_view(const View& view, Pass pass) {
     }
 }
 
-void walk_views(Pass pass) {
+template <Pass pass>
+void walk_views() {
     View views[2];
     const int n = current_views(views);
-    for (int v = 0; v < n; ++v) walk_view(views[v], pass);
+    const bool level_zero_kept = pass == Pass::WallShadow && shade_keeps_level_zero();
+    for (int v = 0; v < n; ++v) walk_view<pass>(views[v], level_zero_kept);
 }
 
 }  // namespace
@@ -72,16 +76,16 @@ void draw_floor_pass() {
     const int view_w = game_state.two_players ? kHalfScreenWidth : kScreenWidth;
     if (level.map_width * kTileSize < view_w || level.map_height * kTileSize < kScreenHeight)
         std::memset(screen_buffer, 0, kScreenBytes);
-    walk_views(Pass::Floor);
+    walk_views<Pass::Floor>();
 }
 
 void draw_wall_pass() {
-    walk_views(Pass::Wall);
+    walk_views<Pass::Wall>();
     if (game_state.two_players)
         for (int y = 0; y < kScreenHeight; ++y)
             screen_buffer[y * kScreenWidth + kHalfScreenWidth] = 0;
 }
 
-void draw_wall_shadow_pass() { walk_views(Pass::WallShadow); }
+void draw_wall_shadow_pass() { walk_views<Pass::WallShadow>(); }
 
-void draw_darkness_pass() { walk_views(Pass::Darkness); }
+void draw_darkness_pass() { walk_views<Pass::Darkness>(); }
