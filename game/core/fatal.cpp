@@ -12,19 +12,19 @@ struct ExitList {
 };
 ExitList exit_list;
 
+void run_exit_steps() {
+    // Emptied first, so a step that fails and ends the program does not run the list again.
+    const ExitList pending = exit_list;
+    exit_list = ExitList{};
+    for (int i = 0; i < pending.count; ++i) pending.steps[i]();
+}
+
 }  // namespace
 
 void at_fatal_exit(ExitStep step) {
     for (int i = 0; i < exit_list.count; ++i)
         if (exit_list.steps[i] == step) return;
     if (exit_list.count < kMaxExitSteps) exit_list.steps[exit_list.count++] = step;
-}
-
-void run_exit_steps() {
-    // Emptied first, so a step that fails and ends the program does not run the list again.
-    const ExitList pending = exit_list;
-    exit_list = ExitList{};
-    for (int i = 0; i < pending.count; ++i) pending.steps[i]();
 }
 
 void fatal_exit(int status) {

@@ -9,9 +9,7 @@ using ExitStep = void (*)();
 
 // Adds a step to the end of the list; a step already listed is not added twice.
 void at_fatal_exit(ExitStep step);
-// Runs every listed step once, in order, and empties the list (a normal shutdown runs them too).
-void run_exit_steps();
-// The steps, then the platform's exit with the status.
+// Every listed step once, in order, then the platform's exit with the status.
 [[noreturn]] void fatal_exit(int status);
 // The message on `stream` (as it stands: the caller writes its own line feeds) and in the
 // platform's failure report, then fatal_exit.

@@ -19,6 +19,60 @@ FramePhases frame_phases;
 
 namespace {
 
+// player_controls for each living player in play, in index order.
+void control_players() {
+    for (int i = 0; i < players_in_play(); ++i)
+        if (players[i].deadCount == 0) player_controls(players[i], i);
+}
+
+// Knock-back of every player in play, living or not.
+void knock_back_players() {
+    for (int i = 0; i < players_in_play(); ++i) {
+        Player& p = players[i];
+        if (!(p.pushSpeed > 0)) continue;
+        const int s = static_cast<int>(p.pushSpeed);
+        if (s > 0) move_player(p, p.pushAngle, static_cast<float>(s), i);
+        p.pushSpeed = static_cast<float>(p.pushSpeed - 0.2);
+    }
+}
+
+// After the projectiles: body parts, crate names and, in deathmatch, crate return.
+void update_lesser_objects() {
+    update_body_parts();
+    update_item_labels();
+    if (game_state.deathmatch) respawn_items();
+}
+
+void update_cameras() {
+    for (int i = 0; i < players_in_play(); ++i) update_camera(players[i]);
+}
+
+void update_visibility_maps() {
+    for (int i = 0; i < players_in_play(); ++i) refresh_visibility(players[i]);
+}
+
+void update_enemies() {
+    update_enemy_turns();
+    update_enemy_aim();
+    update_enemy_vision();
+    update_enemy_walks();
+    update_enemy_shooting();
+}
+
+// reload += 1 up to the weapon's delay, for living enemies and for the players in play.
+void update_reload_counters() {
+    update_enemy_reloads();
+    for (int i = 0; i < players_in_play(); ++i) {
+        Player& p = players[i];
+        if (p.reload < weapon_types[p.weapon].delay) p.reload += 1;
+    }
+}
+
+void update_animations() {
+    update_enemy_animations();
+    for (int i = 0; i < players_in_play(); ++i) update_player_animation(players[i]);
+}
+
 void run_world_stage() {
     knock_back_players();
     update_burning();
@@ -86,53 +140,3 @@ void start_frame_phases() {
 }
 
 void reset_frame_phases() { frame_phases = FramePhases{}; }
-
-void control_players() {
-    for (int i = 0; i < players_in_play(); ++i)
-        if (players[i].deadCount == 0) player_controls(players[i], i);
-}
-
-void knock_back_players() {
-    for (int i = 0; i < players_in_play(); ++i) {
-        Player& p = players[i];
-        if (!(p.pushSpeed > 0)) continue;
-        const int s = static_cast<int>(p.pushSpeed);
-        if (s > 0) move_player(p, p.pushAngle, static_cast<float>(s), i);
-        p.pushSpeed = static_cast<float>(p.pushSpeed - 0.2);
-    }
-}
-
-void update_lesser_objects() {
-    update_body_parts();
-    update_item_labels();
-    if (game_state.deathmatch) respawn_items();
-}
-
-void update_cameras() {
-    for (int i = 0; i < players_in_play(); ++i) update_camera(players[i]);
-}
-
-void update_visibility_maps() {
-    for (int i = 0; i < players_in_play(); ++i) refresh_visibility(players[i]);
-}
-
-void update_enemies() {
-    update_enemy_turns();
-    update_enemy_aim();
-    update_enemy_vision();
-    update_enemy_walks();
-    update_enemy_shooting();
-}
-
-void update_reload_counters() {
-    update_enemy_reloads();
-    for (int i = 0; i < players_in_play(); ++i) {
-        Player& p = players[i];
-        if (p.reload < weapon_types[p.weapon].delay) p.reload += 1;
-    }
-}
-
-void update_animations() {
-    update_enemy_animations();
-    for (int i = 0; i < players_in_play(); ++i) update_player_animation(players[i]);
-}

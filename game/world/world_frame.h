@@ -36,19 +36,3 @@ void simulate_frame();
 void start_frame_phases();
 // Every phase back to its program-start value (tests).
 void reset_frame_phases();
-
-// player_controls for each living player in play, in index order.
-void control_players();
-// Knock-back of every player in play, living or not.
-void knock_back_players();
-// After the projectiles: body parts, crate names and, in deathmatch, crate return.
-void update_lesser_objects();
-void update_cameras();
-// Clears and retraces the visibility map of every player in play.
-void update_visibility_maps();
-// update_enemy_turns, update_enemy_aim, enemy_vision, update_enemy_walks, enemy_shoot.
-void update_enemies();
-// reload += 1 up to the weapon's delay, for living enemies and for the players in play.
-void update_reload_counters();
-// update_enemy_animation for every enemy, then update_player_animation for each player in play.
-void update_animations();
