@@ -318,7 +318,11 @@ public:
         want.freq = wanted.rate;
         want.format = wanted.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(wanted.channels);
-        want.samples = wanted.rate >= 32000 ? 1024 : 512;
+        // About 45 ms a period: every period costs the audio server a few round trips, which
+        // at 23 ms made up half the menu's time, and effects still start within five hundredths.
+        int samples = 512;
+        while (samples < 8192 && samples * 1000LL < wanted.rate * 40LL) samples *= 2;
+        want.samples = static_cast<Uint16>(samples);
         want.callback = audio_callback;
         want.userdata = this;
         SDL_AudioSpec have{};
