@@ -479,8 +479,8 @@ int main(int argc, char** argv) {
     options.effect_volume = 0;
     options.darkness = 0;  // the bot sees what a lit level shows; darkness only changes the picture
     for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = 1 + k;
-    std::printf("%-18s %-19s %5s %6s %7s %7s %6s %7s %6s\n", "level", "title", "limit", "done",
-                "time", "damage", "kills", "sighted", "share");
+    std::printf("%-18s %-19s %7s %5s %6s %7s %7s %6s %7s %5s %6s %6s\n", "level", "title", "size",
+                "limit", "done", "time", "damage", "kills", "sighted", "open", "N/F", "share");
     std::vector<std::string> episodes;
     for (const auto& entry : fs::directory_iterator(dir + "/levs"))
         if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
@@ -522,10 +522,16 @@ int main(int argc, char** argv) {
                 const std::string median =
                     times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
                 const int sighted = sighted_start_cells(file);
+                const int open = placeable_cells(file);
+                int wanted = 0;
+                for (int t = 0; t < 7; ++t) wanted += file.info.enemies[t];
                 const double share = sighted_start_share(file, kPlacements);
-                std::printf("%-18s %-19s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5.1f%%\n",
-                            name.c_str(), file.info.title, limit, done, seeds, median.c_str(),
-                            damage / seeds, kills / seeds, roster / seeds, sighted, 100.0 * share);
+                const std::string size = std::to_string(file.width) + "x" + std::to_string(file.height);
+                std::printf(
+                    "%-18s %-19s %7s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5d %5.2f%% %5.1f%%\n",
+                    name.c_str(), file.info.title, size.c_str(), limit, done, seeds, median.c_str(),
+                    damage / seeds, kills / seeds, roster / seeds, sighted, open,
+                    100.0 * wanted / open, 100.0 * share);
                 std::fflush(stdout);
             }
             earlier.push_back(file);
