@@ -38,6 +38,7 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
+#include "game/screens/shop.h"
 #include "sound/kit/kit_log.h"
 #include "tools/qzdata/level_safety.h"
 
@@ -372,16 +373,75 @@ private:
     float last_x_ = 0, last_y_ = 0;
 };
 
-// What the starting cash buys in the shop before the first level (a pistol, 400, and 9mm rounds
-// at 3 each), then the guns of the earlier levels' crates and half their rounds.
+// The shop before a level, worked with its own keys: the highlight moved shelf by shelf, then buy.
+class ShopVisit {
+public:
+    explicit ShopVisit(Player& p) : p_(p) {}
+
+    // True when the buy went through (the price was within the cash).
+    bool buy(int row, int column) {
+        while (row_ != row || column_ != column) {
+            ShopKeys keys{};
+            keys.up = row_ > row;
+            keys.down = row_ < row;
+            keys.left = row_ == row && column_ > column;
+            keys.right = row_ == row && column_ < column;
+            shop_step(p_, keys, &row_, &column_);
+        }
+        const int32_t cash = p_.cash;
+        shop_step(p_, ShopKeys{false, false, false, false, true, false}, &row_, &column_);
+        return p_.cash < cash;
+    }
+
+private:
+    Player& p_;
+    int row_ = 0, column_ = 0;
+};
+
+// The guns the bot fires, best first.
+constexpr int kGunOrder[] = {kWeaponAutoShotgun, kWeaponAutoRifle, kWeaponUzi, kWeaponShotgun,
+                             kWeaponPistol};
+constexpr int kShieldShelf = 0;  // the first place on the shop's third row
+// Rounds the bot wants for its best gun before it spends on the shield.
+constexpr int kRoundsWanted = 200;
+
+// Spends the cash as the bot would play it: the best gun it can pay for while keeping enough for
+// rounds, rounds for its best gun, the shield with what is left, then more rounds.
+void go_shopping(Player& p) {
+    ShopVisit shop(p);
+    int best = -1;
+    for (int w : kGunOrder)
+        if (best < 0 && p.hasWeapon[w]) best = w;
+    for (int w : kGunOrder) {
+        if (w == best) break;
+        const int slot = weapon_bullet(w).ammoSlot;
+        if (p.cash - weapon_types[w].price < ammo_costs[slot] * kRoundsWanted / 2) continue;
+        shop.buy(0, w - 1);
+        best = w;
+        break;
+    }
+    if (best < 0) return;
+    const int slot = weapon_bullet(best).ammoSlot;
+    while (p.ammo[slot] < kRoundsWanted && shop.buy(1, slot)) {
+    }
+    while (shop.buy(2, kShieldShelf)) {
+    }
+    while (shop.buy(1, slot)) {
+    }
+}
+
+// What a player brings to level n of an episode: the starting cash with the rewards for the
+// earlier levels' rosters, their crates' guns and half their rounds, and what the shop sold him
+// before each level.
 void carry_over(Player& p, const std::vector<LevelFile>& earlier) {
-    p.hasWeapon[kWeaponPistol] = 1;
-    p.ammo[0] += 100;
+    go_shopping(p);
     for (const LevelFile& f : earlier) {
         for (int j = 0; j < kWeaponCrateKinds; ++j)
             if (f.campaign.weapons[j] > 0) p.hasWeapon[j + 1] = 1;
         for (int s = 0; s < kAmmoCrateKinds; ++s)
             p.ammo[s] += f.campaign.ammo[s] * crate_ammo[s] / 2;
+        for (int t = 0; t < kEnemyTypes; ++t) p.cash += f.info.enemies[t] * enemy_types[t].reward;
+        go_shopping(p);
     }
 }
 
