@@ -136,8 +136,11 @@ private:
                 stderr,
                 "   fight type %d at %.0f,%.0f d %.0f off %d clear %d watchers %d reload %d\n",
                 e.type, e.x, e.y, distance, diff, clear, watchers, p_.reload);
-        if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
-        if (distance > 0.85f * reach || !clear) {
+        // An enemy facing away has not noticed the bot: it closes in for a surer first burst.
+        const bool unaware = !e.seesPlayer[0] && watchers == 0;
+        const float fire_distance = unaware ? 0.6f * reach : reach;
+        if (std::abs(diff) <= 8 && clear && distance < fire_distance) press(k.fire);
+        if (distance > 0.85f * fire_distance || !clear) {
             if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
         } else if (distance < 45 && p_.weapon != kWeaponFist) {
             press(k.backward);
@@ -148,6 +151,9 @@ private:
         }
         fighting_ = true;
     }
+
+    // Energy against the most the shield allows: what the status bar shows.
+    float energy_share() const { return p_.energy / static_cast<float>(max_energy(p_)); }
 
     int enemies_seeing_bot() const {
         int n = 0;
@@ -270,7 +276,7 @@ private:
             distance_[j * w + i] = 0;
             queue.push_back(j * w + i);
         };
-        const bool hurt = p_.energy < 70;
+        const bool hurt = energy_share() < 0.7f;
         for (const Item& it : items)
             if (it.active && seen_at(it.x + 7.0f, it.y + 7.0f) && useful(it) &&
                 ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy)))
