@@ -29,6 +29,7 @@
 #include "game/core/random.h"
 #include "game/core/sound_effects.h"
 #include "game/input/keyboard.h"
+#include "game/screens/shop.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -38,7 +39,6 @@
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
-#include "game/screens/shop.h"
 #include "sound/kit/kit_log.h"
 #include "tools/qzdata/level_safety.h"
 
@@ -428,12 +428,9 @@ void go_shopping(Player& p) {
     }
     if (best < 0) return;
     const int slot = weapon_bullet(best).ammoSlot;
-    while (p.ammo[slot] < kRoundsWanted && shop.buy(1, slot)) {
-    }
-    while (shop.buy(2, kShieldShelf)) {
-    }
-    while (shop.buy(1, slot)) {
-    }
+    while (p.ammo[slot] < kRoundsWanted && shop.buy(1, slot)) {}
+    while (shop.buy(2, kShieldShelf)) {}
+    while (shop.buy(1, slot)) {}
 }
 
 // What a player brings to level n of an episode: the starting cash with the rewards for the
@@ -592,7 +589,8 @@ int main(int argc, char** argv) {
                 int wanted = 0;
                 for (int t = 0; t < 7; ++t) wanted += file.info.enemies[t];
                 const double share = sighted_start_share(file, kPlacements);
-                const std::string size = std::to_string(file.width) + "x" + std::to_string(file.height);
+                const std::string size =
+                    std::to_string(file.width) + "x" + std::to_string(file.height);
                 std::printf(
                     "%-18s %-19s %7s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5d %5.2f%% %5.1f%%\n",
                     name.c_str(), file.info.title, size.c_str(), limit, done, seeds, median.c_str(),
