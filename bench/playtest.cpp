@@ -30,6 +30,7 @@
 #include "game/core/sound_effects.h"
 #include "game/input/keyboard.h"
 #include "game/screens/shop.h"
+#include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -47,6 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 40;
 constexpr int kPlacements = 500;
+constexpr int kGrenadierType = 4;
+// How near a grenade's path (pixels ahead, pixels to the side) the bot steps out of it.
+constexpr float kDodgeAhead = 200, kDodgeAside = 40;
 
 struct Run {
     bool completed = false;
@@ -112,6 +116,7 @@ public:
             follow_route(px, py);
         }
         unstick(frame);
+        dodge_grenades(px, py);
     }
 
 private:
@@ -216,7 +221,8 @@ private:
             if (e.dead) continue;
             const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
             if (std::abs(dx) > 165 || std::abs(dy) > 105) continue;  // off the screen
-            const float d = dx * dx + dy * dy;
+            // Grenadiers first: one grenade costs more energy than any burst.
+            const float d = (dx * dx + dy * dy) * (e.type == kGrenadierType ? 0.3f : 1.0f);
             if (d < best_d && clear_block_line(px, py, centre_x(e.x), centre_y(e.y))) {
                 best_d = d;
                 best = &e;
@@ -351,6 +357,29 @@ private:
             change_wait_ = 2;
         }
         return wanted != kWeaponFist;
+    }
+
+    // Steps sideways out of the path of an enemy's grenade flying at it: a grenade's blast costs
+    // more than any burst, and the grenade is in view for most of its flight.
+    void dodge_grenades(float px, float py) {
+        for (const Bullet& b : bullets) {
+            if (!b.active || b.owner != nullptr ||
+                bullet_types[b.type].kind != kBulletKindExplosive)
+                continue;
+            // The flight direction and the side of it, a quarter turn on, in the game's angles.
+            const float ax = sin_deg(b.angle), ay = cos_deg(b.angle);
+            const float rx = px - b.x, ry = py - b.y;
+            const float along = rx * ax + ry * ay, across = rx * ay - ry * ax;
+            if (along < 0 || along > kDodgeAhead || std::abs(across) > kDodgeAside) continue;
+            const int away = (b.angle + (across > 0 ? 90 : 270)) % 360;
+            const bool left = std::abs(angle_difference(away, (p_.dirAngle + 90) % 360)) < 90;
+            for (int32_t code :
+                 {p_.keys.forward, p_.keys.backward, p_.keys.turn_ccw, p_.keys.turn_cw})
+                if (code > 0 && code < 128) KeyState[code] = 0;
+            press(p_.keys.strafe);
+            press(left ? p_.keys.turn_ccw : p_.keys.turn_cw);
+            return;
+        }
     }
 
     // Side steps when the bot has not moved for a second outside a fight.
