@@ -4,13 +4,17 @@
 //   qz-playtest [--seeds N] [--level EPISODE/N] [GAME_DIR]   (default: build/game, game)
 //
 // The bot presses player 1's keys in KeyState as the game's controls read them: it turns toward
-// and shoots the nearest enemy it sees, walks to crates it sees, and otherwise follows the floor
-// toward the nearest living enemy. On level n of an episode it carries the guns of the earlier
-// levels' crates and half their rounds, as a player who picked them up would.
+// and shoots the nearest enemy it sees (grenadiers first), closing in first on one that faces
+// away, steps out of the path of enemy grenades, walks to crates it sees, and otherwise follows
+// the floor toward unseen floor, then the living enemies. On level n of an episode it carries the
+// guns of the earlier levels' crates and half their rounds, as a player who picked them up would,
+// with the earlier rosters' rewards spent in the shop (through the shop's own keys) before each
+// level.
 //
-// Prints per level: the time limit, runs completed, median time of the completed runs, mean
-// damage taken, mean kills of the roster, the start's sighted blocks and the share of 500
-// placements in which an enemy's sight ray reaches player 1's start box.
+// Prints per level: the size, time limit, runs completed, median time of the completed runs,
+// mean damage taken, mean kills of the roster, the start's sighted blocks, the placeable blocks
+// (open) and enemies per placeable block (N/F), and the share of 500 placements in which an
+// enemy's sight ray reaches player 1's start box.
 #include <unistd.h>
 
 #include <algorithm>
