@@ -4,13 +4,17 @@
 //   qz-playtest [--seeds N] [--level EPISODE/N] [GAME_DIR]   (default: build/game, game)
 //
 // The bot presses player 1's keys in KeyState as the game's controls read them: it turns toward
-// and shoots the nearest enemy it sees, walks to crates it sees, and otherwise follows the floor
-// toward the nearest living enemy. On level n of an episode it carries the guns of the earlier
-// levels' crates and half their rounds, as a player who picked them up would.
+// and shoots the nearest enemy it sees (grenadiers first), closing in first on one that faces
+// away, steps out of the path of enemy grenades, walks to crates it sees, and otherwise follows
+// the floor toward unseen floor, then the living enemies. On level n of an episode it carries the
+// guns of the earlier levels' crates and half their rounds, as a player who picked them up would,
+// with the earlier rosters' rewards spent in the shop (through the shop's own keys) before each
+// level.
 //
-// Prints per level: the time limit, runs completed, median time of the completed runs, mean
-// damage taken, mean kills of the roster, the start's sighted blocks and the share of 500
-// placements in which an enemy's sight ray reaches player 1's start box.
+// Prints per level: the size, time limit, runs completed, median time of the completed runs,
+// mean damage taken, mean kills of the roster, the start's sighted blocks, the placeable blocks
+// (open) and enemies per placeable block (N/F), and the share of 500 placements in which an
+// enemy's sight ray reaches player 1's start box.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +33,8 @@
 #include "game/core/random.h"
 #include "game/core/sound_effects.h"
 #include "game/input/keyboard.h"
+#include "game/screens/shop.h"
+#include "game/world/angles.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
@@ -46,6 +52,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 40;
 constexpr int kPlacements = 500;
+constexpr int kGrenadierType = 4;
+// How near a grenade's path (pixels ahead, pixels to the side) the bot steps out of it.
+constexpr float kDodgeAhead = 200, kDodgeAside = 40;
 
 struct Run {
     bool completed = false;
@@ -111,6 +120,7 @@ public:
             follow_route(px, py);
         }
         unstick(frame);
+        dodge_grenades(px, py);
     }
 
 private:
@@ -135,8 +145,11 @@ private:
                 stderr,
                 "   fight type %d at %.0f,%.0f d %.0f off %d clear %d watchers %d reload %d\n",
                 e.type, e.x, e.y, distance, diff, clear, watchers, p_.reload);
-        if (std::abs(diff) <= 8 && clear && distance < reach) press(k.fire);
-        if (distance > 0.85f * reach || !clear) {
+        // An enemy facing away has not noticed the bot: it closes in for a surer first burst.
+        const bool unaware = !e.seesPlayer[0] && watchers == 0;
+        const float fire_distance = unaware ? 0.6f * reach : reach;
+        if (std::abs(diff) <= 8 && clear && distance < fire_distance) press(k.fire);
+        if (distance > 0.85f * fire_distance || !clear) {
             if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
         } else if (distance < 45 && p_.weapon != kWeaponFist) {
             press(k.backward);
@@ -147,6 +160,9 @@ private:
         }
         fighting_ = true;
     }
+
+    // Energy against the most the shield allows: what the status bar shows.
+    float energy_share() const { return p_.energy / static_cast<float>(max_energy(p_)); }
 
     int enemies_seeing_bot() const {
         int n = 0;
@@ -209,7 +225,8 @@ private:
             if (e.dead) continue;
             const float dx = centre_x(e.x) - px, dy = centre_y(e.y) - py;
             if (std::abs(dx) > 165 || std::abs(dy) > 105) continue;  // off the screen
-            const float d = dx * dx + dy * dy;
+            // Grenadiers first: one grenade costs more energy than any burst.
+            const float d = (dx * dx + dy * dy) * (e.type == kGrenadierType ? 0.3f : 1.0f);
             if (d < best_d && clear_block_line(px, py, centre_x(e.x), centre_y(e.y))) {
                 best_d = d;
                 best = &e;
@@ -269,7 +286,7 @@ private:
             distance_[j * w + i] = 0;
             queue.push_back(j * w + i);
         };
-        const bool hurt = p_.energy < 70;
+        const bool hurt = energy_share() < 0.7f;
         for (const Item& it : items)
             if (it.active && seen_at(it.x + 7.0f, it.y + 7.0f) && useful(it) &&
                 ((!armed && it.kind != kItemEnergy) || (hurt && it.kind == kItemEnergy)))
@@ -346,6 +363,29 @@ private:
         return wanted != kWeaponFist;
     }
 
+    // Steps sideways out of the path of an enemy's grenade flying at it: a grenade's blast costs
+    // more than any burst, and the grenade is in view for most of its flight.
+    void dodge_grenades(float px, float py) {
+        for (const Bullet& b : bullets) {
+            if (!b.active || b.owner != nullptr ||
+                bullet_types[b.type].kind != kBulletKindExplosive)
+                continue;
+            // The flight direction and the side of it, a quarter turn on, in the game's angles.
+            const float ax = sin_deg(b.angle), ay = cos_deg(b.angle);
+            const float rx = px - b.x, ry = py - b.y;
+            const float along = rx * ax + ry * ay, across = rx * ay - ry * ax;
+            if (along < 0 || along > kDodgeAhead || std::abs(across) > kDodgeAside) continue;
+            const int away = (b.angle + (across > 0 ? 90 : 270)) % 360;
+            const bool left = std::abs(angle_difference(away, (p_.dirAngle + 90) % 360)) < 90;
+            for (int32_t code :
+                 {p_.keys.forward, p_.keys.backward, p_.keys.turn_ccw, p_.keys.turn_cw})
+                if (code > 0 && code < 128) KeyState[code] = 0;
+            press(p_.keys.strafe);
+            press(left ? p_.keys.turn_ccw : p_.keys.turn_cw);
+            return;
+        }
+    }
+
     // Side steps when the bot has not moved for a second outside a fight.
     void unstick(int frame) {
         if (frame % kFramesPerSecond == 0) {
@@ -372,16 +412,72 @@ private:
     float last_x_ = 0, last_y_ = 0;
 };
 
-// What the starting cash buys in the shop before the first level (a pistol, 400, and 9mm rounds
-// at 3 each), then the guns of the earlier levels' crates and half their rounds.
+// The shop before a level, worked with its own keys: the highlight moved shelf by shelf, then buy.
+class ShopVisit {
+public:
+    explicit ShopVisit(Player& p) : p_(p) {}
+
+    // True when the buy went through (the price was within the cash).
+    bool buy(int row, int column) {
+        while (row_ != row || column_ != column) {
+            ShopKeys keys{};
+            keys.up = row_ > row;
+            keys.down = row_ < row;
+            keys.left = row_ == row && column_ > column;
+            keys.right = row_ == row && column_ < column;
+            shop_step(p_, keys, &row_, &column_);
+        }
+        const int32_t cash = p_.cash;
+        shop_step(p_, ShopKeys{false, false, false, false, true, false}, &row_, &column_);
+        return p_.cash < cash;
+    }
+
+private:
+    Player& p_;
+    int row_ = 0, column_ = 0;
+};
+
+// The guns the bot fires, best first.
+constexpr int kGunOrder[] = {kWeaponAutoShotgun, kWeaponAutoRifle, kWeaponUzi, kWeaponShotgun,
+                             kWeaponPistol};
+constexpr int kShieldShelf = 0;  // the first place on the shop's third row
+// Rounds the bot wants for its best gun before it spends on the shield.
+constexpr int kRoundsWanted = 200;
+
+// Spends the cash as the bot would play it: the best gun it can pay for while keeping enough for
+// rounds, rounds for its best gun, the shield with what is left, then more rounds.
+void go_shopping(Player& p) {
+    ShopVisit shop(p);
+    int best = -1;
+    for (int w : kGunOrder)
+        if (best < 0 && p.hasWeapon[w]) best = w;
+    for (int w : kGunOrder) {
+        if (w == best) break;
+        const int slot = weapon_bullet(w).ammoSlot;
+        if (p.cash - weapon_types[w].price < ammo_costs[slot] * kRoundsWanted / 2) continue;
+        shop.buy(0, w - 1);
+        best = w;
+        break;
+    }
+    if (best < 0) return;
+    const int slot = weapon_bullet(best).ammoSlot;
+    while (p.ammo[slot] < kRoundsWanted && shop.buy(1, slot)) {}
+    while (shop.buy(2, kShieldShelf)) {}
+    while (shop.buy(1, slot)) {}
+}
+
+// What a player brings to level n of an episode: the starting cash with the rewards for the
+// earlier levels' rosters, their crates' guns and half their rounds, and what the shop sold him
+// before each level.
 void carry_over(Player& p, const std::vector<LevelFile>& earlier) {
-    p.hasWeapon[kWeaponPistol] = 1;
-    p.ammo[0] += 100;
+    go_shopping(p);
     for (const LevelFile& f : earlier) {
         for (int j = 0; j < kWeaponCrateKinds; ++j)
             if (f.campaign.weapons[j] > 0) p.hasWeapon[j + 1] = 1;
         for (int s = 0; s < kAmmoCrateKinds; ++s)
             p.ammo[s] += f.campaign.ammo[s] * crate_ammo[s] / 2;
+        for (int t = 0; t < kEnemyTypes; ++t) p.cash += f.info.enemies[t] * enemy_types[t].reward;
+        go_shopping(p);
     }
 }
 
@@ -479,8 +575,8 @@ int main(int argc, char** argv) {
     options.effect_volume = 0;
     options.darkness = 0;  // the bot sees what a lit level shows; darkness only changes the picture
     for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = 1 + k;
-    std::printf("%-18s %-19s %5s %6s %7s %7s %6s %7s %6s\n", "level", "title", "limit", "done",
-                "time", "damage", "kills", "sighted", "share");
+    std::printf("%-18s %-19s %7s %5s %6s %7s %7s %6s %7s %5s %6s %6s\n", "level", "title", "size",
+                "limit", "done", "time", "damage", "kills", "sighted", "open", "N/F", "share");
     std::vector<std::string> episodes;
     for (const auto& entry : fs::directory_iterator(dir + "/levs"))
         if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
@@ -522,10 +618,17 @@ int main(int argc, char** argv) {
                 const std::string median =
                     times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
                 const int sighted = sighted_start_cells(file);
+                const int open = placeable_cells(file);
+                int wanted = 0;
+                for (int t = 0; t < 7; ++t) wanted += file.info.enemies[t];
                 const double share = sighted_start_share(file, kPlacements);
-                std::printf("%-18s %-19s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5.1f%%\n",
-                            name.c_str(), file.info.title, limit, done, seeds, median.c_str(),
-                            damage / seeds, kills / seeds, roster / seeds, sighted, 100.0 * share);
+                const std::string size =
+                    std::to_string(file.width) + "x" + std::to_string(file.height);
+                std::printf(
+                    "%-18s %-19s %7s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5d %5.2f%% %5.1f%%\n",
+                    name.c_str(), file.info.title, size.c_str(), limit, done, seeds, median.c_str(),
+                    damage / seeds, kills / seeds, roster / seeds, sighted, open,
+                    100.0 * wanted / open, 100.0 * share);
                 std::fflush(stdout);
             }
             earlier.push_back(file);

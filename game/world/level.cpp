@@ -272,9 +272,6 @@ void reset_enemies() {
     for (int k = enemy_count; k < kMaxEnemies; ++k) enemies[k] = Enemy{};
 }
 
-namespace {
-
-// True when an enemy may stand in the cell: floor, and not within 30 pixels of a start.
 bool enemy_cell_open(int i, int j, int starts) {
     if (block_solid(i, j)) return false;
     for (int s = 0; s < starts; ++s) {
@@ -285,15 +282,12 @@ bool enemy_cell_open(int i, int j, int starts) {
     return true;
 }
 
-// The cells inside the border ring an enemy may take, before any is placed.
 int open_enemy_cells(int starts) {
     int open = 0;
     for (int j = 1; j < level.map_height - 1; ++j)
         for (int i = 1; i < level.map_width - 1; ++i) open += enemy_cell_open(i, j, starts);
     return open;
 }
-
-}  // namespace
 
 void place_enemies() {
     const int w = level.map_width;

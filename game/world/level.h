@@ -114,6 +114,11 @@ const char* last_level_error();
 
 // The enemy roster from level_info.enemies (at most 100, type by type).
 void reset_enemies();
+// True when an enemy may stand in cell (i, j): floor, and not within 30 pixels of the first
+// `starts` starts.
+bool enemy_cell_open(int i, int j, int starts);
+// The cells inside the border ring an enemy may take, before any is placed.
+int open_enemy_cells(int starts);
 // Random cells for the roster, away from the border, walls, each other and the players' starts.
 // An enemy that finds no cell within kMaxPlacementDraws draws is taken out of the roster
 // (enemy_count shrinks), so the level can still be completed.

@@ -372,7 +372,8 @@ int floor_steps(int x0, int y0, int x1, int y1) {
 }
 
 // A campaign start is seen, with the game's own sight ray, from no block place_enemies may use
-// but the one at its pad's door; the starts move round the maps; co-op partners start together.
+// but the one at its pad's door, and in at most one of a hundred of the game's own placements
+// from any enemy; the starts move round the maps; co-op partners start together.
 TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
     std::set<int> quarters;
     for (const LevelEntry& e : *levels_) {
@@ -383,6 +384,7 @@ TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
         std::vector<uint8_t> bytes = read_bytes(e.path);
         ASSERT_TRUE(decode_level(bytes.data(), bytes.size(), &file, &error)) << error;
         EXPECT_LE(sighted_start_cells(file), 1);
+        EXPECT_LE(sighted_start_share(file, 500), 0.01);
         ASSERT_TRUE(load_level(e.path.c_str()));
         quarters.insert((2 * level.start_x[0] >= level.map_width) +
                         2 * (2 * level.start_y[0] >= level.map_height));
@@ -411,6 +413,20 @@ TEST(StartSight, CountsTheBlocksThatSeeTheStart) {
     for (int y = 1; y < 11; ++y) walled.blocks[y * 12 + 7] = Block{1, 0, 0};
     // Left of the wall: the 3 x 3 and the blocks beside it in columns 1..6.
     EXPECT_EQ(sighted_start_cells(walled), 60 - 9);
+}
+
+// A campaign level too crowded for a safe start is refused, not written; an arena's pads are
+// judged by their symmetry instead.
+TEST(CampaignCrowding, GeneratorRefusesTooFewBlocksPerEnemy) {
+    const std::vector<EpisodePlan> plans = level_plans();
+    LevelPlan plan = plans.front().levels.front();
+    LevelFile file;
+    std::string error;
+    ASSERT_TRUE(make_level(plan, &file, &error)) << error;
+    EXPECT_GE(placeable_cells(file), 110 * 5);
+    plan.enemies[0] = placeable_cells(file) / 60;
+    EXPECT_FALSE(make_level(plan, &file, &error));
+    EXPECT_NE(error.find("placeable blocks for"), std::string::npos) << error;
 }
 
 TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {

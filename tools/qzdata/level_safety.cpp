@@ -49,9 +49,7 @@ int sighted_start_cells(const LevelFile& file) {
     int sighted = 0;
     for (int j = 1; j < file.height - 1; ++j)
         for (int i = 1; i < file.width - 1; ++i) {
-            if (block_solid(i, j)) continue;
-            const long long dx = 20LL * (i - file.start_x[0]), dy = 20LL * (j - file.start_y[0]);
-            if (dx * dx + dy * dy < 30 * 30) continue;  // place_enemies keeps this clear
+            if (!enemy_cell_open(i, j, 1)) continue;
             clear_enemies();
             enemy_count = 1;
             enemies[0].x = static_cast<float>(20 * i - 5);
@@ -62,6 +60,11 @@ int sighted_start_cells(const LevelFile& file) {
         }
     clear_enemies();
     return sighted;
+}
+
+int placeable_cells(const LevelFile& file) {
+    install_level(file);
+    return open_enemy_cells(1);
 }
 
 double sighted_start_share(const LevelFile& file, int placements) {
