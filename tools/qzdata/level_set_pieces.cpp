@@ -16,8 +16,9 @@ FloorStyle single(int tile) { return {tile, 1}; }
 
 // Doors are two blocks wide wherever a figure has to find them in a hurry.
 const SetPiece kPieces[] = {
-    // CraneFootings: the two legs of a quay crane, standing on the edge over the water.
-    {{"X   X"}, {wall('X', wt::kMetal)}, PieceHost::Quay},
+    // CraneFootings: the two legs of a quay crane, standing on the edge over the water, and the
+    // steel plate of its track between them.
+    {{"X,,,X"}, {floor(',', kMetalTread), wall('X', wt::kMetal)}, PieceHost::Quay},
     // Warehouse: a shed whose front has two loading bays, recesses with a door at the back and
     // bollards beside them; the front faces the quay.
     {{
@@ -29,7 +30,7 @@ const SetPiece kPieces[] = {
          "##,,,#,,,##",
          " o   o   o ",
      },
-     {floor('.', kConcrete), floor(',', kMetalHazard), wall('#', wt::kConcrete),
+     {floor('.', kIndustrial), floor(',', kMetalHazard), wall('#', wt::kConcrete),
       wall('o', wt::kMetal)},
      PieceHost::Quayside},
     // ColdRooms: a block of small cold rooms off an aisle open at both ends.
@@ -44,7 +45,7 @@ const SetPiece kPieces[] = {
          "#,,,#,,,#,,,#",
          "#############",
      },
-     {floor('.', kMetalTread), floor(',', kTiles), wall('#', wt::kMetal)}},
+     {floor('.', kMetalTread), floor(',', kTilesGreen), wall('#', wt::kMetal)}},
     // ContainerStack: containers two high and closely packed, with narrow alleys.
     {{
          "oo.XXX.oo",
@@ -76,7 +77,7 @@ const SetPiece kPieces[] = {
          "#.......#",
          "###..####",
      },
-     {floor('.', kParquet), wall('#', wt::kBrick), wall('w', wt::kWood)},
+     {floor('.', kParquet), wall('#', wt::kBrick), wall('w', wt::kMetal)},
      PieceHost::Quayside},
     // LandingZone: a helicopter pad in the clearing, hazard paint and a big H.
     {{
@@ -91,7 +92,7 @@ const SetPiece kPieces[] = {
          "hhhhhhhhh",
      },
      {floor('.', kConcrete), floor('h', kMetalHazard)}},
-    // RadioHut: a wooden hut and its mast.
+    // RadioHut: a wooden hut and its mast on a painted footing.
     {{
          "........",
          ".######.",
@@ -99,10 +100,12 @@ const SetPiece kPieces[] = {
          ".#,,,,#.",
          ".##,,##.",
          "........",
-         "...X....",
-         "........",
+         "..hhh...",
+         "..hXh...",
+         "..hhh...",
      },
-     {floor('.', kDirt), floor(',', kWood), wall('#', wt::kWood), wall('X', wt::kMetal)}},
+     {floor('.', kDirt), floor(',', kWood), floor('h', kMetalHazard), wall('#', wt::kWood),
+      wall('X', wt::kMetal)}},
     // CrateStack: supply crates stacked in blocks with gaps to squeeze through.
     {{
          "oo.oo.oo",
@@ -144,14 +147,15 @@ const SetPiece kPieces[] = {
          "####..#####",
      },
      {floor('.', kParquet), floor(',', kCarpetRed), wall('#', wt::kBrick), wall('w', wt::kWood)}},
-    // BunkerLine: three bunkers with firing slits in front, sandbags between them.
+    // BunkerLine: three bunkers with firing slits in front, sandbags between them; cast concrete,
+    // lighter than the panels of the rock round them.
     {{
          "##.#.##SSSS##.#.##SSSS##.#.##",
          "#.....#    #.....#    #.....#",
          "#.....#    #.....#    #.....#",
          "###..##    ###..##    ###..##",
      },
-     {floor('.', kMetalPanel), wall('#', wt::kBunker), wall('S', wt::kSandbags)}},
+     {floor('.', kMetalPanel), wall('#', wt::kConcrete), wall('S', wt::kSandbags)}},
     // FencedCompound: a fence with two gates round a hut and sandbags.
     {{
          "FFFFFFF..FFFFFF",
@@ -181,7 +185,8 @@ const SetPiece kPieces[] = {
      },
      {floor('.', kTilesChecker), floor(',', kMetalPanel), wall('X', wt::kMetal),
       wall('o', wt::kMetalRusty), wall('w', wt::kWood)}},
-    // DanceFloor: a checkered floor in a club with bars on either side of the door.
+    // DanceFloor: a checkered floor in a club with steel bars on either side of the door (wood
+    // would vanish into the parquet).
     {{
          "####...####",
          "#.........#",
@@ -194,7 +199,7 @@ const SetPiece kPieces[] = {
          "####...####",
      },
      {floor('.', kParquet), floor(',', kTilesChecker), wall('#', wt::kBrickDark),
-      wall('w', wt::kWood)}},
+      wall('w', wt::kMetal)}},
     // ParkingBays: two rows of cars in marked bays, back to back with a lane between.
     {{
          "|C|C|C|C|C|",
