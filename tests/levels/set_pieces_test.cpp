@@ -23,7 +23,7 @@ constexpr SetPieceKind kEveryKind[] = {
     SetPieceKind::LongHuts,      SetPieceKind::FuelTanks,     SetPieceKind::OfficersClub,
     SetPieceKind::BunkerLine,    SetPieceKind::FencedCompound, SetPieceKind::Vault,
     SetPieceKind::DanceFloor,    SetPieceKind::ParkingBays,   SetPieceKind::Courtyard,
-    SetPieceKind::RoofTerrace,
+    SetPieceKind::RoofTerrace,   SetPieceKind::Hideout,
 };
 
 bool is_wall(const SetPiece& p, char symbol) {

@@ -86,7 +86,7 @@ const std::vector<Piece> kHarbourPieces[] = {
     {Piece::ColdRooms, Piece::Warehouse},
     {Piece::CraneFootings, Piece::CraneFootings, Piece::Warehouse, Piece::Warehouse,
      Piece::ContainerStack},
-    {Piece::ContainerStack, Piece::ContainerStack, Piece::Warehouse},
+    {Piece::Hideout, Piece::ContainerStack, Piece::ContainerStack, Piece::Warehouse},
     {Piece::ContainerStack, Piece::ContainerStack, Piece::ContainerStack, Piece::ContainerStack,
      Piece::ContainerStack, Piece::ContainerStack},
     {Piece::CustomsHall, Piece::CraneFootings, Piece::CraneFootings, Piece::Warehouse},

@@ -38,10 +38,10 @@ const SetPiece kPieces[] = {
          "#############",
          "#,,,#,,,#,,,#",
          "#,,,#,,,#,,,#",
-         "##,,###,,##,#",
+         "##,,##,,##,,#",
          ".............",
          ".............",
-         "##,,###,,##,#",
+         "##,,##,,##,,#",
          "#,,,#,,,#,,,#",
          "#############",
      },
@@ -236,11 +236,23 @@ const SetPiece kPieces[] = {
      },
      {floor('.', kStoneSlabs), floor(',', kParquet), wall('#', wt::kBrickDark),
       wall('W', wt::kWater), wall('p', wt::kSandbags)}},
+    // Hideout: the smugglers' den, a yard walled in by containers with one narrow way in
+    // between two of them, their goods stacked inside.
+    {{
+         "ooooXXXXooo",
+         "o,,,,,,,,,o",
+         "o,ww,,,ww,o",
+         "o,ww,,,ww,o",
+         "o,,,,,,,,,o",
+         "ooooo,XXXXX",
+     },
+     {floor(',', kConcreteCracked), wall('o', wt::kMetalRusty), wall('X', wt::kMetal),
+      wall('w', wt::kWood)}},
 };
 
 }  // namespace
 
-static_assert(std::size(kPieces) == static_cast<size_t>(SetPieceKind::RoofTerrace) + 1,
+static_assert(std::size(kPieces) == static_cast<size_t>(SetPieceKind::Hideout) + 1,
               "a map for every kind of set piece");
 
 const SetPiece& set_piece(SetPieceKind kind) { return kPieces[static_cast<int>(kind)]; }

@@ -27,6 +27,7 @@ enum class SetPieceKind {
     ParkingBays,
     Courtyard,
     RoofTerrace,
+    Hideout,
 };
 
 // Where a piece goes.
