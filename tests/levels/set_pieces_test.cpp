@@ -17,13 +17,13 @@
 namespace {
 
 constexpr SetPieceKind kEveryKind[] = {
-    SetPieceKind::CraneFootings, SetPieceKind::Warehouse,     SetPieceKind::ColdRooms,
-    SetPieceKind::ContainerStack, SetPieceKind::CustomsHall,  SetPieceKind::HarbourOffice,
-    SetPieceKind::LandingZone,   SetPieceKind::RadioHut,      SetPieceKind::CrateStack,
-    SetPieceKind::LongHuts,      SetPieceKind::FuelTanks,     SetPieceKind::OfficersClub,
-    SetPieceKind::BunkerLine,    SetPieceKind::FencedCompound, SetPieceKind::Vault,
-    SetPieceKind::DanceFloor,    SetPieceKind::ParkingBays,   SetPieceKind::Courtyard,
-    SetPieceKind::RoofTerrace,   SetPieceKind::Hideout,
+    SetPieceKind::CraneFootings,  SetPieceKind::Warehouse,      SetPieceKind::ColdRooms,
+    SetPieceKind::ContainerStack, SetPieceKind::CustomsHall,    SetPieceKind::HarbourOffice,
+    SetPieceKind::LandingZone,    SetPieceKind::RadioHut,       SetPieceKind::CrateStack,
+    SetPieceKind::LongHuts,       SetPieceKind::FuelTanks,      SetPieceKind::OfficersClub,
+    SetPieceKind::BunkerLine,     SetPieceKind::FencedCompound, SetPieceKind::Vault,
+    SetPieceKind::DanceFloor,     SetPieceKind::ParkingBays,    SetPieceKind::Courtyard,
+    SetPieceKind::RoofTerrace,    SetPieceKind::Hideout,
 };
 
 bool is_wall(const SetPiece& p, char symbol) {
@@ -79,9 +79,9 @@ TEST(SetPieceMaps, AreRectanglesWhoseFloorReachesTheEdge) {
 bool floor_of(const Block& b, FloorStyle style) {
     using namespace floor_tiles;
     int t = b.tile;
-    return b.type == 0 && ((t >= style.first && t < style.first + style.count) ||
-                           t == kConcreteDrain || t == kConcreteOil ||
-                           (t >= kGrating.first && t < kGrating.first + kGrating.count));
+    return b.type == 0 &&
+           ((t >= style.first && t < style.first + style.count) || t == kConcreteDrain ||
+            t == kConcreteOil || (t >= kGrating.first && t < kGrating.first + kGrating.count));
 }
 
 // Places where the piece's map matches the level under any of the four flips: its walls solid
@@ -100,7 +100,8 @@ int count_piece(const LevelFile& file, const SetPiece& p) {
                         char symbol = p.rows[flip & 2 ? h - 1 - j : j][flip & 1 ? w - 1 - i : i];
                         const PieceKey* key = piece_key(p, symbol);
                         if (!key) continue;
-                        const Block& b = file.blocks[static_cast<size_t>(y0 + j) * file.width + x0 + i];
+                        const Block& b =
+                            file.blocks[static_cast<size_t>(y0 + j) * file.width + x0 + i];
                         match = key->wall ? b.type != 0 && b.tile / 16 == key->material
                                           : floor_of(b, key->floor);
                     }
@@ -143,7 +144,8 @@ TEST_F(ShippedSetPieces, EveryLevelShowsEachPieceItsPlanAsksFor) {
             std::map<SetPieceKind, int> wanted;
             for (SetPieceKind kind : plan.style.setPieces) ++wanted[kind];
             for (auto [kind, n] : wanted)
-                EXPECT_EQ(count_piece(file, set_piece(kind)), n) << "piece " << static_cast<int>(kind);
+                EXPECT_EQ(count_piece(file, set_piece(kind)), n)
+                    << "piece " << static_cast<int>(kind);
         }
     }
     EXPECT_EQ(campaignLevels, 22);
@@ -175,7 +177,8 @@ TEST_F(ShippedSetPieces, UptownStreetsAreMarkedAndOnlyThey) {
                 }
                 continue;
             }
-            // Two streets across the map, two crossings of 2 x 3 blocks on each side of the junction.
+            // Two streets across the map, two crossings of 2 x 3 blocks on each side of the
+            // junction.
             EXPECT_GE(lines, (file.width + file.height) / 3);
             EXPECT_GE(crossings, 16);
         }

@@ -101,8 +101,7 @@ const std::vector<Piece> kOutpostPieces[] = {
     {Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks},
     {Piece::OfficersClub, Piece::LongHuts},
     {Piece::BunkerLine, Piece::BunkerLine},
-    {Piece::FencedCompound, Piece::BunkerLine, Piece::FuelTanks, Piece::FuelTanks,
-     Piece::LongHuts},
+    {Piece::FencedCompound, Piece::BunkerLine, Piece::FuelTanks, Piece::FuelTanks, Piece::LongHuts},
 };
 // Every uptown level has its marked streets; main street needs nothing more.
 const std::vector<Piece> kUptownPieces[] = {

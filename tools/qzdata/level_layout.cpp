@@ -44,12 +44,12 @@ struct Grid {
     int w = 0, h = 0;
     std::vector<uint8_t> solid;  // 1 = wall
     std::vector<int> area;
-    std::vector<uint8_t> guard;  // 1 = a landing pad's wall, which corridors leave standing
-    std::vector<uint8_t> cover;  // 1 = cover standing in a yard
-    std::vector<uint8_t> reserved;   // 1 = streets, the quay and set pieces: no cover here
-    std::vector<int> material;       // a set piece's wall material; -1: by the space it faces
-    std::vector<FloorStyle> paint;   // a set piece's or a marking's floor; count 0: the area's
-    bool force = false;              // carve through the pads' walls too
+    std::vector<uint8_t> guard;     // 1 = a landing pad's wall, which corridors leave standing
+    std::vector<uint8_t> cover;     // 1 = cover standing in a yard
+    std::vector<uint8_t> reserved;  // 1 = streets, the quay and set pieces: no cover here
+    std::vector<int> material;      // a set piece's wall material; -1: by the space it faces
+    std::vector<FloorStyle> paint;  // a set piece's or a marking's floor; count 0: the area's
+    bool force = false;             // carve through the pads' walls too
 
     Grid(int width, int height)
         : w(width),
@@ -351,9 +351,9 @@ void mark_street(Grid& grid, bool horizontal, int first, int length, int middle,
                                     : floor_tiles::kCrossingVerticalStreet,
                          1};
             else if (offset >= 5 && across == middle)
-                paint = {horizontal ? floor_tiles::kRoadLineHorizontal
-                                    : floor_tiles::kRoadLineVertical,
-                         1};
+                paint = {
+                    horizontal ? floor_tiles::kRoadLineHorizontal : floor_tiles::kRoadLineVertical,
+                    1};
         }
     }
 }
@@ -476,9 +476,9 @@ PieceSpot find_spot(const Grid& grid, Rng& rng, const SetPiece& p, const QuayPla
             spot.flipY = !quay.waterBelow;
             spot.flipX = rng.chance(50);
             int y = quay.waterBelow ? quay.y0 - h : quay.y1;
-            spot.at = cheapest_spot(grid, rng, w, h, {1, y, grid.w - 1, y + 1}, 1,
-                                    quay.waterBelow ? 1 : 0, quay.waterBelow ? 0 : 1, keepOut,
-                                    false);
+            spot.at =
+                cheapest_spot(grid, rng, w, h, {1, y, grid.w - 1, y + 1}, 1,
+                              quay.waterBelow ? 1 : 0, quay.waterBelow ? 0 : 1, keepOut, false);
             return spot;
         }
         case PieceHost::Open:

@@ -42,8 +42,8 @@ enum class PieceHost {
 struct PieceKey {
     char symbol;
     bool wall;
-    int material;       // wall_tiles material of a wall
-    FloorStyle floor;   // of a floor
+    int material;      // wall_tiles material of a wall
+    FloorStyle floor;  // of a floor
 };
 
 struct SetPiece {
