@@ -394,6 +394,26 @@ void paint_slabs(TilePainter& t, int variant, uint32_t seed, bool moss) {
     if (variant > 0) crack(t, art_hash(seed, variant), gc::kSteel + 6, gc::kSteel + 14);
 }
 
+// Worn white paint on asphalt: a dash along the middle of the tile, or the stripes of a
+// crossing, in the bright end of the grey ramp so it reads at night.
+void paint_road_marking(TilePainter& t, int n) {
+    namespace ft = floor_tiles;
+    paint_concrete(t, 0, 0.25, 92);
+    bool across = n == ft::kRoadLineVertical || n == ft::kCrossingVerticalStreet;
+    for (int a = 0; a < 20; ++a)
+        for (int w = 0; w < 20; ++w) {
+            bool paint = n <= ft::kRoadLineVertical ? w >= 9 && w <= 10 && a >= 3 && a <= 16
+                                                    : w % 5 >= 1 && w % 5 <= 3;
+            double wear = art_random(93, a, w);
+            if (!paint || wear < 0.1) continue;
+            uint8_t c = ramp_colour(gc::kGrey, 15, 0.7 + 0.2 * wear);
+            if (across)
+                t.put(w, a, c);
+            else
+                t.put(a, w, c);
+        }
+}
+
 void paint_floor_tile(TilePainter& t, int n) {
     namespace ft = floor_tiles;
     auto in = [n](FloorStyle s) { return n >= s.first && n < s.first + s.count; };
@@ -465,20 +485,9 @@ void paint_floor_tile(TilePainter& t, int n) {
         paint_sand(t, var(ft::kSand), 91);
     else if (in(ft::kAsphalt))
         paint_concrete(t, var(ft::kAsphalt), 0.25, 92);
-    else if (in(ft::kConcreteBloody)) {
-        paint_concrete(t, 0, 0.47, 11);
-        uint32_t vs = art_hash(n, 5);
-        blob(vs, 7 + art_random(vs, 1) * 6, 7 + art_random(vs, 2) * 6, 5,
-             [&](int x, int y, double s) {
-                 if (s > 0.15 || art_random(vs, x, y) < 0.3 * s * 4)
-                     t.put(x, y, ramp_colour(gc::kBlood, 16, 0.2 + 0.5 * s));
-             });
-        for (int i = 0; i < 5; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i, 9) * 16),
-                y = 2 + static_cast<int>(art_random(vs, i, 8) * 16);
-            t.put(x, y, ramp_colour(gc::kBlood, 16, 0.4));
-        }
-    } else if (in(ft::kRubble)) {
+    else if (n >= ft::kRoadLineHorizontal && n <= ft::kCrossingVerticalStreet)
+        paint_road_marking(t, n);
+    else if (in(ft::kRubble)) {
         paint_concrete(t, 1, 0.45, 12);
         uint32_t vs = art_hash(n, 6);
         for (int i = 0; i < 6; ++i) {

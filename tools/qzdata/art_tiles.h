@@ -35,7 +35,12 @@ constexpr FloorStyle kWood{112, 8};  // planks
 constexpr FloorStyle kParquet{120, 8};
 constexpr FloorStyle kSand{128, 8};
 constexpr FloorStyle kAsphalt{136, 8};
-constexpr FloorStyle kConcreteBloody{144, 4};
+// Road markings on asphalt: a white dash along the middle (also a parking bay's line), and the
+// stripes of a crossing, running along a horizontal or a vertical street.
+constexpr int kRoadLineHorizontal = 144;
+constexpr int kRoadLineVertical = 145;
+constexpr int kCrossingHorizontalStreet = 146;
+constexpr int kCrossingVerticalStreet = 147;
 constexpr FloorStyle kRubble{148, 4};
 constexpr FloorStyle kMossyStone{152, 4};
 constexpr FloorStyle kStoneSlabs{156, 4};

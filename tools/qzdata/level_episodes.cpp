@@ -77,6 +77,43 @@ struct Campaign {
     int played = 0;
 };
 
+using Piece = SetPieceKind;
+
+// What each level's title names, level by level.
+const std::vector<Piece> kHarbourPieces[] = {
+    {Piece::CraneFootings, Piece::CraneFootings, Piece::CraneFootings},
+    {Piece::Warehouse, Piece::Warehouse, Piece::CraneFootings},
+    {Piece::ColdRooms, Piece::Warehouse},
+    {Piece::CraneFootings, Piece::CraneFootings, Piece::Warehouse, Piece::Warehouse,
+     Piece::ContainerStack},
+    {Piece::Hideout, Piece::ContainerStack, Piece::ContainerStack, Piece::Warehouse},
+    {Piece::ContainerStack, Piece::ContainerStack, Piece::ContainerStack, Piece::ContainerStack,
+     Piece::ContainerStack, Piece::ContainerStack},
+    {Piece::CustomsHall, Piece::CraneFootings, Piece::CraneFootings, Piece::Warehouse},
+    {Piece::HarbourOffice, Piece::CraneFootings, Piece::CraneFootings, Piece::CraneFootings,
+     Piece::Warehouse, Piece::Warehouse},
+};
+const std::vector<Piece> kOutpostPieces[] = {
+    {Piece::LandingZone},
+    {Piece::RadioHut, Piece::CrateStack},
+    {Piece::CrateStack, Piece::CrateStack, Piece::CrateStack, Piece::CrateStack},
+    {Piece::LongHuts, Piece::LongHuts, Piece::LongHuts},
+    {Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks, Piece::FuelTanks},
+    {Piece::OfficersClub, Piece::LongHuts},
+    {Piece::BunkerLine, Piece::BunkerLine},
+    {Piece::FencedCompound, Piece::BunkerLine, Piece::FuelTanks, Piece::FuelTanks, Piece::LongHuts},
+};
+// Every uptown level has its marked streets; main street needs nothing more.
+const std::vector<Piece> kUptownPieces[] = {
+    {},
+    {Piece::Vault},
+    {Piece::DanceFloor},
+    {Piece::ParkingBays, Piece::ParkingBays, Piece::ParkingBays, Piece::ParkingBays,
+     Piece::ParkingBays, Piece::ParkingBays},
+    {Piece::Courtyard},
+    {Piece::RoofTerrace},
+};
+
 LayoutStyle harbour_style(int n, const Campaign& c) {
     LayoutStyle s;
     s.width = c.width;
@@ -99,6 +136,7 @@ LayoutStyle harbour_style(int n, const Campaign& c) {
     s.yardWall = wall_tiles::kConcrete;
     s.coverWall = wall_tiles::kMetalRusty;  // containers
     s.theme = Theme::Harbour;
+    s.setPieces = kHarbourPieces[n];
     s.tallWalls = n >= 5;
     return s;
 }
@@ -126,6 +164,8 @@ LayoutStyle uptown_style(int n, const Campaign& c) {
     s.yardWall = wall_tiles::kBrick;
     s.coverWall = wall_tiles::kMetal;  // parked cars, cubicle partitions
     s.theme = Theme::Uptown;
+    s.setPieces = kUptownPieces[n];
+    s.roadMarkings = true;
     s.tallWalls = true;
     return s;
 }
@@ -154,6 +194,7 @@ LayoutStyle outpost_style(int n, const Campaign& c) {
     s.coverWall = wall_tiles::kSandbags;
     s.borderWall = wall_tiles::kWood;  // the perimeter fence
     s.theme = Theme::Outpost;
+    s.setPieces = kOutpostPieces[n];
     s.tallWalls = true;
     return s;
 }
@@ -719,7 +760,12 @@ bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error) {
         LayoutStyle style = plan.style;
         style.seed = plan.style.seed + 7919u * (attempt / 2);
         if (!style.symmetric) style.startMirror = attempt % 2;
-        LevelFile file = build_layout(style).file;
+        Layout layout = build_layout(style);
+        if (!layout.missingPieces.empty()) {
+            reason = "a set piece found no place";
+            continue;
+        }
+        LevelFile file = std::move(layout.file);
         file.version = plan.version;
         std::memset(file.info.title, 0, sizeof file.info.title);
         std::strncpy(file.info.title, plan.title.c_str(), kLevelTitleBytes - 1);

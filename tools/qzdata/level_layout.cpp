@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -43,9 +44,12 @@ struct Grid {
     int w = 0, h = 0;
     std::vector<uint8_t> solid;  // 1 = wall
     std::vector<int> area;
-    std::vector<uint8_t> guard;  // 1 = a landing pad's wall, which corridors leave standing
-    std::vector<uint8_t> cover;  // 1 = cover standing in a yard
-    bool force = false;          // carve through the pads' walls too
+    std::vector<uint8_t> guard;     // 1 = a landing pad's wall, which corridors leave standing
+    std::vector<uint8_t> cover;     // 1 = cover standing in a yard
+    std::vector<uint8_t> reserved;  // 1 = streets, the quay and set pieces: no cover here
+    std::vector<int> material;      // a set piece's wall material; -1: by the space it faces
+    std::vector<FloorStyle> paint;  // a set piece's or a marking's floor; count 0: the area's
+    bool force = false;             // carve through the pads' walls too
 
     Grid(int width, int height)
         : w(width),
@@ -53,7 +57,10 @@ struct Grid {
           solid(static_cast<size_t>(width) * height, 1),
           area(solid.size(), -1),
           guard(solid.size(), 0),
-          cover(solid.size(), 0) {}
+          cover(solid.size(), 0),
+          reserved(solid.size(), 0),
+          material(solid.size(), -1),
+          paint(solid.size(), FloorStyle{0, 0}) {}
     bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     bool inner(int x, int y) const { return x >= 1 && y >= 1 && x < w - 1 && y < h - 1; }
     size_t at(int x, int y) const { return static_cast<size_t>(y) * w + x; }
@@ -186,7 +193,7 @@ int centre_distance(const Area& a, const Area& b) {
 bool ring_free(const Grid& grid, int x0, int y0, int w, int h) {
     for (int y = y0 - 1; y <= y0 + h; ++y)
         for (int x = x0 - 1; x <= x0 + w; ++x)
-            if (!grid.inner(x, y) || grid.wall(x, y)) return false;
+            if (!grid.inner(x, y) || grid.wall(x, y) || grid.reserved[grid.at(x, y)]) return false;
     return true;
 }
 
@@ -271,8 +278,8 @@ void add_cubicles(Grid& grid, const Area& a) {
 
 // The harbour basin: water along the top or bottom edge, a quay of concrete along it and piers
 // reaching into it. Water is solid and guarded, so no corridor is dug through it.
-void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
-              std::vector<uint8_t>& water) {
+int add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
+             std::vector<uint8_t>& water) {
     int depth = rng.range(3, 5);
     int edge = bottom ? grid.h - 1 - depth : 1;  // first water row
     Area quay;
@@ -292,7 +299,13 @@ void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
             grid.cover[c] = 0;
             water[c] = 1;
         }
-    carve_area(grid, quay, id);
+    // The quay is quay wherever it runs, through the rooms it meets too.
+    for (int y = quay.y0; y < quay.y1; ++y)
+        for (int x = quay.x0; x < quay.x1; ++x) {
+            grid.solid[grid.at(x, y)] = 0;
+            grid.area[grid.at(x, y)] = id;
+            grid.cover[grid.at(x, y)] = 0;
+        }
     for (int x = rng.range(3, 8); x + 3 < grid.w - 1; x += rng.range(9, 14)) {
         int length = rng.range(1, depth - 1);
         for (int k = 0; k < length; ++k)
@@ -304,8 +317,11 @@ void add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
                 water[c] = 0;
             }
     }
-    for (size_t c = 0; c < water.size(); ++c)
+    for (size_t c = 0; c < water.size(); ++c) {
         if (water[c]) grid.guard[c] = 1;
+        if (grid.area[c] == id) grid.reserved[c] = 1;
+    }
+    return id;
 }
 
 // A patrol path inside the perimeter fence (the outer ring).
@@ -320,8 +336,30 @@ void add_perimeter_path(Grid& grid, std::vector<Area>& areas) {
             if (x <= 2 || y <= 2 || x >= grid.w - 3 || y >= grid.h - 3) grid.carve(x, y, id);
 }
 
+// White paint on a street: the dashed middle line, and a crossing two blocks wide on either side
+// of the junction. `along` runs down the street, `across` over it; `junction` is the first
+// block of the other street along this one.
+void mark_street(Grid& grid, bool horizontal, int first, int length, int middle, int junction) {
+    for (int along = first; along < first + length; ++along) {
+        int offset = along < junction ? junction - along : along - (junction + 2);
+        if (offset <= 0) continue;  // the junction itself
+        for (int across = middle - 1; across <= middle + 1; ++across) {
+            int x = horizontal ? along : across, y = horizontal ? across : along;
+            FloorStyle& paint = grid.paint[grid.at(x, y)];
+            if (offset >= 2 && offset <= 3)
+                paint = {horizontal ? floor_tiles::kCrossingHorizontalStreet
+                                    : floor_tiles::kCrossingVerticalStreet,
+                         1};
+            else if (offset >= 5 && across == middle)
+                paint = {
+                    horizontal ? floor_tiles::kRoadLineHorizontal : floor_tiles::kRoadLineVertical,
+                    1};
+        }
+    }
+}
+
 // Streets across the whole map, one each way, with the blocks of buildings between them.
-void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng) {
+void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng, bool markings) {
     int sy = rng.range(grid.h / 3, 2 * grid.h / 3), sx = rng.range(grid.w / 3, 2 * grid.w / 3);
     for (int k = 0; k < 2; ++k) {
         Area street;
@@ -338,7 +376,172 @@ void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng) {
                 grid.solid[grid.at(x, y)] = 0;
                 grid.cover[grid.at(x, y)] = 0;
                 grid.area[grid.at(x, y)] = id;
+                grid.reserved[grid.at(x, y)] = 1;
             }
+    }
+    if (!markings) return;
+    mark_street(grid, true, 1, grid.w - 2, sy + 1, sx);
+    mark_street(grid, false, 1, grid.h - 2, sx + 1, sy);
+}
+
+// ---- set pieces ----
+
+struct Rect {
+    int x0, y0, x1, y1;  // x1 and y1 exclusive
+    bool touches(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+struct PieceSpot {
+    Rect at{0, 0, 0, 0};  // x1 == 0: nowhere
+    bool flipX = false, flipY = false;
+};
+
+int piece_width(const SetPiece& p) { return static_cast<int>(std::strlen(p.rows[0])); }
+int piece_height(const SetPiece& p) { return static_cast<int>(p.rows.size()); }
+
+// The symbol of the piece's map at block (i, j) of its footprint.
+char piece_symbol(const SetPiece& p, const PieceSpot& spot, int i, int j) {
+    int w = piece_width(p), h = piece_height(p);
+    return p.rows[spot.flipY ? h - 1 - j : j][spot.flipX ? w - 1 - i : i];
+}
+
+// The floor a piece would bury at `at`, or -1 where it cannot go: `checked` (the piece and the
+// ground round it) must be inside the border and off the start pocket, the streets, the quay,
+// the water and other pieces; on open ground it must be floor throughout.
+int spot_cost(const Grid& grid, const Rect& at, const Rect& checked, const Rect& keepOut,
+              bool open) {
+    if (checked.touches(keepOut)) return -1;
+    int buried = 0;
+    for (int y = checked.y0; y < checked.y1; ++y)
+        for (int x = checked.x0; x < checked.x1; ++x) {
+            if (!grid.inner(x, y)) return -1;
+            size_t c = grid.at(x, y);
+            if (grid.reserved[c] || grid.guard[c] || (open && grid.solid[c])) return -1;
+            if (!grid.solid[c] && at.touches({x, y, x + 1, y + 1})) ++buried;
+        }
+    return buried;
+}
+
+// The cheapest spot of a w x h piece with its top-left anywhere in `tops`, one of the cheapest
+// by the seed; nothing (at.x1 == 0) if there is none.
+Rect cheapest_spot(const Grid& grid, Rng& rng, int w, int h, const Rect& tops, int marginX,
+                   int marginTop, int marginBottom, const Rect& keepOut, bool open) {
+    std::vector<Rect> best;
+    int bestCost = 1 << 30;
+    for (int y = tops.y0; y < tops.y1; ++y)
+        for (int x = tops.x0; x < tops.x1; ++x) {
+            Rect at{x, y, x + w, y + h};
+            Rect checked{x - marginX, y - marginTop, x + w + marginX, y + h + marginBottom};
+            int cost = spot_cost(grid, at, checked, keepOut, open);
+            if (cost < 0 || cost > bestCost) continue;
+            if (cost < bestCost) best.clear();
+            bestCost = cost;
+            best.push_back(at);
+        }
+    return best.empty() ? Rect{0, 0, 0, 0} : best[rng.next() % best.size()];
+}
+
+// Where the quay runs: its rows and which side the water is on.
+struct QuayPlace {
+    int id = -1;
+    int y0 = 0, y1 = 0;
+    bool waterBelow = false;
+};
+
+PieceSpot find_spot(const Grid& grid, Rng& rng, const SetPiece& p, const QuayPlace& quay,
+                    const Rect& keepOut) {
+    int w = piece_width(p), h = piece_height(p);
+    PieceSpot spot;
+    Rect anywhere{1, 1, grid.w - 1, grid.h - 1};
+    switch (p.host) {
+        case PieceHost::Quay: {
+            if (quay.id < 0) return spot;
+            // On the row along the water, a block of quay left free on either side.
+            int row = quay.waterBelow ? quay.y1 - 1 : quay.y0;
+            std::vector<Rect> free;
+            for (int x = 2; x + w + 1 < grid.w - 1; ++x) {
+                bool ok = true;
+                for (int i = x - 1; i <= x + w && ok; ++i)
+                    ok = !grid.wall(i, row) && grid.material[grid.at(i, row)] < 0 &&
+                         grid.area[grid.at(i, row)] == quay.id &&
+                         !Rect{i, row, i + 1, row + 1}.touches(keepOut);
+                if (ok) free.push_back({x, row, x + w, row + 1});
+            }
+            if (!free.empty()) spot.at = free[rng.next() % free.size()];
+            return spot;
+        }
+        case PieceHost::Quayside: {
+            if (quay.id < 0) return spot;
+            // The front (the map's last row) against the quay, cut into whatever stands there.
+            spot.flipY = !quay.waterBelow;
+            spot.flipX = rng.chance(50);
+            int y = quay.waterBelow ? quay.y0 - h : quay.y1;
+            spot.at =
+                cheapest_spot(grid, rng, w, h, {1, y, grid.w - 1, y + 1}, 1,
+                              quay.waterBelow ? 1 : 0, quay.waterBelow ? 0 : 1, keepOut, false);
+            return spot;
+        }
+        case PieceHost::Open:
+            spot.flipX = rng.chance(50);
+            spot.flipY = rng.chance(50);
+            spot.at = cheapest_spot(grid, rng, w, h, anywhere, 1, 1, 1, keepOut, true);
+            // No open ground big enough: carved into the rock where it buries least, and joined.
+            if (spot.at.x1 == 0)
+                spot.at = cheapest_spot(grid, rng, w, h, anywhere, 1, 1, 1, keepOut, false);
+            return spot;
+    }
+    return spot;
+}
+
+// Stamps the piece; its walls are guarded, so the joins reach it through its own doors.
+void stamp_piece(Grid& grid, std::vector<Area>& areas, const SetPiece& p, const PieceSpot& spot) {
+    Area a;
+    a.kind = AreaKind::Room;
+    for (const PieceKey& k : p.keys)
+        if (!k.wall) {
+            a.floor = k.floor;
+            break;
+        }
+    a.x0 = spot.at.x0;
+    a.y0 = spot.at.y0;
+    a.x1 = spot.at.x1;
+    a.y1 = spot.at.y1;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(a);
+    for (int y = a.y0 - 1; y <= a.y1; ++y)
+        for (int x = a.x0 - 1; x <= a.x1; ++x) {
+            if (!grid.in(x, y)) continue;
+            size_t c = grid.at(x, y);
+            grid.reserved[c] = 1;
+            bool inside = spot.at.touches({x, y, x + 1, y + 1});
+            if (!inside) continue;
+            const PieceKey* key = piece_key(p, piece_symbol(p, spot, x - a.x0, y - a.y0));
+            if (key && key->wall) {
+                grid.solid[c] = 1;
+                grid.guard[c] = 1;
+                grid.area[c] = -1;
+                grid.material[c] = key->material;
+                grid.paint[c] = {0, 0};
+            } else if (key || grid.solid[c]) {
+                grid.solid[c] = 0;
+                grid.area[c] = id;
+                grid.material[c] = -1;
+                grid.paint[c] = key ? key->floor : FloorStyle{0, 0};
+            }
+            grid.cover[c] = 0;
+        }
+}
+
+void place_set_pieces(Grid& grid, std::vector<Area>& areas, Rng& rng,
+                      const std::vector<SetPieceKind>& kinds, const QuayPlace& quay,
+                      const Rect& keepOut, std::vector<SetPieceKind>& missing) {
+    for (SetPieceKind kind : kinds) {
+        const SetPiece& p = set_piece(kind);
+        PieceSpot spot = find_spot(grid, rng, p, quay, keepOut);
+        if (spot.at.x1 == 0)
+            missing.push_back(kind);
+        else
+            stamp_piece(grid, areas, p, spot);
     }
 }
 
@@ -589,6 +792,8 @@ int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& 
             size_t c = grid.at(x, y);
             char t = kStartPocket[j][i];
             grid.cover[c] = 0;
+            grid.material[c] = -1;
+            grid.paint[c] = {0, 0};
             grid.solid[c] = t == '#';
             grid.guard[c] = t == '#';
             // The pads are the 3 x 3 blocks round the starts; the rest is the way out.
@@ -892,6 +1097,25 @@ Layout build_layout(const LayoutStyle& style) {
         if (second >= 0) join(static_cast<int>(i), second);
     }
 
+    // The episode's place first, then the set pieces, then the cover round them.
+    std::vector<uint8_t> water(grid.solid.size(), 0);
+    QuayPlace quay;
+    if (style.theme == Theme::Harbour) {
+        quay.waterBelow = style.startQuarter < 2;
+        quay.id = add_quay(grid, areas, rng, quay.waterBelow, water);
+        quay.y0 = areas[quay.id].y0;
+        quay.y1 = areas[quay.id].y1;
+    }
+    if (style.theme == Theme::Outpost) add_perimeter_path(grid, areas);
+    if (style.theme == Theme::Uptown) add_streets(grid, areas, rng, style.roadMarkings);
+    PocketPlace pocket{};
+    if (!style.symmetric) {
+        pocket = pocket_place(grid, rng, style.startQuarter, style.startMirror);
+        // The pocket, the row of its mouth and a margin for the way out.
+        Rect keepOut{pocket.x0 - 2, pocket.y0 - 3, pocket.x0 + kPocketWidth + 2,
+                     pocket.y0 + kPocketHeight + 2};
+        place_set_pieces(grid, areas, rng, style.setPieces, quay, keepOut, out.missingPieces);
+    }
     // Cover in the yards, pillars in the halls; each episode its own.
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
@@ -909,11 +1133,6 @@ Layout build_layout(const LayoutStyle& style) {
         else if (rng.chance(style.pillarPercent))
             add_pillars(grid, a);
     }
-    std::vector<uint8_t> water(grid.solid.size(), 0);
-    if (style.theme == Theme::Harbour) add_quay(grid, areas, rng, style.startQuarter < 2, water);
-    if (style.theme == Theme::Outpost) add_perimeter_path(grid, areas);
-    if (style.theme == Theme::Uptown) add_streets(grid, areas, rng);
-
     if (style.symmetric) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -946,8 +1165,7 @@ Layout build_layout(const LayoutStyle& style) {
         sy1 = h - 1 - sy0;
     } else {
         int starts[4];
-        stamp_start_pocket(grid, areas,
-                           pocket_place(grid, rng, style.startQuarter, style.startMirror), starts);
+        stamp_start_pocket(grid, areas, pocket, starts);
         sx0 = starts[0];
         sy0 = starts[1];
         sx1 = starts[2];
@@ -1001,6 +1219,8 @@ Layout build_layout(const LayoutStyle& style) {
                 bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
                 if (water[i])
                     row = wall_tiles::kWater;
+                else if (grid.material[i] >= 0)
+                    row = grid.material[i];
                 else if (border && style.borderWall >= 0)
                     row = style.borderWall;
                 else if (grid.cover[i] && style.coverWall >= 0)
@@ -1012,7 +1232,9 @@ Layout build_layout(const LayoutStyle& style) {
                 tiles[i] = wall_tiles::tile(row, mask);
             } else {
                 int id = grid.area[i];
-                FloorStyle f = id >= 0 ? areas[id].floor : style.corridorFloor;
+                FloorStyle f = grid.paint[i].count > 0 ? grid.paint[i]
+                               : id >= 0               ? areas[id].floor
+                                                       : style.corridorFloor;
                 tiles[i] = floor_tile(f, seed, x, y);
                 // Oil now and then on concrete.
                 if (f.first == floor_tiles::kConcrete.first &&

@@ -9,6 +9,7 @@
 
 #include "game/world/level.h"
 #include "tools/qzdata/art_tiles.h"
+#include "tools/qzdata/level_set_pieces.h"
 
 enum class AreaKind { Room, Yard, Corridor };
 
@@ -51,11 +52,14 @@ struct LayoutStyle {
     int startMirror = -1;  // 1: the start pocket mirrored left to right; -1: by the seed
     int startQuarter =
         0;  // where the start pocket goes: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
+    std::vector<SetPieceKind> setPieces;  // what the title names, each placed once
+    bool roadMarkings = false;            // lane lines and crossings on the streets
 };
 
 struct Layout {
     LevelFile file;           // size, blocks, starts, lights and emitters filled in
     std::vector<Area> areas;  // rooms, yards, corridor legs and the landing pads (Area::pad)
+    std::vector<SetPieceKind> missingPieces;  // set pieces that found no place
 };
 
 Layout build_layout(const LayoutStyle& style);
