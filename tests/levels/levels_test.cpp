@@ -373,7 +373,9 @@ int floor_steps(int x0, int y0, int x1, int y1) {
 
 // A campaign start is seen, with the game's own sight ray, from no block place_enemies may use
 // but the one at its pad's door, and in at most one of a hundred of the game's own placements
-// from any enemy; the starts move round the maps; co-op partners start together.
+// from any enemy (10,000 placements, so that the figure is good to a tenth of a point; 500 would
+// read anywhere from 0.2 to 2 % around a true 0.8 %); the starts move round the maps; co-op
+// partners start together.
 TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
     std::set<int> quarters;
     for (const LevelEntry& e : *levels_) {
@@ -384,7 +386,7 @@ TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
         std::vector<uint8_t> bytes = read_bytes(e.path);
         ASSERT_TRUE(decode_level(bytes.data(), bytes.size(), &file, &error)) << error;
         EXPECT_LE(sighted_start_cells(file), 1);
-        EXPECT_LE(sighted_start_share(file, 500), 0.01);
+        EXPECT_LE(sighted_start_share(file, 10000), 0.01);
         ASSERT_TRUE(load_level(e.path.c_str()));
         quarters.insert((2 * level.start_x[0] >= level.map_width) +
                         2 * (2 * level.start_y[0] >= level.map_height));

@@ -217,8 +217,8 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
 // The harbour: warehouses and docks at night. It brings in every enemy type and every crate kind.
 const Campaign kHarbour[] = {
     {"the docks",
-     44,
-     40,
+     46,
+     42,
      10,
      1,
      {{kPistolBoy, 4}, {kCivilian, 1}},

@@ -71,8 +71,10 @@ double sighted_start_share(const LevelFile& file, int placements) {
     install_level(file);
     stand_player_one_on_start();
     int seen = 0;
+    // One stream, as in play, where a level's placement follows whatever was drawn before it:
+    // the first draws after seeds 1, 2, 3... lie close together and would sample a few columns.
+    qz_srand(1);
     for (int n = 1; n <= placements; ++n) {
-        qz_srand(static_cast<uint32_t>(n));
         reset_enemies();
         place_enemies();
         update_enemy_aim();

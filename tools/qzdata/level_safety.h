@@ -14,6 +14,6 @@ int sighted_start_cells(const LevelFile& file);
 // from player 1's start). It picks among them uniformly, so with one of them in sight of the start
 // an enemy is in sight in about enemies / placeable_cells of the placements.
 int placeable_cells(const LevelFile& file);
-// Of `placements` one-player placements (seeds 1..placements), the share in which some enemy's
-// sight ray reaches player 1's start box.
+// Of `placements` one-player placements drawn one after another from seed 1, the share in
+// which some enemy's sight ray reaches player 1's start box.
 double sighted_start_share(const LevelFile& file, int placements);

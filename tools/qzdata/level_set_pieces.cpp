@@ -20,7 +20,7 @@ const SetPiece kPieces[] = {
     // steel plate of its track between them.
     {{"X,,,X"}, {floor(',', kMetalTread), wall('X', wt::kMetal)}, PieceHost::Quay},
     // Warehouse: a shed whose front has two loading bays, recesses with a door at the back and
-    // bollards beside them; the front faces the quay.
+    // bollards beside them (spaced so that no two frame a crane's track); the front faces the quay.
     {{
          "###########",
          "#.........#",
@@ -28,7 +28,7 @@ const SetPiece kPieces[] = {
          "#.........#",
          "###..#..###",
          "##,,,#,,,##",
-         " o   o   o ",
+         "o    o    o",
      },
      {floor('.', kIndustrial), floor(',', kMetalHazard), wall('#', wt::kConcrete),
       wall('o', wt::kMetal)},
