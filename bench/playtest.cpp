@@ -51,7 +51,8 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 40;
-constexpr int kPlacements = 500;
+// As the level tests measure it: enough placements to give the share to a tenth of a point.
+constexpr int kPlacements = 10000;
 constexpr int kGrenadierType = 4;
 // How near a grenade's path (pixels ahead, pixels to the side) the bot steps out of it.
 constexpr float kDodgeAhead = 200, kDodgeAside = 40;
