@@ -15,20 +15,25 @@ typedef uint8_t Pixels16 __attribute__((vector_size(16)));
 typedef uint8_t Pixels8 __attribute__((vector_size(8)));
 
 template <typename Pixels>
-inline void blit_chunk(uint8_t* __restrict dst, const uint8_t* __restrict src) {
+inline Pixels blended_chunk(const uint8_t* dst, const uint8_t* src) {
     Pixels s, d;
     std::memcpy(&s, src, sizeof s);
     std::memcpy(&d, dst, sizeof d);
     const Pixels keep = s == 0;
-    d = (d & keep) | s;
-    std::memcpy(dst, &d, sizeof d);
+    return (d & keep) | s;
 }
 
 template <typename Pixels>
 inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
     constexpr int kWidth = sizeof(Pixels);
-    for (int i = 0; i + kWidth <= n; i += kWidth) blit_chunk<Pixels>(dst + i, src + i);
-    if (n % kWidth != 0) blit_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+    // The tail read before the chunk it overlaps is stored: a read across a fresh partial store
+    // cannot be forwarded and stalls the row.
+    const Pixels tail = blended_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+    for (int i = 0; i + kWidth <= n; i += kWidth) {
+        const Pixels chunk = blended_chunk<Pixels>(dst + i, src + i);
+        std::memcpy(dst + i, &chunk, sizeof chunk);
+    }
+    std::memcpy(dst + n - kWidth, &tail, sizeof tail);
 }
 
 inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
