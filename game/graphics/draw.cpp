@@ -161,9 +161,15 @@ void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_ke
 
 namespace {
 
+constexpr int kTilesPerSheet = 160;
+
+bool tile_in_sheet(const uint8_t* sheet, int tile) {
+    return sheet && tile >= 0 && tile < kTilesPerSheet;
+}
+
 void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
-    if (clip_empty(c) || !sheet || tile < 0 || tile >= 160) return;
+    if (clip_empty(c) || !tile_in_sheet(sheet, tile)) return;
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
     const size_t n = static_cast<size_t>(c.col1 - c.col0);
@@ -188,3 +194,5 @@ void draw_tile(int x, int y, int sheet, int tile, int viewport) {
 void draw_dark_tile(int x, int y, int tile, int viewport) {
     copy_tile(x, y, dark_floor, tile, viewport);
 }
+
+bool dark_tile_drawn(int tile) { return tile_in_sheet(dark_floor, tile); }

@@ -60,6 +60,8 @@ bool shade_keeps_level_zero();
 void draw_tile(int x, int y, int sheet, int tile, int viewport);
 // The same tile from dark_floor.
 void draw_dark_tile(int x, int y, int tile, int viewport);
+// True when draw_dark_tile paints every pixel of the tile (the sheet is loaded and holds it).
+bool dark_tile_drawn(int tile);
 // Source offset of tile n in a 320-wide sheet of 20 x 20 tiles.
 constexpr int kTilesPerSheetRow = kSheetStride / kTileSize;
 inline int tile_offset(int tile) {

@@ -152,8 +152,8 @@ void draw_effects_pass(int layer) {
             // one that just leaves the view still shows its last column or row.
             if (lights && on_view(view, left, top, 25) && look.lightSize >= 0 &&
                 e.lightTable >= 0 && e.lightTable < kLightTableCount)
-                stamp_light(light_tables[e.lightTable], sx, sy, look.lightSize,
-                            effect_light_offset(e.type, e.age), view.viewport);
+                stamp_light_in_view(view, light_tables[e.lightTable], sx, sy, look.lightSize,
+                                    effect_light_offset(e.type, e.age));
             if (!draw_picture) continue;
             if (look.blended)
                 draw_sprite_blended(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet,
@@ -176,11 +176,11 @@ void draw_projectiles_pass() {
             const View& view = views[v];
             if (!on_view(view, static_cast<int>(b.x), static_cast<int>(b.y), 20)) continue;
             if (t.lightTable >= 0 && t.lightTable < kLightTableCount)
-                stamp_light(light_tables[t.lightTable], static_cast<int>(b.x - view.camX) + view.ox,
-                            static_cast<int>(b.y - view.camY), t.lightSize,
-                            static_cast<int>(static_cast<float>(b.age) * t.lightGrowth +
-                                             static_cast<float>(t.lightBase)),
-                            view.viewport);
+                stamp_light_in_view(view, light_tables[t.lightTable],
+                                    static_cast<int>(b.x - view.camX) + view.ox,
+                                    static_cast<int>(b.y - view.camY), t.lightSize,
+                                    static_cast<int>(static_cast<float>(b.age) * t.lightGrowth +
+                                                     static_cast<float>(t.lightBase)));
             if (t.sprite)
                 draw_sprite(
                     static_cast<int>(b.x - static_cast<float>(t.spriteWidth / 2) - view.camX) +
@@ -222,7 +222,7 @@ void draw_items_pass() {
             if (!on_view(view, it.x, it.y, kItemSize)) continue;
             const int sx = it.x - view.camX + view.ox;
             const int sy = it.y - view.camY;
-            if (lights) stamp_light(light_tables[0], sx + 7, sy + 7, 4, 2, view.viewport);
+            if (lights) stamp_light_in_view(view, light_tables[0], sx + 7, sy + 7, 4, 2);
             draw_sprite(sx, sy, kItemSize, kItemSize, crates_sheet, kSheetStride, kind * kItemSize,
                         view.viewport);
         }

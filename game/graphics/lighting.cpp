@@ -5,6 +5,7 @@
 #include "game/core/assets.h"
 #include "game/core/screen.h"
 #include "game/graphics/draw.h"
+#include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
 #include "game/graphics/views.h"
 #include "game/world/level.h"
@@ -47,24 +48,44 @@ void make_light_maps() {
     for (int k = 0; k < kLightMapCount; ++k) make_light_map(light_maps[k], light_map_side(k));
 }
 
-void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
-    if (!table || k < 0 || k >= kLightMapCount) return;
+namespace {
+
+// One light placed on the screen: its map, the square's top-left corner, the part of the square
+// inside the viewport and, per map level, the column of the light table that level reads.
+struct Stamp {
+    const LightMap* map;
+    int x, y;
+    ClipRect clip;
+    const uint8_t* levelColumn[16];
+};
+
+bool place_stamp(Stamp& stamp, const uint8_t* table, int cx, int cy, int k, int offset,
+                 int viewport) {
+    if (!table || k < 0 || k >= kLightMapCount) return false;
     const LightMap& map = light_maps[k];
     const int s = map.size;
-    if (s == 0) return;
-    const int x = cx - s / 2;
-    const int y = cy - s / 2;
-    const ClipRect c = clip_block(x, y, s, s, viewport);
-    if (clip_empty(c)) return;
+    if (s == 0) return false;
+    stamp.map = &map;
+    stamp.x = cx - s / 2;
+    stamp.y = cy - s / 2;
+    stamp.clip = clip_block(stamp.x, stamp.y, s, s, viewport);
+    if (clip_empty(stamp.clip)) return false;
     // Offset folded into the table: one look-up gives the column of the light table for a map
     // level.
-    const uint8_t* level_column[16];
     for (int m = 0; m < 16; ++m) {
         int lit = m + offset;
         lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
-        level_column[m] = table + lit;
+        stamp.levelColumn[m] = table + lit;
     }
+    return true;
+}
+
+// Lights the square's columns [c.col0, c.col1) of rows [c.row0, c.row1).
+void stamp_part(const Stamp& stamp, const ClipRect& c) {
+    const LightMap& map = *stamp.map;
+    const int s = map.size;
     // The map and the screen read into locals once: stores to the screen would reload them per row.
+    const uint8_t* const* level_column = stamp.levelColumn;
     const uint8_t* lit_start = map.litStart.data();
     const uint8_t* lit_end = map.litEnd.data();
     const uint8_t* levels = map.levels.data();
@@ -74,7 +95,7 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         const int c0 = c.col0 > lit_start[r] ? c.col0 : lit_start[r];
         const int c1 = c.col1 < lit_end[r] ? c.col1 : lit_end[r];
         const uint8_t* __restrict src = levels + r * s;
-        uint8_t* __restrict dst = screen + (y + r) * kScreenWidth + x;
+        uint8_t* __restrict dst = screen + (stamp.y + r) * kScreenWidth + stamp.x;
         if (solid) {
 #pragma GCC unroll 8
             for (int i = c0; i < c1; ++i) dst[i] = level_column[src[i] & 15][dst[i] * 16];
@@ -84,6 +105,53 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
             const uint8_t m = src[i];
             if (m) dst[i] = level_column[m & 15][dst[i] * 16];
         }
+    }
+}
+
+// Block index of world pixel coordinate v, rounding down for pixels left of or above the map.
+int block_of(int v) { return v >= 0 ? v / kTileSize : -((kTileSize - 1 - v) / kTileSize); }
+
+// Lights the runs of blocks of one block row that the darkness pass leaves visible; rows
+// [row0, row1) of the square.
+void stamp_visible_runs(const Stamp& stamp, const View& view, int block_row, int row0, int row1) {
+    const ClipRect& c = stamp.clip;
+    // World x of the square's column 0.
+    const int wx = stamp.x - view.ox + view.camX;
+    const int last_col = block_of(wx + c.col1 - 1);
+    int col = block_of(wx + c.col0);
+    while (col <= last_col) {
+        if (darkness_hides_block(view, col, block_row)) {
+            ++col;
+            continue;
+        }
+        const int first = col;
+        while (col <= last_col && !darkness_hides_block(view, col, block_row)) ++col;
+        const int col0 = first * kTileSize - wx;
+        const int col1 = col * kTileSize - wx;
+        stamp_part(stamp, {col0 > c.col0 ? col0 : c.col0, col1 < c.col1 ? col1 : c.col1, row0, row1});
+    }
+}
+
+}  // namespace
+
+void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
+    Stamp stamp;
+    if (place_stamp(stamp, table, cx, cy, k, offset, viewport)) stamp_part(stamp, stamp.clip);
+}
+
+void stamp_light_in_view(const View& view, const uint8_t* table, int cx, int cy, int k,
+                         int offset) {
+    Stamp stamp;
+    if (!place_stamp(stamp, table, cx, cy, k, offset, view.viewport)) return;
+    const ClipRect& c = stamp.clip;
+    // World y of the square's row 0.
+    const int wy = stamp.y + view.camY;
+    const int last_row = block_of(wy + c.row1 - 1);
+    for (int row = block_of(wy + c.row0); row <= last_row; ++row) {
+        const int row0 = row * kTileSize - wy;
+        const int row1 = row0 + kTileSize;
+        stamp_visible_runs(stamp, view, row, row0 > c.row0 ? row0 : c.row0,
+                           row1 < c.row1 ? row1 : c.row1);
     }
 }
 
@@ -99,8 +167,8 @@ void draw_level_lights() {
             const int ly = light.y - 30;
             if (lx > view.camX - 60 && lx < view.camX + view.width && ly > view.camY - 60 &&
                 ly < view.camY + 200)
-                stamp_light(light_tables[0], light.x - view.camX + view.ox, light.y - view.camY,
-                            light.size, flicker, view.viewport);
+                stamp_light_in_view(view, light_tables[0], light.x - view.camX + view.ox,
+                                    light.y - view.camY, light.size, flicker);
         }
     }
 }

@@ -3,7 +3,13 @@
 // layout.
 #pragma once
 
+struct View;
+
 void draw_floor_pass();
 void draw_wall_pass();
 void draw_wall_shadow_pass();
 void draw_darkness_pass();
+
+// True when this frame's darkness pass covers block (col, row) of the view with an opaque tile:
+// whatever the passes before it draw there is never seen.
+bool darkness_hides_block(const View& view, int col, int row);

@@ -165,6 +165,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
         for (int l = 0; l < 16; ++l)
             light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 100 + l : b);
     make_level(40, 30);
+    options.darkness = 0;  // with it, the unseen floor would be covered and left unlit
     level.light_count = 1;
     level.level_lights[0] =
         LevelLight{200, 100, 0};  // size 15: centre level 15, distance 1 level 13

@@ -2,6 +2,10 @@
 #include "game/graphics/figures.h"
 #include "game/graphics/map_draw.h"
 #include "game/graphics/status.h"
+#include "game/graphics/views.h"
+
+#include <algorithm>
+
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -112,6 +116,72 @@ TEST_F(WorldView, WallShadowsOnlyWhereSeen) {
     fill_screen(0);
     draw_wall_shadow_pass();
     EXPECT_EQ(px(45, 25), 0x80);  // without darkness every shadow shows
+}
+
+TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere) {
+    // A screen lit everywhere and then darkened must equal one lit only where the darkness leaves
+    // the blocks visible: odd cameras, both layouts, lights straddling block edges and the map's
+    // own edge (world coordinates below 0).
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) light_tables[1][b * 16 + l] = static_cast<uint8_t>(b + l);
+    options.darkness = 1;
+    for (int i = 0; i < 40 * 30; ++i) {
+        vis[i] = (i * 7) % 3 == 0;
+        vis2[i] = (i * 5) % 4 == 0;
+    }
+    struct Light {
+        int wx, wy, k, offset;
+    };
+    const Light lights[] = {{50, 50, 9, 0}, {-5, 30, 9, 3}, {101, 119, 4, -2},
+                            {250, 10, 7, 1}, {170, 90, 0, 0}, {399, 299, 9, 2}};
+    std::vector<uint8_t> expected(kScreenBytes);
+    for (int two = 0; two < 2; ++two) {
+        game_state.two_players = two;
+        game_state.player_count = two + 1;
+        players[0].camX = 7;
+        players[0].camY = 13;
+        players[1].camX = 141;
+        players[1].camY = 3;
+        View views[2];
+        const int n = current_views(views);
+        for (int lit_in_view = 0; lit_in_view < 2; ++lit_in_view) {
+            for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 61);
+            for (const Light& light : lights)
+                for (int v = 0; v < n; ++v) {
+                    const int sx = light.wx - views[v].camX + views[v].ox;
+                    const int sy = light.wy - views[v].camY;
+                    if (lit_in_view)
+                        stamp_light_in_view(views[v], light_tables[1], sx, sy, light.k,
+                                            light.offset);
+                    else
+                        stamp_light(light_tables[1], sx, sy, light.k, light.offset,
+                                    views[v].viewport);
+                }
+            draw_darkness_pass();
+            if (!lit_in_view) {
+                std::memcpy(expected.data(), screen_buffer, kScreenBytes);
+                continue;
+            }
+            EXPECT_EQ(0, std::memcmp(expected.data(), screen_buffer, kScreenBytes))
+                << "two players " << two;
+        }
+    }
+    // Blocks the darkness covers are left unlit; seen ones are lit.
+    game_state.two_players = 0;
+    players[0].camX = 0;
+    players[0].camY = 0;
+    std::fill(vis.begin(), vis.end(), 0);
+    vis[2 * 40 + 2] = 1;
+    fill_screen(50);
+    View view;
+    current_views(&view);
+    stamp_light_in_view(view, light_tables[1], 40, 50, 9, 0);
+    EXPECT_EQ(px(40, 50), 50 + 15);  // block (2, 2): seen
+    EXPECT_EQ(px(39, 50), 50);       // block (1, 2): covered later
+    EXPECT_EQ(px(40, 39), 50);       // block (2, 1)
+    options.darkness = 0;
+    stamp_light_in_view(view, light_tables[1], 40, 50, 9, 0);
+    EXPECT_EQ(px(39, 50), 50 + 15);  // no darkness pass: lit like any light
 }
 
 TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
@@ -322,7 +392,9 @@ TEST_F(WorldView, AnEffectJustOffViewStillShowsItsEdge) {
 }
 
 TEST_F(WorldView, EffectsAndProjectilesWithLights) {
-    // Fire with lights on shows only its light; with lights off its picture.
+    // Fire with lights on shows only its light; with lights off its picture. The floor is seen:
+    // on unseen floor the darkness pass would cover the light.
+    std::fill(vis.begin(), vis.end(), 1);
     for (int b = 0; b < 256; ++b)
         for (int l = 0; l < 16; ++l)
             light_tables[3][b * 16 + l] = static_cast<uint8_t>(l == 0 ? b : 120 + l);
