@@ -167,12 +167,29 @@ bool tile_in_sheet(const uint8_t* sheet, int tile) {
     return sheet && tile >= 0 && tile < kTilesPerSheet;
 }
 
+// Up to a tile row's 20 bytes as two fixed-size moves that may overlap: a memcpy of a variable
+// few bytes becomes a byte loop or a call, and a view's edge clips a quarter of its tiles.
+inline void copy_short(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+    if (n >= 16) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
 void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
     if (clip_empty(c) || !tile_in_sheet(sheet, tile)) return;
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
-    const size_t n = static_cast<size_t>(c.col1 - c.col0);
+    const int n = c.col1 - c.col0;
     if (n == kTileSize && c.row0 == 0 && c.row1 == kTileSize) {
         // The common, unclipped case: fixed-size copies the compiler inlines, with no loop left.
         uint8_t* top = dst + y * kScreenWidth;
@@ -181,8 +198,13 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
             std::memcpy(top + r * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
+    if (n == kTileSize) {
+        for (int r = c.row0; r < c.row1; ++r)
+            std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
+        return;
+    }
     for (int r = c.row0; r < c.row1; ++r)
-        std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
+        copy_short(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
 }
 
 }  // namespace
