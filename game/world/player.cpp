@@ -226,10 +226,12 @@ constexpr int kRayCount = 360 / kRayAngleStep + 1;  // 0 and 360 both
 constexpr int kRaySteps = 10;
 
 // A sight ray's block offsets at each step, kept with the sine and cosine they came from: they
-// depend on the angle alone, so they are worked out once, and again if the tables change.
+// depend on the angle alone, so they are worked out once, and again if the tables change. A step
+// that stays in the block of the step before is left out: that block was tested and marked.
 struct SightRay {
     float sa = 0, ca = 0;
     bool made = false;
+    int steps = 0;
     int16_t dx[kRaySteps] = {}, dy[kRaySteps] = {};
 };
 SightRay sight_rays[kRayCount];
@@ -243,9 +245,15 @@ const SightRay& sight_ray(int index) {
         ray.sa = sa;
         ray.ca = ca;
         ray.made = true;
+        ray.steps = 0;
         for (int r = 0; r < kRaySteps; ++r) {
-            ray.dx[r] = static_cast<int16_t>(trunc_int(r * sa));
-            ray.dy[r] = static_cast<int16_t>(trunc_int(r * ca));
+            const auto dx = static_cast<int16_t>(trunc_int(r * sa));
+            const auto dy = static_cast<int16_t>(trunc_int(r * ca));
+            const int n = ray.steps;
+            if (n > 0 && ray.dx[n - 1] == dx && ray.dy[n - 1] == dy) continue;
+            ray.dx[n] = dx;
+            ray.dy[n] = dy;
+            ray.steps = n + 1;
         }
     }
     return ray;
@@ -261,7 +269,7 @@ void update_visibility(Player& p) {
         const SightRay& ray = sight_ray(index);
         int qx = 0;
         int qy = 0;
-        for (int r = 0; r < kRaySteps; ++r) {
+        for (int r = 0; r < ray.steps; ++r) {
             const int dx = ray.dx[r];
             const int dy = ray.dy[r];
             const int sx = dx - qx;
