@@ -135,9 +135,12 @@ bool shade_keeps_level_zero() {
 }
 
 void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept) {
-    if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
-    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
-    if (clip_empty(c)) return;
+    draw_shadow_tile_part(x, y, shadow, clip_block(x, y, kTileSize, kTileSize, viewport),
+                          level_zero_kept);
+}
+
+void draw_shadow_tile_part(int x, int y, int shadow, const ClipRect& c, bool level_zero_kept) {
+    if (!shadows_sheet || shadow < 0 || shadow >= 16 || clip_empty(c)) return;
     for (int r = c.row0; r < c.row1; ++r) {
         const uint8_t* src = shadows_sheet + shadow * kTileSize + r * kSheetStride;
         int first, last;

@@ -54,6 +54,8 @@ void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, i
 // Shadow tile n of shadows_sheet: each non-zero level v darkens b to shade_table[b * 16 + v].
 // level_zero_kept: the caller found shade_keeps_level_zero(), so level 0 need not be tested for.
 void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept = false);
+// The same for the tile's part c only (a part of the tile's clip_block).
+void draw_shadow_tile_part(int x, int y, int shadow, const ClipRect& c, bool level_zero_kept);
 // True when level 0 of shade_table turns every colour into itself.
 bool shade_keeps_level_zero();
 // Opaque 20 x 20 tile n of the floor sheet (sheet 0) or the wall sheet (sheet 1).

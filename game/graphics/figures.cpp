@@ -6,6 +6,7 @@
 #include "game/core/screen.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/lighting.h"
+#include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
 #include "game/graphics/views.h"
 #include "game/world/body_parts.h"
@@ -104,6 +105,22 @@ void draw_enemies_pass() {
     }
 }
 
+namespace {
+
+// The blob under a figure at world (x, y), left off the blocks the darkness will cover.
+void draw_figure_shadow(const View& view, float x, float y, bool level_zero_kept) {
+    if (!on_view(view, static_cast<int>(x), static_cast<int>(y), kFigureSize)) return;
+    const int sx = static_cast<int>(x - view.camX) + view.ox - 1;
+    const int sy = static_cast<int>(y - view.camY) + 7;
+    const ClipRect clip = clip_block(sx, sy, kTileSize, kTileSize, view.viewport);
+    if (clip_empty(clip)) return;
+    for_each_part_in_sight(view, sx, sy, clip, [&](const ClipRect& part) {
+        draw_shadow_tile_part(sx, sy, kShadowBlob, part, level_zero_kept);
+    });
+}
+
+}  // namespace
+
 void draw_figure_shadows_pass() {
     View views[2];
     const int n = current_views(views);
@@ -111,20 +128,12 @@ void draw_figure_shadows_pass() {
     for (int i = 0; i < enemy_count && i < kMaxEnemies; ++i) {
         const Enemy& e = enemies[i];
         if (e.dead) continue;
-        for (int v = 0; v < n; ++v)
-            if (on_view(views[v], static_cast<int>(e.x), static_cast<int>(e.y), kFigureSize))
-                draw_shadow_tile(static_cast<int>(e.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(e.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport, level_zero_kept);
+        for (int v = 0; v < n; ++v) draw_figure_shadow(views[v], e.x, e.y, level_zero_kept);
     }
     for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) {
         const Player& p = players[i];
         if (p.deadCount != 0) continue;
-        for (int v = 0; v < n; ++v)
-            if (on_view(views[v], static_cast<int>(p.x), static_cast<int>(p.y), kFigureSize))
-                draw_shadow_tile(static_cast<int>(p.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(p.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport, level_zero_kept);
+        for (int v = 0; v < n; ++v) draw_figure_shadow(views[v], p.x, p.y, level_zero_kept);
     }
 }
 

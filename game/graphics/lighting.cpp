@@ -108,30 +108,6 @@ void stamp_part(const Stamp& stamp, const ClipRect& c) {
     }
 }
 
-// Block index of world pixel coordinate v, rounding down for pixels left of or above the map.
-int block_of(int v) { return v >= 0 ? v / kTileSize : -((kTileSize - 1 - v) / kTileSize); }
-
-// Lights the runs of blocks of one block row that the darkness pass leaves visible; rows
-// [row0, row1) of the square.
-void stamp_visible_runs(const Stamp& stamp, const View& view, int block_row, int row0, int row1) {
-    const ClipRect& c = stamp.clip;
-    // World x of the square's column 0.
-    const int wx = stamp.x - view.ox + view.camX;
-    const int last_col = block_of(wx + c.col1 - 1);
-    int col = block_of(wx + c.col0);
-    while (col <= last_col) {
-        if (darkness_hides_block(view, col, block_row)) {
-            ++col;
-            continue;
-        }
-        const int first = col;
-        while (col <= last_col && !darkness_hides_block(view, col, block_row)) ++col;
-        const int col0 = first * kTileSize - wx;
-        const int col1 = col * kTileSize - wx;
-        stamp_part(stamp, {col0 > c.col0 ? col0 : c.col0, col1 < c.col1 ? col1 : c.col1, row0, row1});
-    }
-}
-
 }  // namespace
 
 void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
@@ -143,16 +119,8 @@ void stamp_light_in_view(const View& view, const uint8_t* table, int cx, int cy,
                          int offset) {
     Stamp stamp;
     if (!place_stamp(stamp, table, cx, cy, k, offset, view.viewport)) return;
-    const ClipRect& c = stamp.clip;
-    // World y of the square's row 0.
-    const int wy = stamp.y + view.camY;
-    const int last_row = block_of(wy + c.row1 - 1);
-    for (int row = block_of(wy + c.row0); row <= last_row; ++row) {
-        const int row0 = row * kTileSize - wy;
-        const int row1 = row0 + kTileSize;
-        stamp_visible_runs(stamp, view, row, row0 > c.row0 ? row0 : c.row0,
-                           row1 < c.row1 ? row1 : c.row1);
-    }
+    for_each_part_in_sight(view, stamp.x, stamp.y, stamp.clip,
+                           [&stamp](const ClipRect& part) { stamp_part(stamp, part); });
 }
 
 void draw_level_lights() {

@@ -184,6 +184,48 @@ TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere)
     EXPECT_EQ(px(39, 50), 50 + 15);  // no darkness pass: lit like any light
 }
 
+TEST_F(WorldView, FigureShadowsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere) {
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c) shadows_sheet[r * 320 + kShadowBlob * 20 + c] = 1 + (r + c) % 9;
+    for (int b = 0; b < 256; ++b)
+        for (int l = 1; l < 16; ++l) shade_table[b * 16 + l] = static_cast<uint8_t>(b / 2 + l);
+    options.darkness = 1;
+    players[0].camX = 9;
+    players[0].camY = 4;
+    for (int i = 0; i < 40 * 30; ++i) vis[i] = (i * 7) % 3 == 0;
+    // Blobs straddling block corners, one half off the screen's left edge.
+    const float spots[][2] = {{40, 40}, {52.5f, 61}, {0, 100}, {130, 5}, {301, 170}};
+    enemy_count = 0;
+    for (const auto& spot : spots) {
+        Enemy& e = enemies[enemy_count++];
+        e = Enemy{};
+        e.x = spot[0];
+        e.y = spot[1];
+    }
+    players[0].deadCount = 1;  // only the enemies cast shadows
+    // The pixels the shadows change before the darkness pass: fewer when the covered blocks are
+    // left alone, the same picture after it.
+    auto changed = [] {
+        int n = 0;
+        for (int i = 0; i < kScreenBytes; ++i) n += screen_buffer[i] != i % 83;
+        return n;
+    };
+    for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 83);
+    for (const auto& spot : spots)
+        draw_shadow_tile(static_cast<int>(spot[0] - 9) - 1, static_cast<int>(spot[1] - 4) + 7,
+                         kShadowBlob, kViewWhole);
+    const int shaded_everywhere = changed();
+    draw_darkness_pass();
+    const std::vector<uint8_t> expected(screen_buffer, screen_buffer + kScreenBytes);
+    for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 83);
+    draw_figure_shadows_pass();
+    const int shaded_in_sight = changed();
+    draw_darkness_pass();
+    EXPECT_EQ(0, std::memcmp(expected.data(), screen_buffer, kScreenBytes));
+    EXPECT_GT(shaded_in_sight, 0);
+    EXPECT_LT(shaded_in_sight, shaded_everywhere);
+}
+
 TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
     players[0].hasTargetSystem = 1;
     players[0].weapon = kWeaponPistol;
