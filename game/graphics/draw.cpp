@@ -14,49 +14,68 @@ namespace {
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
 typedef uint8_t Pixels8 __attribute__((vector_size(8)));
 
+// A player figure's pixels 80..95 moved along to the player's own ramp: `shift` is the ramp's
+// first colour - 80, added modulo 256.
 template <typename Pixels>
-inline Pixels blended_chunk(const uint8_t* dst, const uint8_t* src) {
+inline Pixels recoloured(Pixels s, uint8_t shift) {
+    const Pixels in_ramp = (Pixels)((Pixels)(s - 80) < 16);
+    return s + (in_ramp & shift);
+}
+
+template <typename Pixels, bool kRecolour>
+inline Pixels blended_chunk(const uint8_t* dst, const uint8_t* src, uint8_t shift) {
     Pixels s, d;
     std::memcpy(&s, src, sizeof s);
     std::memcpy(&d, dst, sizeof d);
     const Pixels keep = s == 0;
+    if (kRecolour) s = recoloured(s, shift);  // 0 lies outside the ramp and stays 0
     return (d & keep) | s;
 }
 
-template <typename Pixels>
-inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+template <typename Pixels, bool kRecolour>
+inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n,
+                        uint8_t shift) {
     constexpr int kWidth = sizeof(Pixels);
     // The tail read before the chunk it overlaps is stored: a read across a fresh partial store
     // cannot be forwarded and stalls the row.
-    const Pixels tail = blended_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+    const Pixels tail = blended_chunk<Pixels, kRecolour>(dst + n - kWidth, src + n - kWidth, shift);
     for (int i = 0; i + kWidth <= n; i += kWidth) {
-        const Pixels chunk = blended_chunk<Pixels>(dst + i, src + i);
+        const Pixels chunk = blended_chunk<Pixels, kRecolour>(dst + i, src + i, shift);
         std::memcpy(dst + i, &chunk, sizeof chunk);
     }
     std::memcpy(dst + n - kWidth, &tail, sizeof tail);
 }
 
-inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+template <bool kRecolour>
+inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, uint8_t shift) {
     if (n >= 16) {
-        blit_chunks<Pixels16>(dst, src, n);
+        blit_chunks<Pixels16, kRecolour>(dst, src, n, shift);
     } else if (n >= 8) {
-        blit_chunks<Pixels8>(dst, src, n);
+        blit_chunks<Pixels8, kRecolour>(dst, src, n, shift);
     } else {
-        for (int i = 0; i < n; ++i)
-            if (src[i]) dst[i] = src[i];
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            if (v) dst[i] = kRecolour && v - 80u < 16u ? static_cast<uint8_t>(v + shift) : v;
+        }
     }
+}
+
+template <bool kRecolour>
+void blit_block(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                int viewport, uint8_t shift) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    if (clip_empty(c) || !source) return;
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r)
+        blit_row<kRecolour>(screen_buffer + (y + r) * kScreenWidth + x + c.col0,
+                            source + offset + r * stride + c.col0, n, shift);
 }
 
 }  // namespace
 
 void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
                  int viewport) {
-    const ClipRect c = clip_block(x, y, w, h, viewport);
-    if (clip_empty(c) || !source) return;
-    const int n = c.col1 - c.col0;
-    for (int r = c.row0; r < c.row1; ++r)
-        blit_row(screen_buffer + (y + r) * kScreenWidth + x + c.col0,
-                 source + offset + r * stride + c.col0, n);
+    blit_block<false>(x, y, w, h, source, stride, offset, viewport, 0);
 }
 
 namespace {
@@ -89,11 +108,8 @@ void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int 
 
 void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride,
                             int offset, int viewport, int colour_base) {
-    uint8_t map[256];
-    for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);
-    for (int v = 80; v <= 95; ++v) map[v] = static_cast<uint8_t>(colour_base + v - 80);
-    map_block(x, y, w, h, source, stride, offset, viewport,
-              [&map](uint8_t v, uint8_t) { return map[v]; });
+    blit_block<true>(x, y, w, h, source, stride, offset, viewport,
+                     static_cast<uint8_t>(colour_base - 80));
 }
 
 namespace {

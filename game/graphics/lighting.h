@@ -31,7 +31,6 @@ void make_light_maps();
 void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport);
 // The same in the view's viewport, for the passes before the darkness pass: the blocks that pass
 // will cover are left unlit, as nothing drawn there is seen.
-void stamp_light_in_view(const View& view, const uint8_t* table, int cx, int cy, int k,
-                         int offset);
+void stamp_light_in_view(const View& view, const uint8_t* table, int cx, int cy, int k, int offset);
 // The level's fixed lights in every view, flickering with the frame loop's light phase.
 void draw_level_lights();

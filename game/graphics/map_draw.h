@@ -43,7 +43,8 @@ void for_each_part_in_sight(const View& view, int x, int y, const ClipRect& clip
             const int col0 = first * kTileSize - wx;
             const int col1 = col * kTileSize - wx;
             draw(ClipRect{col0 > clip.col0 ? col0 : clip.col0, col1 < clip.col1 ? col1 : clip.col1,
-                          row0 > clip.row0 ? row0 : clip.row0, row1 < clip.row1 ? row1 : clip.row1});
+                          row0 > clip.row0 ? row0 : clip.row0,
+                          row1 < clip.row1 ? row1 : clip.row1});
         }
     }
 }

@@ -132,7 +132,7 @@ TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere)
     struct Light {
         int wx, wy, k, offset;
     };
-    const Light lights[] = {{50, 50, 9, 0}, {-5, 30, 9, 3}, {101, 119, 4, -2},
+    const Light lights[] = {{50, 50, 9, 0},  {-5, 30, 9, 3},  {101, 119, 4, -2},
                             {250, 10, 7, 1}, {170, 90, 0, 0}, {399, 299, 9, 2}};
     std::vector<uint8_t> expected(kScreenBytes);
     for (int two = 0; two < 2; ++two) {
@@ -186,7 +186,8 @@ TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere)
 
 TEST_F(WorldView, FigureShadowsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere) {
     for (int r = 0; r < 20; ++r)
-        for (int c = 0; c < 20; ++c) shadows_sheet[r * 320 + kShadowBlob * 20 + c] = 1 + (r + c) % 9;
+        for (int c = 0; c < 20; ++c)
+            shadows_sheet[r * 320 + kShadowBlob * 20 + c] = 1 + (r + c) % 9;
     for (int b = 0; b < 256; ++b)
         for (int l = 1; l < 16; ++l) shade_table[b * 16 + l] = static_cast<uint8_t>(b / 2 + l);
     options.darkness = 1;
