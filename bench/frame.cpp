@@ -27,6 +27,7 @@
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
 #include "game/core/game_state.h"
+#include "game/core/level_clock.h"
 #include "game/core/options.h"
 #include "game/core/random.h"
 #include "game/core/screen.h"
@@ -327,6 +328,9 @@ void snap_scene(const char* file) {
 // FNV-1a over every screen of frames played on from the scene (no restores between them).
 void check_scene(const char* name) {
     restore_scene();
+    // The level clock on screen counts from now, not from when the scene was built: the frames
+    // timed before would otherwise show in the hash.
+    game_state.level_start_ticks = get_ticks();
     uint64_t hash = 14695981039346656037ull;
     for (int frame = 0; frame < 300; ++frame) {
         run_frame();

@@ -14,44 +14,68 @@ namespace {
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
 typedef uint8_t Pixels8 __attribute__((vector_size(8)));
 
+// A player figure's pixels 80..95 moved along to the player's own ramp: `shift` is the ramp's
+// first colour - 80, added modulo 256.
 template <typename Pixels>
-inline void blit_chunk(uint8_t* __restrict dst, const uint8_t* __restrict src) {
+inline Pixels recoloured(Pixels s, uint8_t shift) {
+    const Pixels in_ramp = (Pixels)((Pixels)(s - 80) < 16);
+    return s + (in_ramp & shift);
+}
+
+template <typename Pixels, bool kRecolour>
+inline Pixels blended_chunk(const uint8_t* dst, const uint8_t* src, uint8_t shift) {
     Pixels s, d;
     std::memcpy(&s, src, sizeof s);
     std::memcpy(&d, dst, sizeof d);
     const Pixels keep = s == 0;
-    d = (d & keep) | s;
-    std::memcpy(dst, &d, sizeof d);
+    if (kRecolour) s = recoloured(s, shift);  // 0 lies outside the ramp and stays 0
+    return (d & keep) | s;
 }
 
-template <typename Pixels>
-inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+template <typename Pixels, bool kRecolour>
+inline void blit_chunks(uint8_t* __restrict dst, const uint8_t* __restrict src, int n,
+                        uint8_t shift) {
     constexpr int kWidth = sizeof(Pixels);
-    for (int i = 0; i + kWidth <= n; i += kWidth) blit_chunk<Pixels>(dst + i, src + i);
-    if (n % kWidth != 0) blit_chunk<Pixels>(dst + n - kWidth, src + n - kWidth);
+    // The tail read before the chunk it overlaps is stored: a read across a fresh partial store
+    // cannot be forwarded and stalls the row.
+    const Pixels tail = blended_chunk<Pixels, kRecolour>(dst + n - kWidth, src + n - kWidth, shift);
+    for (int i = 0; i + kWidth <= n; i += kWidth) {
+        const Pixels chunk = blended_chunk<Pixels, kRecolour>(dst + i, src + i, shift);
+        std::memcpy(dst + i, &chunk, sizeof chunk);
+    }
+    std::memcpy(dst + n - kWidth, &tail, sizeof tail);
 }
 
-inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+template <bool kRecolour>
+inline void blit_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int n, uint8_t shift) {
     if (n >= 16) {
-        blit_chunks<Pixels16>(dst, src, n);
+        blit_chunks<Pixels16, kRecolour>(dst, src, n, shift);
     } else if (n >= 8) {
-        blit_chunks<Pixels8>(dst, src, n);
+        blit_chunks<Pixels8, kRecolour>(dst, src, n, shift);
     } else {
-        for (int i = 0; i < n; ++i)
-            if (src[i]) dst[i] = src[i];
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = src[i];
+            if (v) dst[i] = kRecolour && v - 80u < 16u ? static_cast<uint8_t>(v + shift) : v;
+        }
     }
+}
+
+template <bool kRecolour>
+void blit_block(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
+                int viewport, uint8_t shift) {
+    const ClipRect c = clip_block(x, y, w, h, viewport);
+    if (clip_empty(c) || !source) return;
+    const int n = c.col1 - c.col0;
+    for (int r = c.row0; r < c.row1; ++r)
+        blit_row<kRecolour>(screen_buffer + (y + r) * kScreenWidth + x + c.col0,
+                            source + offset + r * stride + c.col0, n, shift);
 }
 
 }  // namespace
 
 void draw_sprite(int x, int y, int w, int h, const uint8_t* source, int stride, int offset,
                  int viewport) {
-    const ClipRect c = clip_block(x, y, w, h, viewport);
-    if (clip_empty(c) || !source) return;
-    const int n = c.col1 - c.col0;
-    for (int r = c.row0; r < c.row1; ++r)
-        blit_row(screen_buffer + (y + r) * kScreenWidth + x + c.col0,
-                 source + offset + r * stride + c.col0, n);
+    blit_block<false>(x, y, w, h, source, stride, offset, viewport, 0);
 }
 
 namespace {
@@ -84,11 +108,8 @@ void draw_sprite_blended(int x, int y, int w, int h, const uint8_t* source, int 
 
 void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, int stride,
                             int offset, int viewport, int colour_base) {
-    uint8_t map[256];
-    for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);
-    for (int v = 80; v <= 95; ++v) map[v] = static_cast<uint8_t>(colour_base + v - 80);
-    map_block(x, y, w, h, source, stride, offset, viewport,
-              [&map](uint8_t v, uint8_t) { return map[v]; });
+    blit_block<true>(x, y, w, h, source, stride, offset, viewport,
+                     static_cast<uint8_t>(colour_base - 80));
 }
 
 namespace {
@@ -130,9 +151,12 @@ bool shade_keeps_level_zero() {
 }
 
 void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept) {
-    if (!shadows_sheet || shadow < 0 || shadow >= 16) return;
-    const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
-    if (clip_empty(c)) return;
+    draw_shadow_tile_part(x, y, shadow, clip_block(x, y, kTileSize, kTileSize, viewport),
+                          level_zero_kept);
+}
+
+void draw_shadow_tile_part(int x, int y, int shadow, const ClipRect& c, bool level_zero_kept) {
+    if (!shadows_sheet || shadow < 0 || shadow >= 16 || clip_empty(c)) return;
     for (int r = c.row0; r < c.row1; ++r) {
         const uint8_t* src = shadows_sheet + shadow * kTileSize + r * kSheetStride;
         int first, last;
@@ -156,12 +180,35 @@ void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_ke
 
 namespace {
 
+constexpr int kTilesPerSheet = 160;
+
+bool tile_in_sheet(const uint8_t* sheet, int tile) {
+    return sheet && tile >= 0 && tile < kTilesPerSheet;
+}
+
+// Up to a tile row's 20 bytes as two fixed-size moves that may overlap: a memcpy of a variable
+// few bytes becomes a byte loop or a call, and a view's edge clips a quarter of its tiles.
+inline void copy_short(uint8_t* __restrict dst, const uint8_t* __restrict src, int n) {
+    if (n >= 16) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
 void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
     const ClipRect c = clip_block(x, y, kTileSize, kTileSize, viewport);
-    if (clip_empty(c) || !sheet || tile < 0 || tile >= 160) return;
+    if (clip_empty(c) || !tile_in_sheet(sheet, tile)) return;
     const uint8_t* src = sheet + tile_offset(tile) + c.col0;
     uint8_t* dst = screen_buffer + x + c.col0;
-    const size_t n = static_cast<size_t>(c.col1 - c.col0);
+    const int n = c.col1 - c.col0;
     if (n == kTileSize && c.row0 == 0 && c.row1 == kTileSize) {
         // The common, unclipped case: fixed-size copies the compiler inlines, with no loop left.
         uint8_t* top = dst + y * kScreenWidth;
@@ -170,8 +217,13 @@ void copy_tile(int x, int y, const uint8_t* sheet, int tile, int viewport) {
             std::memcpy(top + r * kScreenWidth, src + r * kSheetStride, kTileSize);
         return;
     }
+    if (n == kTileSize) {
+        for (int r = c.row0; r < c.row1; ++r)
+            std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, kTileSize);
+        return;
+    }
     for (int r = c.row0; r < c.row1; ++r)
-        std::memcpy(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
+        copy_short(dst + (y + r) * kScreenWidth, src + r * kSheetStride, n);
 }
 
 }  // namespace
@@ -183,3 +235,5 @@ void draw_tile(int x, int y, int sheet, int tile, int viewport) {
 void draw_dark_tile(int x, int y, int tile, int viewport) {
     copy_tile(x, y, dark_floor, tile, viewport);
 }
+
+bool dark_tile_drawn(int tile) { return tile_in_sheet(dark_floor, tile); }

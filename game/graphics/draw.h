@@ -54,12 +54,16 @@ void draw_sprite_recoloured(int x, int y, int w, int h, const uint8_t* source, i
 // Shadow tile n of shadows_sheet: each non-zero level v darkens b to shade_table[b * 16 + v].
 // level_zero_kept: the caller found shade_keeps_level_zero(), so level 0 need not be tested for.
 void draw_shadow_tile(int x, int y, int shadow, int viewport, bool level_zero_kept = false);
+// The same for the tile's part c only (a part of the tile's clip_block).
+void draw_shadow_tile_part(int x, int y, int shadow, const ClipRect& c, bool level_zero_kept);
 // True when level 0 of shade_table turns every colour into itself.
 bool shade_keeps_level_zero();
 // Opaque 20 x 20 tile n of the floor sheet (sheet 0) or the wall sheet (sheet 1).
 void draw_tile(int x, int y, int sheet, int tile, int viewport);
 // The same tile from dark_floor.
 void draw_dark_tile(int x, int y, int tile, int viewport);
+// True when draw_dark_tile paints every pixel of the tile (the sheet is loaded and holds it).
+bool dark_tile_drawn(int tile);
 // Source offset of tile n in a 320-wide sheet of 20 x 20 tiles.
 constexpr int kTilesPerSheetRow = kSheetStride / kTileSize;
 inline int tile_offset(int tile) {

@@ -6,6 +6,7 @@
 #include "game/core/screen.h"
 #include "game/graphics/draw.h"
 #include "game/graphics/lighting.h"
+#include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
 #include "game/graphics/views.h"
 #include "game/world/body_parts.h"
@@ -104,6 +105,22 @@ void draw_enemies_pass() {
     }
 }
 
+namespace {
+
+// The blob under a figure at world (x, y), left off the blocks the darkness will cover.
+void draw_figure_shadow(const View& view, float x, float y, bool level_zero_kept) {
+    if (!on_view(view, static_cast<int>(x), static_cast<int>(y), kFigureSize)) return;
+    const int sx = static_cast<int>(x - view.camX) + view.ox - 1;
+    const int sy = static_cast<int>(y - view.camY) + 7;
+    const ClipRect clip = clip_block(sx, sy, kTileSize, kTileSize, view.viewport);
+    if (clip_empty(clip)) return;
+    for_each_part_in_sight(view, sx, sy, clip, [&](const ClipRect& part) {
+        draw_shadow_tile_part(sx, sy, kShadowBlob, part, level_zero_kept);
+    });
+}
+
+}  // namespace
+
 void draw_figure_shadows_pass() {
     View views[2];
     const int n = current_views(views);
@@ -111,20 +128,12 @@ void draw_figure_shadows_pass() {
     for (int i = 0; i < enemy_count && i < kMaxEnemies; ++i) {
         const Enemy& e = enemies[i];
         if (e.dead) continue;
-        for (int v = 0; v < n; ++v)
-            if (on_view(views[v], static_cast<int>(e.x), static_cast<int>(e.y), kFigureSize))
-                draw_shadow_tile(static_cast<int>(e.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(e.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport, level_zero_kept);
+        for (int v = 0; v < n; ++v) draw_figure_shadow(views[v], e.x, e.y, level_zero_kept);
     }
     for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) {
         const Player& p = players[i];
         if (p.deadCount != 0) continue;
-        for (int v = 0; v < n; ++v)
-            if (on_view(views[v], static_cast<int>(p.x), static_cast<int>(p.y), kFigureSize))
-                draw_shadow_tile(static_cast<int>(p.x - views[v].camX) + views[v].ox - 1,
-                                 static_cast<int>(p.y - views[v].camY) + 7, kShadowBlob,
-                                 views[v].viewport, level_zero_kept);
+        for (int v = 0; v < n; ++v) draw_figure_shadow(views[v], p.x, p.y, level_zero_kept);
     }
 }
 
@@ -152,8 +161,8 @@ void draw_effects_pass(int layer) {
             // one that just leaves the view still shows its last column or row.
             if (lights && on_view(view, left, top, 25) && look.lightSize >= 0 &&
                 e.lightTable >= 0 && e.lightTable < kLightTableCount)
-                stamp_light(light_tables[e.lightTable], sx, sy, look.lightSize,
-                            effect_light_offset(e.type, e.age), view.viewport);
+                stamp_light_in_view(view, light_tables[e.lightTable], sx, sy, look.lightSize,
+                                    effect_light_offset(e.type, e.age));
             if (!draw_picture) continue;
             if (look.blended)
                 draw_sprite_blended(sx - look.w / 2, sy - look.h / 2, look.w, look.h, effects_sheet,
@@ -176,11 +185,11 @@ void draw_projectiles_pass() {
             const View& view = views[v];
             if (!on_view(view, static_cast<int>(b.x), static_cast<int>(b.y), 20)) continue;
             if (t.lightTable >= 0 && t.lightTable < kLightTableCount)
-                stamp_light(light_tables[t.lightTable], static_cast<int>(b.x - view.camX) + view.ox,
-                            static_cast<int>(b.y - view.camY), t.lightSize,
-                            static_cast<int>(static_cast<float>(b.age) * t.lightGrowth +
-                                             static_cast<float>(t.lightBase)),
-                            view.viewport);
+                stamp_light_in_view(view, light_tables[t.lightTable],
+                                    static_cast<int>(b.x - view.camX) + view.ox,
+                                    static_cast<int>(b.y - view.camY), t.lightSize,
+                                    static_cast<int>(static_cast<float>(b.age) * t.lightGrowth +
+                                                     static_cast<float>(t.lightBase)));
             if (t.sprite)
                 draw_sprite(
                     static_cast<int>(b.x - static_cast<float>(t.spriteWidth / 2) - view.camX) +
@@ -222,7 +231,7 @@ void draw_items_pass() {
             if (!on_view(view, it.x, it.y, kItemSize)) continue;
             const int sx = it.x - view.camX + view.ox;
             const int sy = it.y - view.camY;
-            if (lights) stamp_light(light_tables[0], sx + 7, sy + 7, 4, 2, view.viewport);
+            if (lights) stamp_light_in_view(view, light_tables[0], sx + 7, sy + 7, 4, 2);
             draw_sprite(sx, sy, kItemSize, kItemSize, crates_sheet, kSheetStride, kind * kItemSize,
                         view.viewport);
         }

@@ -5,6 +5,7 @@
 #include "game/core/assets.h"
 #include "game/core/screen.h"
 #include "game/graphics/draw.h"
+#include "game/graphics/map_draw.h"
 #include "game/graphics/palette_tables.h"
 #include "game/graphics/views.h"
 #include "game/world/level.h"
@@ -47,24 +48,44 @@ void make_light_maps() {
     for (int k = 0; k < kLightMapCount; ++k) make_light_map(light_maps[k], light_map_side(k));
 }
 
-void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
-    if (!table || k < 0 || k >= kLightMapCount) return;
+namespace {
+
+// One light placed on the screen: its map, the square's top-left corner, the part of the square
+// inside the viewport and, per map level, the column of the light table that level reads.
+struct Stamp {
+    const LightMap* map;
+    int x, y;
+    ClipRect clip;
+    const uint8_t* levelColumn[16];
+};
+
+bool place_stamp(Stamp& stamp, const uint8_t* table, int cx, int cy, int k, int offset,
+                 int viewport) {
+    if (!table || k < 0 || k >= kLightMapCount) return false;
     const LightMap& map = light_maps[k];
     const int s = map.size;
-    if (s == 0) return;
-    const int x = cx - s / 2;
-    const int y = cy - s / 2;
-    const ClipRect c = clip_block(x, y, s, s, viewport);
-    if (clip_empty(c)) return;
+    if (s == 0) return false;
+    stamp.map = &map;
+    stamp.x = cx - s / 2;
+    stamp.y = cy - s / 2;
+    stamp.clip = clip_block(stamp.x, stamp.y, s, s, viewport);
+    if (clip_empty(stamp.clip)) return false;
     // Offset folded into the table: one look-up gives the column of the light table for a map
     // level.
-    const uint8_t* level_column[16];
     for (int m = 0; m < 16; ++m) {
         int lit = m + offset;
         lit = lit < 0 ? 0 : (lit > 15 ? 15 : lit);
-        level_column[m] = table + lit;
+        stamp.levelColumn[m] = table + lit;
     }
+    return true;
+}
+
+// Lights the square's columns [c.col0, c.col1) of rows [c.row0, c.row1).
+void stamp_part(const Stamp& stamp, const ClipRect& c) {
+    const LightMap& map = *stamp.map;
+    const int s = map.size;
     // The map and the screen read into locals once: stores to the screen would reload them per row.
+    const uint8_t* const* level_column = stamp.levelColumn;
     const uint8_t* lit_start = map.litStart.data();
     const uint8_t* lit_end = map.litEnd.data();
     const uint8_t* levels = map.levels.data();
@@ -74,7 +95,7 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
         const int c0 = c.col0 > lit_start[r] ? c.col0 : lit_start[r];
         const int c1 = c.col1 < lit_end[r] ? c.col1 : lit_end[r];
         const uint8_t* __restrict src = levels + r * s;
-        uint8_t* __restrict dst = screen + (y + r) * kScreenWidth + x;
+        uint8_t* __restrict dst = screen + (stamp.y + r) * kScreenWidth + stamp.x;
         if (solid) {
 #pragma GCC unroll 8
             for (int i = c0; i < c1; ++i) dst[i] = level_column[src[i] & 15][dst[i] * 16];
@@ -85,6 +106,21 @@ void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int vi
             if (m) dst[i] = level_column[m & 15][dst[i] * 16];
         }
     }
+}
+
+}  // namespace
+
+void stamp_light(const uint8_t* table, int cx, int cy, int k, int offset, int viewport) {
+    Stamp stamp;
+    if (place_stamp(stamp, table, cx, cy, k, offset, viewport)) stamp_part(stamp, stamp.clip);
+}
+
+void stamp_light_in_view(const View& view, const uint8_t* table, int cx, int cy, int k,
+                         int offset) {
+    Stamp stamp;
+    if (!place_stamp(stamp, table, cx, cy, k, offset, view.viewport)) return;
+    for_each_part_in_sight(view, stamp.x, stamp.y, stamp.clip,
+                           [&stamp](const ClipRect& part) { stamp_part(stamp, part); });
 }
 
 void draw_level_lights() {
@@ -99,8 +135,8 @@ void draw_level_lights() {
             const int ly = light.y - 30;
             if (lx > view.camX - 60 && lx < view.camX + view.width && ly > view.camY - 60 &&
                 ly < view.camY + 200)
-                stamp_light(light_tables[0], light.x - view.camX + view.ox, light.y - view.camY,
-                            light.size, flicker, view.viewport);
+                stamp_light_in_view(view, light_tables[0], light.x - view.camX + view.ox,
+                                    light.y - view.camY, light.size, flicker);
         }
     }
 }

@@ -14,6 +14,11 @@ namespace {
 
 enum class Pass { Floor, Wall, WallShadow, Darkness };
 
+// Floor that no ray of the view's player reached this frame.
+bool unseen_floor(const Block& b, const uint8_t* seen_map, int index) {
+    return b.type == 0 && !(seen_map && seen_map[index]);
+}
+
 // The pass is a template argument so that each pass's walk is compiled without the others' tests.
 template <Pass pass>
 void walk_view(const View& view, bool level_zero_kept) {
@@ -53,7 +58,7 @@ void walk_view(const View& view, bool level_zero_kept) {
                         draw_shadow_tile(x, y, b.shadow - 1, view.viewport, level_zero_kept);
                     break;
                 case Pass::Darkness:
-                    if (b.type == 0 && !(seen_map && seen_map[index]))
+                    if (unseen_floor(b, seen_map, index))
                         draw_dark_tile(x, y, b.tile, view.viewport);
                     break;
             }
@@ -89,3 +94,16 @@ void draw_wall_pass() {
 void draw_wall_shadow_pass() { walk_views<Pass::WallShadow>(); }
 
 void draw_darkness_pass() { walk_views<Pass::Darkness>(); }
+
+bool darkness_hides_block(const View& view, int col, int row) {
+    // The frame runs the darkness pass only with the option on.
+    if (!options.darkness) return false;
+    const int w = level.map_width;
+    const int h = level.map_height;
+    if (col < 0 || row < 0 || col >= w || row >= h ||
+        static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
+        return false;
+    const int index = row * w + col;
+    const Block& b = level.blocks[index];
+    return unseen_floor(b, players[view.player].visibility, index) && dark_tile_drawn(b.tile);
+}

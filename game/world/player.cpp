@@ -226,29 +226,93 @@ constexpr int kRayCount = 360 / kRayAngleStep + 1;  // 0 and 360 both
 constexpr int kRaySteps = 10;
 
 // A sight ray's block offsets at each step, kept with the sine and cosine they came from: they
-// depend on the angle alone, so they are worked out once, and again if the tables change.
+// depend on the angle alone, so they are worked out once, and again if the tables change. A step
+// that stays in the block of the step before is left out: that block was tested and marked.
 struct SightRay {
     float sa = 0, ca = 0;
     bool made = false;
+    int steps = 0;
     int16_t dx[kRaySteps] = {}, dy[kRaySteps] = {};
 };
 SightRay sight_rays[kRayCount];
 
-const SightRay& sight_ray(int index) {
+// Works the ray out again if it was never made or the tables changed; true when it did.
+bool refresh_sight_ray(int index) {
     const int a = index * kRayAngleStep;
     const float sa = sin_deg(a);
     const float ca = cos_deg(a);
     SightRay& ray = sight_rays[index];
-    if (!ray.made || ray.sa != sa || ray.ca != ca) {
-        ray.sa = sa;
-        ray.ca = ca;
-        ray.made = true;
-        for (int r = 0; r < kRaySteps; ++r) {
-            ray.dx[r] = static_cast<int16_t>(trunc_int(r * sa));
-            ray.dy[r] = static_cast<int16_t>(trunc_int(r * ca));
+    if (ray.made && ray.sa == sa && ray.ca == ca) return false;
+    ray.sa = sa;
+    ray.ca = ca;
+    ray.made = true;
+    ray.steps = 0;
+    for (int r = 0; r < kRaySteps; ++r) {
+        const auto dx = static_cast<int16_t>(trunc_int(r * sa));
+        const auto dy = static_cast<int16_t>(trunc_int(r * ca));
+        const int n = ray.steps;
+        if (n > 0 && ray.dx[n - 1] == dx && ray.dy[n - 1] == dy) continue;
+        ray.dx[n] = dx;
+        ray.dy[n] = dy;
+        ray.steps = n + 1;
+    }
+    return true;
+}
+
+// The rays merged into one tree of steps, kept in depth-first order: the rays leave the player's
+// block together and part slowly, so a step they share is tested once for all of them. What a
+// step tests depends only on it and the step before, so the tree marks the same blocks.
+struct SightStep {
+    int16_t dx, dy;  // block offset from the player's block
+    int16_t qx, qy;  // the step before: (0, 0) for the first
+    bool diagonal;   // across a block corner: blocked when both blocks beside it are solid
+    int end;         // index after this step's subtree: where a blocked step goes on
+};
+std::vector<SightStep> sight_steps;
+
+struct SightNode {
+    int16_t dx, dy;
+    std::vector<int> children;
+};
+
+void flatten_sight_tree(const std::vector<SightNode>& nodes, int node, int qx, int qy) {
+    for (const int child : nodes[node].children) {
+        const SightNode& n = nodes[child];
+        const int sx = n.dx - qx;
+        const int sy = n.dy - qy;
+        const size_t at = sight_steps.size();
+        sight_steps.push_back({n.dx, n.dy, static_cast<int16_t>(qx), static_cast<int16_t>(qy),
+                               (sx == 1 || sx == -1) && (sy == 1 || sy == -1), 0});
+        flatten_sight_tree(nodes, child, n.dx, n.dy);
+        sight_steps[at].end = static_cast<int>(sight_steps.size());
+    }
+}
+
+void build_sight_tree() {
+    std::vector<SightNode> nodes(1);  // 0: the root, before the first step
+    for (const SightRay& ray : sight_rays) {
+        int node = 0;
+        for (int r = 0; r < ray.steps; ++r) {
+            int next = -1;
+            for (const int child : nodes[node].children)
+                if (nodes[child].dx == ray.dx[r] && nodes[child].dy == ray.dy[r]) next = child;
+            if (next < 0) {
+                next = static_cast<int>(nodes.size());
+                nodes.push_back({ray.dx[r], ray.dy[r], {}});
+                nodes[node].children.push_back(next);
+            }
+            node = next;
         }
     }
-    return ray;
+    sight_steps.clear();
+    flatten_sight_tree(nodes, 0, 0, 0);
+}
+
+const std::vector<SightStep>& current_sight_steps() {
+    bool changed = false;
+    for (int index = 0; index < kRayCount; ++index) changed |= refresh_sight_ray(index);
+    if (changed) build_sight_tree();
+    return sight_steps;
 }
 
 }  // namespace
@@ -257,23 +321,17 @@ void update_visibility(Player& p) {
     if (p.visibility == nullptr) return;
     const int bx = trunc_int((p.x + 15) * 0.05);
     const int by = trunc_int((p.y + 15) * 0.05);
-    for (int index = 0; index < kRayCount; ++index) {
-        const SightRay& ray = sight_ray(index);
-        int qx = 0;
-        int qy = 0;
-        for (int r = 0; r < kRaySteps; ++r) {
-            const int dx = ray.dx[r];
-            const int dy = ray.dy[r];
-            const int sx = dx - qx;
-            const int sy = dy - qy;
-            if ((sx == 1 || sx == -1) && (sy == 1 || sy == -1) && block_solid(bx + dx, by + qy) &&
-                block_solid(bx + qx, by + dy))
-                break;
-            if (block_solid(bx + dx, by + dy)) break;
-            p.visibility[(by + dy) * level.map_width + (bx + dx)] = 1;
-            qx = dx;
-            qy = dy;
+    const std::vector<SightStep>& steps = current_sight_steps();
+    for (size_t i = 0; i < steps.size();) {
+        const SightStep& s = steps[i];
+        if ((s.diagonal && block_solid(bx + s.dx, by + s.qy) &&
+             block_solid(bx + s.qx, by + s.dy)) ||
+            block_solid(bx + s.dx, by + s.dy)) {
+            i = static_cast<size_t>(s.end);
+            continue;
         }
+        p.visibility[(by + s.dy) * level.map_width + (bx + s.dx)] = 1;
+        ++i;
     }
 }
 

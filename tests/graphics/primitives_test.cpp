@@ -39,6 +39,31 @@ TEST_F(Primitives, SpritesClipToTheirViewportAndNeverTouchTheDivider) {
     }
 }
 
+TEST_F(Primitives, RecolouredSpritesMoveOnlyTheRampAtEveryWidth) {
+    // Widths that take each path of a row (bytes, 8-pixel and 16-pixel chunks with their tails);
+    // a ramp base near 255 wraps around.
+    const int widths[] = {5, 12, 28};
+    const int bases[] = {48, 144, 250};
+    uint8_t sprite[28];
+    for (int i = 0; i < 28; ++i) {
+        const uint8_t values[] = {0, 79, 80, 87, 95, 96, 255};
+        sprite[i] = values[i % 7];
+    }
+    for (const int w : widths)
+        for (const int base : bases) {
+            fill_screen(7);
+            draw_sprite_recoloured(100, 30, w, 1, sprite, 28, 0, kViewWhole, base);
+            for (int i = 0; i < w; ++i) {
+                const int v = sprite[i];
+                const int expected = v == 0 ? 7 : (v >= 80 && v <= 95 ? (base + v - 80) % 256 : v);
+                EXPECT_EQ(px(100 + i, 30), expected)
+                    << "width " << w << " base " << base << " i " << i;
+            }
+            EXPECT_EQ(px(100 + w, 30), 7);
+            EXPECT_EQ(px(99, 30), 7);
+        }
+}
+
 TEST_F(Primitives, RowsClipAtTopAndBottom) {
     uint8_t tall[5] = {1, 2, 3, 4, 5};
     draw_sprite(10, -2, 1, 5, tall, 1, 0, kViewWhole);
@@ -165,6 +190,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
         for (int l = 0; l < 16; ++l)
             light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 100 + l : b);
     make_level(40, 30);
+    options.darkness = 0;  // with it, the unseen floor would be covered and left unlit
     level.light_count = 1;
     level.level_lights[0] =
         LevelLight{200, 100, 0};  // size 15: centre level 15, distance 1 level 13

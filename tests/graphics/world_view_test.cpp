@@ -2,6 +2,10 @@
 #include "game/graphics/figures.h"
 #include "game/graphics/map_draw.h"
 #include "game/graphics/status.h"
+#include "game/graphics/views.h"
+
+#include <algorithm>
+
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -112,6 +116,115 @@ TEST_F(WorldView, WallShadowsOnlyWhereSeen) {
     fill_screen(0);
     draw_wall_shadow_pass();
     EXPECT_EQ(px(45, 25), 0x80);  // without darkness every shadow shows
+}
+
+TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere) {
+    // A screen lit everywhere and then darkened must equal one lit only where the darkness leaves
+    // the blocks visible: odd cameras, both layouts, lights straddling block edges and the map's
+    // own edge (world coordinates below 0).
+    for (int b = 0; b < 256; ++b)
+        for (int l = 0; l < 16; ++l) light_tables[1][b * 16 + l] = static_cast<uint8_t>(b + l);
+    options.darkness = 1;
+    for (int i = 0; i < 40 * 30; ++i) {
+        vis[i] = (i * 7) % 3 == 0;
+        vis2[i] = (i * 5) % 4 == 0;
+    }
+    struct Light {
+        int wx, wy, k, offset;
+    };
+    const Light lights[] = {{50, 50, 9, 0},  {-5, 30, 9, 3},  {101, 119, 4, -2},
+                            {250, 10, 7, 1}, {170, 90, 0, 0}, {399, 299, 9, 2}};
+    std::vector<uint8_t> expected(kScreenBytes);
+    for (int two = 0; two < 2; ++two) {
+        game_state.two_players = two;
+        game_state.player_count = two + 1;
+        players[0].camX = 7;
+        players[0].camY = 13;
+        players[1].camX = 141;
+        players[1].camY = 3;
+        View views[2];
+        const int n = current_views(views);
+        for (int lit_in_view = 0; lit_in_view < 2; ++lit_in_view) {
+            for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 61);
+            for (const Light& light : lights)
+                for (int v = 0; v < n; ++v) {
+                    const int sx = light.wx - views[v].camX + views[v].ox;
+                    const int sy = light.wy - views[v].camY;
+                    if (lit_in_view)
+                        stamp_light_in_view(views[v], light_tables[1], sx, sy, light.k,
+                                            light.offset);
+                    else
+                        stamp_light(light_tables[1], sx, sy, light.k, light.offset,
+                                    views[v].viewport);
+                }
+            draw_darkness_pass();
+            if (!lit_in_view) {
+                std::memcpy(expected.data(), screen_buffer, kScreenBytes);
+                continue;
+            }
+            EXPECT_EQ(0, std::memcmp(expected.data(), screen_buffer, kScreenBytes))
+                << "two players " << two;
+        }
+    }
+    // Blocks the darkness covers are left unlit; seen ones are lit.
+    game_state.two_players = 0;
+    players[0].camX = 0;
+    players[0].camY = 0;
+    std::fill(vis.begin(), vis.end(), 0);
+    vis[2 * 40 + 2] = 1;
+    fill_screen(50);
+    View view;
+    current_views(&view);
+    stamp_light_in_view(view, light_tables[1], 40, 50, 9, 0);
+    EXPECT_EQ(px(40, 50), 50 + 15);  // block (2, 2): seen
+    EXPECT_EQ(px(39, 50), 50);       // block (1, 2): covered later
+    EXPECT_EQ(px(40, 39), 50);       // block (2, 1)
+    options.darkness = 0;
+    stamp_light_in_view(view, light_tables[1], 40, 50, 9, 0);
+    EXPECT_EQ(px(39, 50), 50 + 15);  // no darkness pass: lit like any light
+}
+
+TEST_F(WorldView, FigureShadowsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere) {
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c)
+            shadows_sheet[r * 320 + kShadowBlob * 20 + c] = 1 + (r + c) % 9;
+    for (int b = 0; b < 256; ++b)
+        for (int l = 1; l < 16; ++l) shade_table[b * 16 + l] = static_cast<uint8_t>(b / 2 + l);
+    options.darkness = 1;
+    players[0].camX = 9;
+    players[0].camY = 4;
+    for (int i = 0; i < 40 * 30; ++i) vis[i] = (i * 7) % 3 == 0;
+    // Blobs straddling block corners, one half off the screen's left edge.
+    const float spots[][2] = {{40, 40}, {52.5f, 61}, {0, 100}, {130, 5}, {301, 170}};
+    enemy_count = 0;
+    for (const auto& spot : spots) {
+        Enemy& e = enemies[enemy_count++];
+        e = Enemy{};
+        e.x = spot[0];
+        e.y = spot[1];
+    }
+    players[0].deadCount = 1;  // only the enemies cast shadows
+    // The pixels the shadows change before the darkness pass: fewer when the covered blocks are
+    // left alone, the same picture after it.
+    auto changed = [] {
+        int n = 0;
+        for (int i = 0; i < kScreenBytes; ++i) n += screen_buffer[i] != i % 83;
+        return n;
+    };
+    for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 83);
+    for (const auto& spot : spots)
+        draw_shadow_tile(static_cast<int>(spot[0] - 9) - 1, static_cast<int>(spot[1] - 4) + 7,
+                         kShadowBlob, kViewWhole);
+    const int shaded_everywhere = changed();
+    draw_darkness_pass();
+    const std::vector<uint8_t> expected(screen_buffer, screen_buffer + kScreenBytes);
+    for (int i = 0; i < kScreenBytes; ++i) screen_buffer[i] = static_cast<uint8_t>(i % 83);
+    draw_figure_shadows_pass();
+    const int shaded_in_sight = changed();
+    draw_darkness_pass();
+    EXPECT_EQ(0, std::memcmp(expected.data(), screen_buffer, kScreenBytes));
+    EXPECT_GT(shaded_in_sight, 0);
+    EXPECT_LT(shaded_in_sight, shaded_everywhere);
 }
 
 TEST_F(WorldView, AimLineEndsAtTheWallWithItsMark) {
@@ -322,7 +435,9 @@ TEST_F(WorldView, AnEffectJustOffViewStillShowsItsEdge) {
 }
 
 TEST_F(WorldView, EffectsAndProjectilesWithLights) {
-    // Fire with lights on shows only its light; with lights off its picture.
+    // Fire with lights on shows only its light; with lights off its picture. The floor is seen:
+    // on unseen floor the darkness pass would cover the light.
+    std::fill(vis.begin(), vis.end(), 1);
     for (int b = 0; b < 256; ++b)
         for (int l = 0; l < 16; ++l)
             light_tables[3][b * 16 + l] = static_cast<uint8_t>(l == 0 ? b : 120 + l);

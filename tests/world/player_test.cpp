@@ -1,4 +1,9 @@
 #include "game/world/world_frame.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/world/angles.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -193,6 +198,45 @@ TEST_F(PlayerTest, VisibilityStopsAtWallsAndDiagonalGaps) {
     int marked = 0;
     for (int k = 0; k < 25 * 25; ++k) marked += p.visibility[k];
     EXPECT_EQ(marked, 1);
+}
+
+// Rays every 3 degrees from the player's block, one step a block-length up to 9: a step across a
+// block corner between two solid blocks or onto a solid block ends the ray; the rest are seen.
+std::vector<uint8_t> seen_by_rays(int bx, int by) {
+    std::vector<uint8_t> seen(static_cast<size_t>(level.map_width) * level.map_height, 0);
+    for (int a = 0; a <= 360; a += 3) {
+        int qx = 0, qy = 0;
+        for (int r = 0; r < 10; ++r) {
+            const int dx = trunc_int(r * sin_deg(a));
+            const int dy = trunc_int(r * cos_deg(a));
+            const bool corner = std::abs(dx - qx) == 1 && std::abs(dy - qy) == 1;
+            if (corner && block_solid(bx + dx, by + qy) && block_solid(bx + qx, by + dy)) break;
+            if (block_solid(bx + dx, by + dy)) break;
+            seen[(by + dy) * level.map_width + bx + dx] = 1;
+            qx = dx;
+            qy = dy;
+        }
+    }
+    return seen;
+}
+
+TEST_F(PlayerTest, VisibilityMarksWhatEachRayReachesInScatteredWalls) {
+    for (int seed = 1; seed <= 6; ++seed) {
+        std::vector<std::string> rows = open_room(30, 30);
+        unsigned state = static_cast<unsigned>(seed) * 2654435761u;
+        for (int j = 1; j < 29; ++j)
+            for (int i = 1; i < 29; ++i) {
+                state = state * 1103515245u + 12345u;
+                if ((state >> 16) % 100 < static_cast<unsigned>(8 * seed)) rows[j][i] = '#';
+            }
+        rows[15][15] = '.';
+        load_rows(rows);
+        allocate_visibility_maps();
+        Player& p = place_player(0, 20 * 15 - 15, 20 * 15 - 15);  // block (15, 15)
+        refresh_visibility(p);
+        const std::vector<uint8_t> expected = seen_by_rays(15, 15);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), p.visibility)) << "seed " << seed;
+    }
 }
 
 TEST_F(PlayerTest, AnimationFrames) {
