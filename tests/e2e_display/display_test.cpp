@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -23,14 +25,21 @@ namespace {
 // One X server on a display number of this test process's own.
 class XServer {
 public:
-    explicit XServer(int number) : display_(":" + std::to_string(number)) {
+    // `options` go to Xvfb after the screen's, e.g. an extension turned off.
+    explicit XServer(int number, std::vector<std::string> options = {})
+        : display_(":" + std::to_string(number)) {
+        std::vector<std::string> words = {"Xvfb",        display_,    "-screen", "0",
+                                          "1024x768x24", "-nolisten", "tcp"};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             int null_fd = open("/dev/null", O_RDWR);
             dup2(null_fd, 1);
             dup2(null_fd, 2);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -52,7 +61,11 @@ private:
     bool ready_ = false;
 };
 
-bool have_xvfb() { return run_program("sh", {"-c", "command -v Xvfb"}, "/", {}, 10).status == 0; }
+bool have_command(const std::string& name) {
+    return run_program("sh", {"-c", "command -v " + name}, "/", {}, 10).status == 0;
+}
+
+bool have_xvfb() { return have_command("Xvfb"); }
 
 int display_number(int attempt) { return 200 + (getpid() % 500) * 8 + attempt; }
 
@@ -148,6 +161,49 @@ TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
         EXPECT_NE(read_text(qz.outPath).find(line), std::string::npos) << "the console line";
         EXPECT_NE(read_text(qz.errPath).find(line), std::string::npos)
             << "and the same line on stderr";
+    }
+}
+
+// The window shows exactly the game's picture, scaled as the window's layout says, whether SDL
+// puts frames through shared memory or, on a server without it, through the socket. The title
+// picture stands still for seconds; the two snaps around the capture show that it did.
+TEST_F(DisplayTest, TheWindowShowsTheGamesPicture) {
+    if (!have_command("import")) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::vector<std::string> servers[] = {{}, {"-extension", "MIT-SHM"}};
+    int attempt = 20;
+    for (const std::vector<std::string>& options : servers) {
+        SCOPED_TRACE(options.empty() ? "shared memory" : "no shared memory");
+        XServer server(display_number(attempt++), options);
+        ASSERT_TRUE(server.ready());
+        fs::remove(dir + "/before.png");
+        fs::remove(dir + "/after.png");
+        BackgroundProgram qz =
+            start_qz(server, "wait 200\nsnap before.png\nwait 100\nsnap after.png\nwait 100000\n");
+        const bool snapped = wait_for_file(dir + "/before.png", 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the frame goes out
+        RunResult capture = run_program(
+            "import", {"-display", server.display(), "-window", "root", dir + "/window.png"}, dir,
+            {}, 20);
+        const bool snappedAfter = wait_for_file(dir + "/after.png", 20);
+        reap(qz);
+        ASSERT_TRUE(snapped && snappedAfter) << read_text(qz.errPath);
+        ASSERT_EQ(capture.status, 0) << capture.err;
+        RgbImage before, after, screen;
+        ASSERT_TRUE(read_png(dir + "/before.png", &before));
+        ASSERT_TRUE(read_png(dir + "/after.png", &after));
+        ASSERT_TRUE(read_png(dir + "/window.png", &screen));
+        ASSERT_EQ(before.width, 320);
+        ASSERT_EQ(before.height, 200);
+        ASSERT_EQ(before.rgb, after.rgb) << "the picture did not stand still";
+        // Twice 320x240 on this screen, centred by SDL; each game row covers 2.4 window rows.
+        const int width = 640, height = 480;
+        const int left = (screen.width - width) / 2, top = (screen.height - height) / 2;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += std::memcmp(screen.at(left + x, top + y),
+                                     before.at(x * 320 / width, y * 200 / height), 3) != 0;
+        EXPECT_EQ(wrong, 0) << "pixels of the window unlike the game's picture";
     }
 }
 
