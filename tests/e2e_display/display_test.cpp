@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,25 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether a server accepts connections on the socket within the time. The file alone says
+// nothing: a server killed outright leaves it behind, and the next one on that number would look
+// ready before it listens.
+bool wait_for_listener(const std::string& path, int seconds) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        bool listening =
+            fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) close(fd);
+        if (listening) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 // One X server on a display number of this test process's own.
 class XServer {
@@ -42,8 +63,7 @@ public:
             execvp("Xvfb", argv.data());
             _exit(127);
         }
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        ready_ = wait_for_file(socket, 10);
+        ready_ = wait_for_listener("/tmp/.X11-unix/X" + std::to_string(number), 10);
     }
     ~XServer() { kill_now(); }
     bool ready() const { return ready_; }
