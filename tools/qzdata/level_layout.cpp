@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/world/enemies.h"
+#include "tools/qzdata/level_safety.h"
 
 namespace {
 
@@ -1321,22 +1322,6 @@ Layout build_layout(const LayoutStyle& style) {
     return out;
 }
 
-int enemy_cells(const LevelFile& file) {
-    int count = 0;
-    for (int y = 1; y < file.height - 1; ++y)
-        for (int x = 1; x < file.width - 1; ++x) {
-            if (file.blocks[static_cast<size_t>(y) * file.width + x].type != 0) continue;
-            bool nearStart = false;
-            for (int s = 0; s < 2; ++s) {
-                double d = std::sqrt(std::pow(20.0 * (x - file.start_x[s]), 2) +
-                                     std::pow(20.0 * (y - file.start_y[s]), 2));
-                if (static_cast<int>(d) < 30) nearStart = true;
-            }
-            if (!nearStart) ++count;
-        }
-    return count;
-}
-
 std::string check_playable(const LevelFile& file) {
     int w = file.width, h = file.height;
     if (w < 16 || h < 10) return "smaller than one screen";
@@ -1383,8 +1368,9 @@ std::string check_playable(const LevelFile& file) {
         return std::to_string(floor - reached) + " floor blocks cannot be reached";
     int enemy_total = 0;
     for (int t = 0; t < 7; ++t) enemy_total += file.info.enemies[t];
-    // place_enemies needs a cell of its own per enemy; keep it from searching long.
-    if (enemy_cells(file) < 3 * std::min(enemy_total, kMaxEnemies))
+    // place_enemies needs a cell of its own per enemy; keep it from searching long, in two-player
+    // games too.
+    if (placeable_cells(file, 2) < 3 * std::min(enemy_total, kMaxEnemies))
         return "too little floor for the enemies";
     for (const LevelLight& l : file.lights)
         if (l.size < 0 || l.size > 9) return "light size out of range";

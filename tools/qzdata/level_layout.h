@@ -64,10 +64,8 @@ struct Layout {
 
 Layout build_layout(const LayoutStyle& style);
 
-// Floor blocks where place_enemies may put an enemy: inside the outer ring and away from both
-// starts (the 3 x 3 blocks around each).
-int enemy_cells(const LevelFile& file);
 // Empty when the level can be played; otherwise what is wrong with it, in one line: a solid
 // border, both starts on floor with the 3 x 3 blocks around them free, every floor block
-// reachable from the first start, room for the enemies and the crates.
+// reachable from the first start, room for the enemies and the crates. Counting the enemies' room
+// installs the level as the game's.
 std::string check_playable(const LevelFile& file);

@@ -62,9 +62,9 @@ int sighted_start_cells(const LevelFile& file) {
     return sighted;
 }
 
-int placeable_cells(const LevelFile& file) {
+int placeable_cells(const LevelFile& file, int starts) {
     install_level(file);
-    return open_enemy_cells(1);
+    return open_enemy_cells(starts);
 }
 
 double sighted_start_share(const LevelFile& file, int placements) {

@@ -10,10 +10,11 @@ void install_level(const LevelFile& file);
 // The floor blocks place_enemies may use in a one-player game from which an enemy's sight ray
 // reaches player 1's start box.
 int sighted_start_cells(const LevelFile& file);
-// The floor blocks place_enemies may use in a one-player game (floor inside the border ring, away
-// from player 1's start). It picks among them uniformly, so with one of them in sight of the start
-// an enemy is in sight in about enemies / placeable_cells of the placements.
-int placeable_cells(const LevelFile& file);
+// The floor blocks place_enemies may use with the first `starts` players in the game (floor inside
+// the border ring, away from their starts); installs `file`. It picks among them uniformly, so with
+// one of them in sight of the start an enemy is in sight in about enemies / placeable_cells of the
+// placements.
+int placeable_cells(const LevelFile& file, int starts = 1);
 // Of `placements` one-player placements drawn one after another from seed 1, the share in
 // which some enemy's sight ray reaches player 1's start box.
 double sighted_start_share(const LevelFile& file, int placements);
