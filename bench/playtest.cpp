@@ -13,7 +13,7 @@
 //
 // Prints per level: the size, time limit, runs completed, median time of the completed runs,
 // mean damage taken, mean kills of the roster, the start's sighted blocks, the placeable blocks
-// (open) and enemies per placeable block (N/F), and the share of 500 placements in which an
+// (open) and enemies per placeable block (N/F), and the share of 10,000 placements in which an
 // enemy's sight ray reaches player 1's start box.
 #include <unistd.h>
 
