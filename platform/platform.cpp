@@ -64,7 +64,7 @@ struct PlatformState {
 
 PlatformState state;
 std::vector<std::string> arguments;  // kept across runs, as given before platform_init
-// Read by the timer's trampoline, which may run on a thread of its own.
+// Read by the timer's trampoline, as an interrupt handler would read them: atomically.
 std::atomic<TimerCallback> gameTimer{nullptr};
 std::atomic<bool> timeStands{false};
 
@@ -367,7 +367,7 @@ bool platform_init() {
     state.headless = headless;
     state.backend = std::move(backend);
     install_quit_signals();
-    // A program that ends with exit() still closes the window, stops the timer thread (which
+    // A program that ends with exit() still closes the window, stops the audio thread (which
     // must not outlive main) and writes its audio record.
     if (!state.exitHookInstalled) {
         state.exitHookInstalled = true;

@@ -167,8 +167,9 @@ struct TimeOfDay {
 };
 TimeOfDay time_of_day();
 
-// A periodic callback at rate_millihertz / 1000 calls per second. SDL: on a thread of its own
-// (the callback must only touch atomics); headless: called from idle() as virtual time passes.
+// A periodic callback at rate_millihertz / 1000 calls per second, on the main thread from inside
+// idle() and the other waits (SDL: the waits wake for the next tick; headless: as virtual time
+// passes). The callback touches only atomics, as an interrupt handler would.
 // One timer at a time; starting another replaces it. Returns false if the rate is 0.
 using TimerCallback = void (*)();
 bool timer_start(uint32_t rate_millihertz, TimerCallback callback);

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos_files.h"
+#include "platform/timer_schedule.h"
 #include "platform/typematic.h"
 #include "platform/wav_file_writer.h"
 
@@ -35,15 +36,13 @@ public:
     int64_t now_us() override { return now_; }
     void pump() override {}
 
-    int64_t next_due_us() override { return timerCallback_ ? tick_time(ticks_ + 1) : kNever; }
+    int64_t next_due_us() override { return timer_schedule_next_us(timer_); }
 
     void wait_until(int64_t deadline_us) override {
         if (deadline_us > now_ && deadline_us != kNever) now_ = deadline_us;
         render_audio();
-        while (timerCallback_ && tick_time(ticks_ + 1) <= now_) {
-            ++ticks_;
-            timerCallback_();
-        }
+        // Virtual time never oversleeps: every tick fires, however many fell due.
+        timer_schedule_run(timer_, now_, kNever);
     }
 
     void present() override {}
@@ -51,14 +50,11 @@ public:
     TimeOfDay local_time() override { return {0, 0, 0, 0}; }
 
     bool timer_start(uint32_t rate_millihertz, TimerCallback callback) override {
-        timerRate_ = rate_millihertz;
-        timerStart_ = now_;
-        ticks_ = 0;
-        timerCallback_ = callback;
+        timer_schedule_start(timer_, now_, rate_millihertz, callback);
         return true;
     }
 
-    void timer_stop() override { timerCallback_ = nullptr; }
+    void timer_stop() override { timer_schedule_stop(timer_); }
 
     std::vector<std::string> audio_driver_names() override { return kDriverNames; }
 
@@ -96,10 +92,6 @@ private:
         return false;
     }
 
-    int64_t tick_time(int64_t tick) const {
-        return timerStart_ + tick * 1000000000LL / static_cast<int64_t>(timerRate_);
-    }
-
     // Mixes the virtual time passed since the last call, into the record when one is kept.
     void render_audio() {
         if (!fill_ || audioOutPath_.empty()) return;
@@ -117,10 +109,7 @@ private:
     }
 
     int64_t now_ = 0;
-    TimerCallback timerCallback_ = nullptr;
-    uint32_t timerRate_ = 0;
-    int64_t timerStart_ = 0;
-    int64_t ticks_ = 0;
+    TimerSchedule timer_;
     std::string audioOutPath_;
     AudioFormat format_{};
     AudioFormat recordedFormat_{};

@@ -1,9 +1,8 @@
-// The backend players run: a window for mode 13h, the terminal for text mode, a timer thread and
-// the audio device, all through SDL2.
+// The backend players run: a window for mode 13h, the terminal for text mode, the timer and the
+// audio device, all through SDL2.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -16,11 +15,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -28,6 +24,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/terminal_input.h"
+#include "platform/timer_schedule.h"
 #include "platform/typematic.h"
 
 namespace {
@@ -44,6 +41,10 @@ constexpr int64_t kDefaultRefreshUs = 16667;
 constexpr int64_t kHoldUs = 4000;
 // A wait that ended this recently has just looked at the X connection.
 constexpr int64_t kFreshWaitUs = 1000;
+// Timer ticks later than this (a suspend) are not all fired on waking.
+constexpr int64_t kTimerCatchUpUs = 1000000;
+// The grid of the hundredths clock, on which a waiting menu wakes anyway.
+constexpr int64_t kHundredthUs = 10000;
 
 void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
@@ -159,12 +160,6 @@ public:
         }
         started_ = Clock::now();
         if (!textOnly) gamepads_.start();
-        wakeEvent_ = SDL_RegisterEvents(1);
-        if (pipe(wakePipe_) == 0) {
-            for (int fd : wakePipe_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        } else {
-            wakePipe_[0] = wakePipe_[1] = -1;
-        }
         set_mode(3);
         return true;
     }
@@ -175,10 +170,6 @@ public:
         destroy_window();
         gamepads_.stop();
         terminal_restore();
-        for (int& fd : wakePipe_) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
         // With the display gone SDL would talk to it again on the way out; the process is ending.
         if (!display_lost) SDL_Quit();
     }
@@ -189,6 +180,7 @@ public:
     }
 
     void pump() override {
+        run_timer();
         if (terminal_is_raw()) read_terminal();
         if (display_lost) return;
         // One trip to the windowing system, then whatever it queued (SDL_PollEvent would go
@@ -213,11 +205,9 @@ public:
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
-        // Where the pipe is what wakes the wait, the wait empties it when it fires.
-        if (!(pipeWakesMain_ || !window_)) drain_wake_pipe();
     }
 
-    int64_t next_due_us() override { return kNever; }
+    int64_t next_due_us() override { return timer_schedule_next_us(timer_); }
 
     void wait_until(int64_t deadline_us) override {
         // A frame held back by present() goes out when its turn comes, even while the game waits;
@@ -228,6 +218,7 @@ public:
             send_frame();
         }
         wait_for(deadline_us);
+        run_timer();
         if (framePending_ && now_us() >= nextSendUs_) send_frame();
     }
 
@@ -263,22 +254,14 @@ public:
     }
 
     bool timer_start(uint32_t rate_millihertz, TimerCallback callback) override {
-        timer_stop();
-        timerStopping_ = false;
-        timerThread_ = std::thread(
-            [this, rate_millihertz, callback] { run_timer(rate_millihertz, callback); });
+        // The ticks keep to the hundredths grid that a waiting loop wakes on: at 40 Hz every
+        // other tick needs no wake-up of its own.
+        int64_t now = now_us();
+        timer_schedule_start(timer_, now - now % kHundredthUs, rate_millihertz, callback);
         return true;
     }
 
-    void timer_stop() override {
-        if (!timerThread_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(timerMutex_);
-            timerStopping_ = true;
-        }
-        timerWake_.notify_all();
-        timerThread_.join();
-    }
+    void timer_stop() override { timer_schedule_stop(timer_); }
 
     std::vector<std::string> audio_driver_names() override {
         std::vector<std::string> names;
@@ -382,7 +365,7 @@ private:
         return poll(&connection, 1, 0) > 0;
     }
 
-    // Sleeps until the deadline or until an event or a timer tick arrives.
+    // Sleeps until the deadline (the next timer tick at the latest) or until an event arrives.
     void wait_for(int64_t deadline_us) {
         int64_t left = deadline_us - now_us();
         if (left <= 0) return;
@@ -393,23 +376,21 @@ private:
             if (SDL_WaitEventTimeout(&event, std::min(timeout, 250))) handle(event);
             return;
         }
-        // On X11 (and in text mode) the wait is ours: the connection, the timer's pipe and the
-        // terminal. SDL's own wait goes to the X server several times a turn.
+        // On X11 (and in text mode) the wait is ours: the connection and the terminal. SDL's own
+        // wait goes to the X server several times a turn.
         if (x11Display_ && QLength(x11Display_) > 0) return;
         // Events that a reply brought along wait in the library, not on the socket: the periodic
         // pump must come round.
         if (x11Display_) timeout = std::min(timeout, 50);
-        pollfd fds[3];
+        pollfd fds[2];
         int count = 0;
-        if (wakePipe_[0] >= 0) fds[count++] = {wakePipe_[0], POLLIN, 0};
         if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
         if (terminal_is_raw()) fds[count++] = {STDIN_FILENO, POLLIN, 0};
         const int ready = poll(fds, static_cast<nfds_t>(count), timeout);
         if (x11Display_) {
             waitEndedUs_ = now_us();
-            waitSawConnection_ = ready > 0 && (fds[wakePipe_[0] >= 0 ? 1 : 0].revents & POLLIN);
+            waitSawConnection_ = ready > 0 && (fds[0].revents & POLLIN);
         }
-        if (ready > 0 && wakePipe_[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
     }
 
     // Shows video memory in the window if anything changed.
@@ -518,47 +499,7 @@ private:
             std::memset(stream, 0, static_cast<size_t>(bytes));
     }
 
-    void run_timer(uint32_t rate_millihertz, TimerCallback callback) {
-        // Tick n is due at start + n / rate: scheduled from the start, it never drifts.
-        Clock::time_point start = Clock::now();
-        std::unique_lock<std::mutex> lock(timerMutex_);
-        for (uint64_t tick = 1;; ++tick) {
-            auto due = start + std::chrono::nanoseconds(
-                                   static_cast<int64_t>(static_cast<unsigned __int128>(tick) *
-                                                        1000000000000ULL / rate_millihertz));
-            // After a suspend the schedule moves on instead of firing every missed tick at once.
-            Clock::time_point now = Clock::now();
-            if (now - due > std::chrono::seconds(1)) {
-                start += now - due;
-                due = now;
-            }
-            if (timerWake_.wait_until(lock, due, [this] { return timerStopping_; })) return;
-            lock.unlock();
-            callback();
-            wake_main();
-            lock.lock();
-        }
-    }
-
-    // Lets idle() see the tick at once instead of at its next deadline.
-    void wake_main() {
-        if (wakePipe_[1] >= 0) {
-            char byte = 1;
-            [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
-        }
-        if (!pipeWakesMain_ && !wakePending_.exchange(true)) {
-            SDL_Event event{};
-            event.type = wakeEvent_;
-            SDL_PushEvent(&event);
-        }
-    }
-
-    void drain_wake_pipe() {
-        if (wakePipe_[0] < 0) return;
-        char bytes[64];
-        // A short read emptied it: no second call just to hear that it is empty.
-        while (read(wakePipe_[0], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {}
-    }
+    void run_timer() { timer_schedule_run(timer_, now_us(), kTimerCatchUpUs); }
 
     void read_terminal() {
         char bytes[256];
@@ -573,10 +514,6 @@ private:
     }
 
     void handle(const SDL_Event& event) {
-        if (event.type == wakeEvent_) {
-            wakePending_ = false;
-            return;
-        }
         if (gamepads_.handle(event)) return;
         switch (event.type) {
             case SDL_QUIT: platform_request_quit(); break;
@@ -632,7 +569,6 @@ private:
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
             x11Display_ = info.info.x11.display;
-        pipeWakesMain_ = x11Display_ != nullptr;
         SDL_ShowCursor(SDL_DISABLE);
         // Keys, not text: no input method may take them.
         SDL_StopTextInput();
@@ -652,7 +588,6 @@ private:
         // Keys held in the window would otherwise stay down for the game.
         platform_release_all_keys();
         x11Display_ = nullptr;
-        pipeWakesMain_ = true;
         windowState_.closing();
         if (!display_lost) SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -725,16 +660,12 @@ private:
     }
 
     Clock::time_point started_;
-    uint32_t wakeEvent_ = 0;
-    int wakePipe_[2] = {-1, -1};
-    std::atomic<bool> wakePending_{false};
     std::string terminalPending_;
     SDL_Window* window_ = nullptr;
     SdlWindow windowState_;
     SdlGamepads gamepads_;
-    Display* x11Display_ = nullptr;          // the window's X connection, when on X11
-    bool presented_ = false;                 // a frame went out since the last event pump
-    std::atomic<bool> pipeWakesMain_{true};  // the main thread waits on the pipe, not on SDL
+    Display* x11Display_ = nullptr;  // the window's X connection, when on X11
+    bool presented_ = false;         // a frame went out since the last event pump
     int64_t lastPumpUs_ = 0;
     int64_t waitEndedUs_ = INT64_MIN / 2;  // when the last wait on the X connection ended
     bool waitSawConnection_ = false;       // and whether the server had sent something then
@@ -751,10 +682,7 @@ private:
     int64_t nextSendUs_ = 0;     // when the window may take the next frame
     int64_t refreshUs_ = kDefaultRefreshUs;
     SDL_Scancode swallowedEnter_ = SDL_SCANCODE_UNKNOWN;
-    std::thread timerThread_;
-    std::mutex timerMutex_;
-    std::condition_variable timerWake_;
-    bool timerStopping_ = false;
+    TimerSchedule timer_;
     SDL_AudioDeviceID audioDevice_ = 0;
     std::string audioDriver_;
     AudioFill fill_ = nullptr;

@@ -48,7 +48,7 @@ struct KitState {
 };
 KitState kit;
 
-// The timer thread reads these; the game sets them while the timer may run.
+// The timer's ticks read these; the game sets them while the timer may run.
 struct TimerCallbacks {
     std::atomic<MIDAStimerCallback> preVr{nullptr};
     std::atomic<MIDAStimerCallback> immVr{nullptr};
