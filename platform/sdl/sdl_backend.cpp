@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_shared_image.h"
 #include "platform/terminal_input.h"
 #include "platform/timer_schedule.h"
 #include "platform/typematic.h"
@@ -397,7 +398,7 @@ private:
     void send_frame() {
         framePending_ = false;
         if (!window_ || display_lost) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        SDL_Surface* surface = frame_surface();
         if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
         if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
             surface_ = surface;
@@ -437,6 +438,7 @@ private:
             any = any || mask;
         }
         if (!any) return;
+        sharedImage_.prepare_to_write();
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         bool wide = surface->format->BytesPerPixel == 4;
         if (fullRedraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -481,14 +483,46 @@ private:
             draw_through_conversion(surface, video);
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (fullRedraw_ || !wide)
-            SDL_UpdateWindowSurface(window_);
-        else
-            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-        // The update ends in a round trip whose events wait in Xlib's queue, where pump() looks
-        // (QLength): no pump of SDL's own for every frame.
+        show_drawn(surface, fullRedraw_ || !wide, rects);
         fullRedraw_ = false;
         nextSendUs_ = now_us() + refreshUs_;
+    }
+
+    // Where frames are drawn: our image shared with the X server where it takes one, else SDL's
+    // window surface. Null while there is nothing to show (minimised).
+    SDL_Surface* frame_surface() {
+        if (x11Display_ && !sharedRefused_) {
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(window_, &width, &height);
+            if (width <= 0 || height <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
+                return nullptr;
+            if (sharedImage_.active() && sharedImage_.width() == width &&
+                sharedImage_.height() == height)
+                return sharedImage_.surface();
+            if (sharedImage_.create(x11Display_, x11Window_, width, height))
+                return sharedImage_.surface();
+            sharedRefused_ = true;
+        }
+        return SDL_GetWindowSurface(window_);
+    }
+
+    // Sends what was drawn: the whole window, or the rectangles that changed.
+    void show_drawn(SDL_Surface* surface, bool whole, const std::vector<SDL_Rect>& rects) {
+        if (!sharedImage_.active()) {
+            // SDL's update ends in a round trip whose events wait in Xlib's queue, where pump()
+            // looks (QLength): no pump of SDL's own for every frame.
+            if (whole)
+                SDL_UpdateWindowSurface(window_);
+            else
+                SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+            return;
+        }
+        // Ours only writes and flushes: the server's events are seen by the wait, on the socket.
+        const SDL_Rect all{0, 0, surface->w, surface->h};
+        if (whole)
+            sharedImage_.put(&all, 1);
+        else
+            sharedImage_.put(rects.data(), static_cast<int>(rects.size()));
     }
 
     static void audio_callback(void* self, Uint8* stream, int bytes) {
@@ -567,8 +601,11 @@ private:
         if (!window_) return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x11Display_ = info.info.x11.display;
+            x11Window_ = info.info.x11.window;
+        }
+        sharedRefused_ = false;
         SDL_ShowCursor(SDL_DISABLE);
         // Keys, not text: no input method may take them.
         SDL_StopTextInput();
@@ -589,6 +626,10 @@ private:
         platform_release_all_keys();
         x11Display_ = nullptr;
         windowState_.closing();
+        if (display_lost)
+            sharedImage_.abandon();
+        else
+            sharedImage_.release();
         if (!display_lost) SDL_DestroyWindow(window_);
         window_ = nullptr;
         framePending_ = false;
@@ -665,6 +706,9 @@ private:
     SdlWindow windowState_;
     SdlGamepads gamepads_;
     Display* x11Display_ = nullptr;  // the window's X connection, when on X11
+    Window x11Window_ = 0;           // and the window there
+    X11SharedImage sharedImage_;     // frames on X11, unless the server refused one
+    bool sharedRefused_ = false;     // then SDL's window surface takes them
     bool presented_ = false;         // a frame went out since the last event pump
     int64_t lastPumpUs_ = 0;
     int64_t waitEndedUs_ = INT64_MIN / 2;  // when the last wait on the X connection ended
