@@ -231,18 +231,21 @@ void run_due(bool pump = true) {
     }
 }
 
-int64_t next_deadline() {
+// When a waiting loop wakes next. One that reads the clock wakes at every hundredth, and the
+// timer's ticks reach it with those wake-ups: none of these loops waits for a tick, and a tick's
+// own wake-up would find nothing to do. One that waits for the timer wakes at its ticks, however
+// often it reads the clock. One that does neither wakes for input, its timer or the script. The
+// virtual clock always steps by hundredths and runs every tick on time.
+int64_t next_deadline(bool waiting_for_timer = false) {
     int64_t now = now_us();
-    // A waiting loop that reads the clock wakes at every hundredth; one that does not wakes only
-    // for input, its timer or the script (the virtual clock always steps by hundredths).
-    int64_t next = state.clockRead || state.headless ? (now / kHundredthUs + 1) * kHundredthUs
-                                                     : now + 100 * kHundredthUs;
+    const bool hundredths = state.headless || (state.clockRead && !waiting_for_timer);
+    int64_t next = hundredths ? (now / kHundredthUs + 1) * kHundredthUs : now + 100 * kHundredthUs;
     state.clockRead = false;
     if (state.haveScript && state.script.next < state.script.events.size())
         next = std::min(next, state.script.events[state.script.next].timeUs);
     for (const PendingRelease& release : state.releases) next = std::min(next, release.timeUs);
     next = std::min(next, typematic_next_us(state.typematic));
-    next = std::min(next, state.backend->next_due_us());
+    if (state.headless || !hundredths) next = std::min(next, state.backend->next_due_us());
     return next;
 }
 
@@ -418,15 +421,23 @@ void platform_report_failure(const char* message) {
     if (state.backend) state.backend->report_failure(message);
 }
 
-void idle() {
+namespace {
+
+void idle_turn(bool waiting_for_timer) {
     if (!state.backend) return;
     state.clockReadsWithoutWait = 0;
     run_due();
     state.backend->present();
-    state.backend->wait_until(next_deadline());
+    state.backend->wait_until(next_deadline(waiting_for_timer));
     // What woke the wait was handled there; the rest of the queue waits for the next turn.
     run_due(false);
 }
+
+}  // namespace
+
+void idle() { idle_turn(false); }
+
+void idle_for_timer() { idle_turn(true); }
 
 void let_interrupts_run() {
     if (!state.backend) return;

@@ -50,9 +50,14 @@ void platform_report_failure(const char* message);
 // Every waiting loop of the game calls this once per turn: keyboard bytes arrive here (the
 // keyboard routine runs inside it, on the main thread), the window is updated from video memory
 // and the palette, and time passes (SDL: sleeps until the next event or tick; headless: the virtual
-// clock jumps to the next thing due). let_interrupts_run() is the only other call with side
-// effects on time or input.
+// clock jumps to the next thing due). A loop that reads the clock wakes at every hundredth, and
+// the timer's ticks reach it then (SDL: up to a hundredth late). idle_for_timer() and
+// let_interrupts_run() are the only other calls with side effects on time or input.
 void idle();
+
+// idle() for a loop that waits for the timer: it wakes at each tick (and for input), not at every
+// hundredth, however often it reads the clock.
+void idle_for_timer();
 
 // What a pass of a loop that does not wait still owes the machine: on a PC the keyboard and timer
 // interrupts ran meanwhile. Delivers the input and timer ticks that are due and shows video memory;

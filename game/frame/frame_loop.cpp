@@ -340,8 +340,8 @@ void play_level() {
         }
         if (g.game_over) break;
         // Every turn, even when frames are slower than the clock: input and the window live in
-        // idle().
-        if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle();
+        // idle(). The clock read above is for the frame rate only: the turn waits for a tick.
+        if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
     }
     set_pad_menu_keys(true);
 }
