@@ -22,8 +22,9 @@ struct Backend {
     // The backend's own next due time (headless: the timer's next tick); INT64_MAX if none.
     virtual int64_t next_due_us() = 0;
     // Lets time pass up to the deadline: headless jumps there and runs the timer and the audio;
-    // SDL sleeps until then or until an event or a timer tick arrives.
-    virtual void wait_until(int64_t deadline_us) = 0;
+    // SDL sleeps until then, or until an event arrives if input_wakes (else events wait for the
+    // next pump).
+    virtual void wait_until(int64_t deadline_us, bool input_wakes) = 0;
     // Shows video memory through the colour registers if anything changed.
     virtual void present() = 0;
     virtual void set_mode(int mode) = 0;

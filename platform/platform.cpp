@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int64_t kHundredthUs = 10000;
+// The longest that input waits for the timer's next tick (the slowest frame clock is 30 Hz).
+constexpr int64_t kTickInputDelayUs = 40000;
 // Clock reads with no wait between them that only a loop spinning for good makes (a frame reads
 // the clock a few times).
 constexpr uint32_t kSpinClockReads = 1000000;
@@ -234,8 +236,9 @@ void run_due(bool pump = true) {
 // When a waiting loop wakes next. One that reads the clock wakes at every hundredth, and the
 // timer's ticks reach it with those wake-ups: none of these loops waits for a tick, and a tick's
 // own wake-up would find nothing to do. One that waits for the timer wakes at its ticks, however
-// often it reads the clock. One that does neither wakes for input, its timer or the script. The
-// virtual clock always steps by hundredths and runs every tick on time.
+// often it reads the clock, and takes the input and the keyboard's repeats that came meanwhile
+// then: the next frame sees them all the same. One that does neither wakes for input, its timer
+// or the script. The virtual clock always steps by hundredths and runs every tick on time.
 int64_t next_deadline(bool waiting_for_timer = false) {
     int64_t now = now_us();
     const bool hundredths = state.headless || (state.clockRead && !waiting_for_timer);
@@ -244,9 +247,16 @@ int64_t next_deadline(bool waiting_for_timer = false) {
     if (state.haveScript && state.script.next < state.script.events.size())
         next = std::min(next, state.script.events[state.script.next].timeUs);
     for (const PendingRelease& release : state.releases) next = std::min(next, release.timeUs);
-    next = std::min(next, typematic_next_us(state.typematic));
+    if (state.headless || !waiting_for_timer)
+        next = std::min(next, typematic_next_us(state.typematic));
     if (state.headless || !hundredths) next = std::min(next, state.backend->next_due_us());
     return next;
+}
+
+// Whether input ends a wait for the timer before its tick: only when no tick comes soon (a
+// stopped timer), so that the window is never left unanswered for long.
+bool input_wakes(bool waiting_for_timer, int64_t deadline) {
+    return !waiting_for_timer || deadline - now_us() > kTickInputDelayUs;
 }
 
 bool parse_time_of_day(const char* text, int64_t* hundredths) {
@@ -428,7 +438,8 @@ void idle_turn(bool waiting_for_timer) {
     state.clockReadsWithoutWait = 0;
     run_due();
     state.backend->present();
-    state.backend->wait_until(next_deadline(waiting_for_timer));
+    const int64_t deadline = next_deadline(waiting_for_timer);
+    state.backend->wait_until(deadline, input_wakes(waiting_for_timer, deadline));
     // What woke the wait was handled there; the rest of the queue waits for the next turn.
     run_due(false);
 }
@@ -444,7 +455,7 @@ void let_interrupts_run() {
     state.clockReadsWithoutWait = 0;
     run_due();
     state.backend->present();
-    if (state.headless) state.backend->wait_until(now_us() + kFrameCopyUs);
+    if (state.headless) state.backend->wait_until(now_us() + kFrameCopyUs, true);
     run_due(false);
 }
 
@@ -492,7 +503,7 @@ void wait_vertical_retrace() {
     int64_t frame = now * 70 / 1000000 + 1;
     int64_t target = (frame * 1000000 + 69) / 70;
     while (now_us() < target) {
-        state.backend->wait_until(std::min(next_deadline(), target));
+        state.backend->wait_until(std::min(next_deadline(), target), true);
         run_due();
     }
 }

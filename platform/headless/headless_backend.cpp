@@ -38,7 +38,7 @@ public:
 
     int64_t next_due_us() override { return timer_schedule_next_us(timer_); }
 
-    void wait_until(int64_t deadline_us) override {
+    void wait_until(int64_t deadline_us, bool) override {
         if (deadline_us > now_ && deadline_us != kNever) now_ = deadline_us;
         render_audio();
         // Virtual time never oversleeps: every tick fires, however many fell due.

@@ -210,15 +210,15 @@ public:
 
     int64_t next_due_us() override { return timer_schedule_next_us(timer_); }
 
-    void wait_until(int64_t deadline_us) override {
+    void wait_until(int64_t deadline_us, bool input_wakes) override {
         // A frame held back by present() goes out when its turn comes, even while the game waits;
         // a turn a little before the deadline waits for it rather than waking the loop twice.
         if (framePending_ && nextSendUs_ + kHoldUs < deadline_us) {
-            wait_for(nextSendUs_);
+            wait_for(nextSendUs_, input_wakes);
             if (now_us() < nextSendUs_) return;  // woken by something else: the caller is back soon
             send_frame();
         }
-        wait_for(deadline_us);
+        wait_for(deadline_us, input_wakes);
         run_timer();
         if (framePending_ && now_us() >= nextSendUs_) send_frame();
     }
@@ -228,7 +228,11 @@ public:
         // times a second would otherwise wait for the server every hundredth. A frame held back
         // goes out at its turn as video memory then stands.
         if (now_us() < nextSendUs_) {
-            framePending_ = true;
+            // Only a change is held: the turn after a frame went out would otherwise wake once
+            // more just to find the picture as it was.
+            framePending_ = framePending_ || fullRedraw_ ||
+                            platform_dac_generation() != dacGeneration_ ||
+                            std::memcmp(video_memory(), shown_, sizeof shown_) != 0;
             return;
         }
         send_frame();
@@ -366,11 +370,16 @@ private:
         return poll(&connection, 1, 0) > 0;
     }
 
-    // Sleeps until the deadline (the next timer tick at the latest) or until an event arrives.
-    void wait_for(int64_t deadline_us) {
+    // Sleeps until the deadline (the next timer tick at the latest), or until an event arrives if
+    // input wakes the wait. A signal ends the sleep either way.
+    void wait_for(int64_t deadline_us, bool input_wakes) {
         int64_t left = deadline_us - now_us();
         if (left <= 0) return;
         int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, 1000));
+        if (!input_wakes) {
+            poll(nullptr, 0, timeout);
+            return;
+        }
         if (window_ && !x11Display_) {
             // SDL's wait may go on through a signal: a quit asked for by one is seen soon enough.
             SDL_Event event;
