@@ -55,8 +55,9 @@ void platform_report_failure(const char* message);
 // let_interrupts_run() are the only other calls with side effects on time or input.
 void idle();
 
-// idle() for a loop that waits for the timer: it wakes at each tick (and for input), not at every
-// hundredth, however often it reads the clock.
+// idle() for a loop that waits for the timer: it wakes at each tick, not at every hundredth
+// however often it reads the clock. Input and the keyboard's repeats that arrive meanwhile reach
+// it at the tick (SDL), which is when the next frame would see them anyway.
 void idle_for_timer();
 
 // What a pass of a loop that does not wait still owes the machine: on a PC the keyboard and timer
