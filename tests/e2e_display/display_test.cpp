@@ -97,13 +97,15 @@ protected:
         fs::copy(generated_game_dir(), dir,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
-    BackgroundProgram start_qz(const XServer& x, const std::string& script) {
+    BackgroundProgram start_qz(const XServer& x, const std::string& script,
+                               const std::string& level = "") {
         write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
         return start_built_program("qz", {}, dir,
                                    {{"DISPLAY", x.display()},
                                     {"WAYLAND_DISPLAY", ""},
                                     {"SDL_AUDIODRIVER", "dummy"},
-                                    {"QZ_SCRIPT", script.empty() ? "" : dir + "/script.txt"}},
+                                    {"QZ_SCRIPT", script.empty() ? "" : dir + "/script.txt"},
+                                    {"QZ_TEST_LEVEL", level}},
                                    false);
     }
     // Ends a program left running by a failed expectation.
@@ -225,6 +227,29 @@ TEST_F(DisplayTest, TheWindowShowsTheGamesPicture) {
                                      before.at(x * 320 / width, y * 200 / height), 3) != 0;
         EXPECT_EQ(wrong, 0) << "pixels of the window unlike the game's picture";
     }
+}
+
+// A level in the window: the frame clock, which the main thread's waits keep, runs it, and a key
+// held down reaches its frames although play waits for the ticks alone.
+TEST_F(DisplayTest, ALevelRunsOnTheWindowsFrameClock) {
+    XServer server(display_number(30));
+    ASSERT_TRUE(server.ready());
+    BackgroundProgram qz = start_qz(server,
+                                    "wait 700\nsnap standing.png\npress arrow_up\nwait 100\n"
+                                    "release arrow_up\nsnap walked.png\nwait 100000\n",
+                                    "1p:levs\\harbour\\level1.lev");
+    const bool snapped = wait_for_file(dir + "/walked.png", 30);
+    reap(qz);
+    ASSERT_TRUE(snapped) << read_text(qz.errPath);
+    RgbImage standing, walked;
+    ASSERT_TRUE(read_png(dir + "/standing.png", &standing));
+    ASSERT_TRUE(read_png(dir + "/walked.png", &walked));
+    // The view follows the player: far more than the head-up clock changes.
+    int changed = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            changed += std::memcmp(standing.at(x, y), walked.at(x, y), 3) != 0;
+    EXPECT_GT(changed, 2000) << "the level stood still";
 }
 
 // Neither a terminal nor a display: one line on stderr, and the program ends.
