@@ -230,26 +230,32 @@ TEST_F(DisplayTest, TheWindowShowsTheGamesPicture) {
 }
 
 // A level in the window: the frame clock, which the main thread's waits keep, runs it, and a key
-// held down reaches its frames although play waits for the ticks alone.
+// reaches its frames although play waits for the ticks alone (Space shows the map).
 TEST_F(DisplayTest, ALevelRunsOnTheWindowsFrameClock) {
     XServer server(display_number(30));
     ASSERT_TRUE(server.ready());
-    BackgroundProgram qz = start_qz(server,
-                                    "wait 700\nsnap standing.png\npress arrow_up\nwait 100\n"
-                                    "release arrow_up\nsnap walked.png\nwait 100000\n",
-                                    "1p:levs\\harbour\\level1.lev");
-    const bool snapped = wait_for_file(dir + "/walked.png", 30);
+    BackgroundProgram qz =
+        start_qz(server,
+                 "wait 700\nsnap standing.png\nwait 100\nsnap later.png\n"
+                 "press space\nwait 10\nrelease space\nwait 50\nsnap map.png\nwait 100000\n",
+                 "1p:levs\\harbour\\level1.lev");
+    const bool snapped = wait_for_file(dir + "/map.png", 30);
     reap(qz);
     ASSERT_TRUE(snapped) << read_text(qz.errPath);
-    RgbImage standing, walked;
+    RgbImage standing, later, map;
     ASSERT_TRUE(read_png(dir + "/standing.png", &standing));
-    ASSERT_TRUE(read_png(dir + "/walked.png", &walked));
-    // The view follows the player: far more than the head-up clock changes.
-    int changed = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            changed += std::memcmp(standing.at(x, y), walked.at(x, y), 3) != 0;
-    EXPECT_GT(changed, 2000) << "the level stood still";
+    ASSERT_TRUE(read_png(dir + "/later.png", &later));
+    ASSERT_TRUE(read_png(dir + "/map.png", &map));
+    // Pixels that differ in the picture's columns x0.. and rows ..y1.
+    auto changed = [](const RgbImage& a, const RgbImage& b, int x0, int y1) {
+        int count = 0;
+        for (int y = 0; y < y1; ++y)
+            for (int x = x0; x < 320; ++x) count += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        return count;
+    };
+    EXPECT_GT(changed(standing, later, 0, 200), 0) << "no frame ran: the level's clock stood still";
+    // The map covers the top right corner: 1932 of its pixels change when this was written.
+    EXPECT_GT(changed(later, map, 272, 48), 1000) << "the key did not reach the frames";
 }
 
 // Neither a terminal nor a display: one line on stderr, and the program ends.
