@@ -73,6 +73,14 @@ struct Grid {
         solid[at(x, y)] = 0;
         if (area[at(x, y)] < 0) area[at(x, y)] = id;
     }
+    // Open ground of area `id` whatever stood there, kept free of cover and set pieces (the
+    // quay, the streets).
+    void claim(int x, int y, int id) {
+        solid[at(x, y)] = 0;
+        area[at(x, y)] = id;
+        cover[at(x, y)] = 0;
+        reserved[at(x, y)] = 1;
+    }
 };
 
 bool overlaps(const Area& a, const Area& b, int gap) {
@@ -302,26 +310,18 @@ int add_quay(Grid& grid, std::vector<Area>& areas, Rng& rng, bool bottom,
         }
     // The quay is quay wherever it runs, through the rooms it meets too.
     for (int y = quay.y0; y < quay.y1; ++y)
-        for (int x = quay.x0; x < quay.x1; ++x) {
-            grid.solid[grid.at(x, y)] = 0;
-            grid.area[grid.at(x, y)] = id;
-            grid.cover[grid.at(x, y)] = 0;
-        }
+        for (int x = quay.x0; x < quay.x1; ++x) grid.claim(x, y, id);
     for (int x = rng.range(3, 8); x + 3 < grid.w - 1; x += rng.range(9, 14)) {
         int length = rng.range(1, depth - 1);
         for (int k = 0; k < length; ++k)
             for (int i = 0; i < 3; ++i) {
                 int y = bottom ? edge + k : edge + depth - 1 - k;
-                size_t c = grid.at(x + i, y);
-                grid.solid[c] = 0;
-                grid.area[c] = id;
-                water[c] = 0;
+                grid.claim(x + i, y, id);
+                water[grid.at(x + i, y)] = 0;
             }
     }
-    for (size_t c = 0; c < water.size(); ++c) {
+    for (size_t c = 0; c < water.size(); ++c)
         if (water[c]) grid.guard[c] = 1;
-        if (grid.area[c] == id) grid.reserved[c] = 1;
-    }
     return id;
 }
 
@@ -373,12 +373,7 @@ void add_streets(Grid& grid, std::vector<Area>& areas, Rng& rng, bool markings) 
         int id = static_cast<int>(areas.size());
         areas.push_back(street);
         for (int y = street.y0; y < street.y1; ++y)
-            for (int x = street.x0; x < street.x1; ++x) {
-                grid.solid[grid.at(x, y)] = 0;
-                grid.cover[grid.at(x, y)] = 0;
-                grid.area[grid.at(x, y)] = id;
-                grid.reserved[grid.at(x, y)] = 1;
-            }
+            for (int x = street.x0; x < street.x1; ++x) grid.claim(x, y, id);
     }
     if (!markings) return;
     mark_street(grid, true, 1, grid.w - 2, sy + 1, sx);
