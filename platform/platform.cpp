@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int64_t kHundredthUs = 10000;
 // The longest that input waits for the timer's next tick (the slowest frame clock is 30 Hz).
 constexpr int64_t kTickInputDelayUs = 40000;
 // Clock reads with no wait between them that only a loop spinning for good makes (a frame reads

@@ -165,6 +165,9 @@ PadRoutine pad_set_routine(PadRoutine routine);
 
 // Monotonic hundredths of a second since platform_init().
 uint32_t clock_hundredths();
+// One hundredth in the layer's microseconds: the clock's step, and the grid a waiting loop
+// that reads the clock wakes on.
+constexpr int64_t kHundredthUs = 10000;
 
 // DOS interrupt 21h function 2Ch. Headless: 00:00:00.00 plus the virtual time elapsed, or
 // QZ_TIME_OF_DAY=HH:MM:SS.CC plus the elapsed time.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int64_t kHundredthUs = 10000;
 // A script plays at most 1000 virtual days, so that no sum of waits can overflow the clock.
 constexpr int64_t kMaxScriptUs = 1000LL * 24 * 3600 * 1000000;
 // Far beyond any hand-written or generated script.

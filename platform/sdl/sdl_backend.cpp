@@ -44,8 +44,6 @@ constexpr int64_t kHoldUs = 4000;
 constexpr int64_t kFreshWaitUs = 1000;
 // Timer ticks later than this (a suspend) are not all fired on waking.
 constexpr int64_t kTimerCatchUpUs = 1000000;
-// The grid of the hundredths clock, on which a waiting menu wakes anyway.
-constexpr int64_t kHundredthUs = 10000;
 
 void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
