@@ -11,7 +11,8 @@
 
 struct Backend {
     virtual ~Backend() = default;
-    bool textOnly = false;  // set before start(): no display wanted
+    bool textOnly = false;   // set before start(): no display wanted
+    bool realClock = false;  // set before start(): headless keeps the wall clock
     // False with a one-line reason when the backend cannot run here.
     virtual bool start(std::string* error) = 0;
     virtual void stop() = 0;

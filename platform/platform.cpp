@@ -53,6 +53,7 @@ struct PlatformState {
     bool quitRequested = false;
     bool quitting = false;
     bool textOnly = false;
+    bool realClock = false;
     bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
     bool signalsInstalled = false;   // kept across runs, as the handlers stay
     bool shuttingDown = false;       // platform_shutdown is running
@@ -146,7 +147,8 @@ std::string caller_names() {
 
 void note_clock_read() {
     state.clockRead = true;
-    if (state.headless && ++state.clockReadsWithoutWait > kSpinClockReads) report_spin();
+    if (state.headless && !state.realClock && ++state.clockReadsWithoutWait > kSpinClockReads)
+        report_spin();
 }
 
 // A routine, quit handler or text-only wish given before platform_init stays.
@@ -154,6 +156,7 @@ void reset_state() {
     KeyboardRoutine routine = state.routine;
     QuitHandler handler = state.quitHandler;
     bool text_only = state.textOnly;
+    bool real_clock = state.realClock;
     bool hooked = state.exitHookInstalled;
     bool signals = state.signalsInstalled;
     state = PlatformState();
@@ -162,6 +165,7 @@ void reset_state() {
     state.routine = routine;
     state.quitHandler = handler;
     state.textOnly = text_only;
+    state.realClock = real_clock;
 }
 
 int64_t now_us() { return state.backend ? state.backend->now_us() : 0; }
@@ -352,6 +356,7 @@ bool platform_init() {
     }
     if (headless) backend.reset(make_headless_backend());
     backend->textOnly = state.textOnly;
+    backend->realClock = state.realClock;
     std::string error;
     if (!backend->start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -408,6 +413,8 @@ void platform_set_arguments(int argc, char** argv) {
 const std::vector<std::string>& platform_arguments() { return arguments; }
 
 void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
+
+void platform_set_real_clock(bool real_clock) { state.realClock = real_clock; }
 
 bool platform_is_headless() { return state.backend && state.headless; }
 

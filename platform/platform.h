@@ -21,6 +21,9 @@ bool platform_init();
 // The SDL backend then starts without a display (a console or a remote shell is enough), with
 // keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
 void platform_set_text_only(bool text_only);
+// For a network game: the headless backend keeps the wall clock instead of its virtual one, since
+// the other machine keeps it too. Call before platform_init().
+void platform_set_real_clock(bool real_clock);
 // The program's arguments, for the switches that belong to the window (--fullscreen, --window,
 // --scale=integer|aspect|stretch; the SDL backend's); call before the game's own parsing, which
 // may change them. The game's options are not the platform's business and stay where they are.

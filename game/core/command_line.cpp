@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 CommandLine command_line;
 
@@ -15,6 +16,20 @@ long read_decimal(const char* text) {
     return value;
 }
 
+// --HOST and --JOIN take the next word as their value unless it is another option.
+bool net_option(int argc, char** argv, int* i) {
+    const char* argument = argv[*i];
+    NetRequest request = NetRequest::None;
+    if (std::strcmp(argument, "--HOST") == 0) request = NetRequest::Host;
+    if (std::strcmp(argument, "--JOIN") == 0) request = NetRequest::Join;
+    if (request == NetRequest::None) return false;
+    command_line.net = request;
+    command_line.net_address.clear();
+    if (*i + 1 < argc && argv[*i + 1][0] != '-' && argv[*i + 1][0] != '/')
+        command_line.net_address = argv[++*i];
+    return true;
+}
+
 }  // namespace
 
 void parse_command_line(int argc, char** argv) {
@@ -23,6 +38,7 @@ void parse_command_line(int argc, char** argv) {
         for (char* c = argument; *c; ++c)
             *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         if (argument[0] != '-' && argument[0] != '/') continue;
+        if (net_option(argc, argv, &i)) continue;
         switch (argument[1]) {
             case 'F':
                 if (i + 1 < argc) {

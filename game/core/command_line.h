@@ -1,11 +1,19 @@
-// Settings of the command line (-F, -L, -M, -P), read by the rest of the game.
+// Settings of the command line (-F, -L, -M, -P, --host, --join), read by the rest of the game.
 #pragma once
+
+#include <string>
+
+enum class NetRequest { None, Host, Join };
 
 struct CommandLine {
     int frame_rate = 40;          // timer rate in Hz = game frames per second, 30..500
     int start_level = 0;          // index of the level every campaign starts at
     int map_shows_enemies = 0;    // the in-game map marks every living enemy
     int pause_after_startup = 0;  // wait for a key after the start-up lines
+    // --host [PORT] waits for a player to join; --join [ADDRESS[:PORT]] joins one (no address:
+    // the first host found on the local network).
+    NetRequest net = NetRequest::None;
+    std::string net_address;  // the port for --host, the address for --join; "" when not given
 };
 
 extern CommandLine command_line;

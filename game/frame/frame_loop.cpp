@@ -18,6 +18,7 @@
 #include "game/graphics/status.h"
 #include "game/graphics/text.h"
 #include "game/graphics/video.h"
+#include "game/graphics/views.h"
 #include "game/input/keyboard.h"
 #include "game/world/angles.h"
 #include "game/world/body_parts.h"
@@ -94,15 +95,11 @@ void draw_number(int x, int y, int value, int colour) {
 }
 
 void stamp_muzzle(int mx, int my, int shoot_anim) {
-    const int offset = 2 - shoot_anim;
-    if (!game_state.two_players) {
-        stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset,
-                    kViewWhole);
-        return;
-    }
-    stamp_light(light_tables[0], mx - players[0].camX, my - players[0].camY, 3, offset, kViewLeft);
-    stamp_light(light_tables[0], mx - players[1].camX + kHalfScreenWidth, my - players[1].camY, 3,
-                offset, kViewRight);
+    View views[2];
+    const int n = current_views(views);
+    for (int v = 0; v < n; ++v)
+        stamp_light(light_tables[0], mx - views[v].camX + views[v].ox, my - views[v].camY, 3,
+                    2 - shoot_anim, views[v].viewport);
 }
 
 int enemies_in_play() {
@@ -169,9 +166,9 @@ void draw_item_labels() {
 }
 
 void draw_weapon_hud() {
-    const int n = game_state.two_players ? 2 : 1;
+    const int n = split_screen() ? 2 : 1;
     for (int i = 0; i < n; ++i) {
-        const Player& p = players[i];
+        const Player& p = players[status_player(i)];
         if (p.weapon < 0 || p.weapon >= kWeaponCount) continue;
         const int x = i == 0 ? 3 : 163;
         draw_text_gradient(x, 185, weapon_types[p.weapon].name, 1);

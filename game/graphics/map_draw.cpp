@@ -78,7 +78,7 @@ void walk_views() {
 
 void draw_floor_pass() {
     // A level smaller than the view leaves part of it uncovered: black there, not the last screen.
-    const int view_w = game_state.two_players ? kHalfScreenWidth : kScreenWidth;
+    const int view_w = split_screen() ? kHalfScreenWidth : kScreenWidth;
     if (level.map_width * kTileSize < view_w || level.map_height * kTileSize < kScreenHeight)
         std::memset(screen_buffer, 0, kScreenBytes);
     walk_views<Pass::Floor>();
@@ -86,7 +86,7 @@ void draw_floor_pass() {
 
 void draw_wall_pass() {
     walk_views<Pass::Wall>();
-    if (game_state.two_players)
+    if (split_screen())
         for (int y = 0; y < kScreenHeight; ++y)
             screen_buffer[y * kScreenWidth + kHalfScreenWidth] = 0;
 }

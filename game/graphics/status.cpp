@@ -1,4 +1,5 @@
 #include "game/graphics/status.h"
+#include "game/graphics/views.h"
 
 #include <cstring>
 
@@ -78,9 +79,9 @@ void animate_cursor_icon(int x, int y, int frame) {
 }
 
 void draw_energy_bars() {
-    const int n = game_state.two_players ? 2 : 1;
+    const int n = split_screen() ? 2 : 1;
     for (int i = 0; i < n; ++i) {
-        const Player& p = players[i];
+        const Player& p = players[status_player(i)];
         const int start = i == 0 ? 3 : 163;
         const float m = static_cast<float>(max_energy(p)) * 0.2f / 15.0f;
         const float length = p.energy * 0.2f;
@@ -96,9 +97,9 @@ void draw_energy_bars() {
 void draw_hurt_flash() {
     for (int i = 0; i < game_state.player_count && i < kPlayerCount; ++i) {
         const int n = players[i].hurtFlash;
-        if (n <= 0) continue;
+        if (n <= 0 || (view_camera.player >= 0 && i != view_camera.player)) continue;
         const int colour = (63 - n) & 255;
-        if (!game_state.two_players)
+        if (!split_screen())
             draw_frame_rect(0, 0, 319, 199, colour);
         else if (i == 0)
             draw_frame_rect(0, 0, 159, 199, colour);
@@ -112,8 +113,8 @@ void draw_level_map() {
     const int h = level.map_height;
     if (w <= 0 || h <= 0 || static_cast<long>(level.blocks.size()) < static_cast<long>(w) * h)
         return;
-    const int ox = game_state.two_players ? 160 - w / 2 : 320 - w;
-    const int oy = game_state.two_players ? 100 - h / 2 : 0;
+    const int ox = split_screen() ? 160 - w / 2 : 320 - w;
+    const int oy = split_screen() ? 100 - h / 2 : 0;
     for (int row = 0; row < h; ++row) {
         const int y = oy + row;
         if (y < 0 || y >= kScreenHeight) continue;

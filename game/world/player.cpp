@@ -195,8 +195,7 @@ void move_player(Player& p, int a, float s, int index) {
     pick_up_items(p, index);
 }
 
-void update_camera(Player& p) {
-    const bool split = game_state.two_players != 0;
+void follow_player_camera(const Player& p, bool split, int32_t* camX, int32_t* camY) {
     const int cx = split ? 80 : 160;
     const int ahead_x = split ? 35 : 25;
     const int snap_x = split ? 100 : 160;
@@ -215,8 +214,12 @@ void update_camera(Player& p) {
         if (cam > limit) cam = limit;
         if (cam < 0) cam = 0;
     };
-    follow(p.camX, p.x, cx, ahead_x, snap_x, sin_deg(p.angle), 20 * level.map_width - view_w);
-    follow(p.camY, p.y, 100, 25, 120, cos_deg(p.angle), 20 * level.map_height - 200);
+    follow(*camX, p.x, cx, ahead_x, snap_x, sin_deg(p.angle), 20 * level.map_width - view_w);
+    follow(*camY, p.y, 100, 25, 120, cos_deg(p.angle), 20 * level.map_height - 200);
+}
+
+void update_camera(Player& p) {
+    follow_player_camera(p, game_state.two_players != 0, &p.camX, &p.camY);
 }
 
 namespace {

@@ -78,6 +78,8 @@ void player_controls(Player& p, int index);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.
 void move_player(Player& p, int a, float s, int index);
 void update_camera(Player& p);
+// The camera rule itself, for a camera of a whole (split false) or half-width view.
+void follow_player_camera(const Player& p, bool split, int32_t* camX, int32_t* camY);
 void update_visibility(Player& p);
 void update_player_animation(Player& p);
 void respawn_player(Player& p);

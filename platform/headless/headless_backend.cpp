@@ -1,7 +1,9 @@
 // The backend of tests and benchmarks: no window, no devices, a virtual clock that moves only
 // when the game waits, so that every run with the same input is the same run.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -18,6 +20,7 @@ const std::vector<std::string> kDriverNames = {"pulseaudio", "alsa", "sndio", "p
 class HeadlessBackend : public Backend {
 public:
     bool start(std::string*) override {
+        started_ = std::chrono::steady_clock::now();
         const char* out = std::getenv("QZ_AUDIO_OUT");
         if (out && *out) audioOutPath_ = out;
         return true;
@@ -33,13 +36,25 @@ public:
         }
     }
 
-    int64_t now_us() override { return now_; }
+    int64_t now_us() override {
+        if (realClock) now_ = wall_us();
+        return now_;
+    }
     void pump() override {}
 
     int64_t next_due_us() override { return timer_schedule_next_us(timer_); }
 
     void wait_until(int64_t deadline_us, bool) override {
-        if (deadline_us > now_ && deadline_us != kNever) now_ = deadline_us;
+        if (realClock) {
+            // A network game: the time really passes, a few milliseconds at most, so that the
+            // session hears the other machine between the waits.
+            const int64_t until = std::min(deadline_us, wall_us() + 5000);
+            if (until > wall_us())
+                std::this_thread::sleep_for(std::chrono::microseconds(until - wall_us()));
+            now_ = wall_us();
+        } else if (deadline_us > now_ && deadline_us != kNever) {
+            now_ = deadline_us;
+        }
         render_audio();
         // Virtual time never oversleeps: every tick fires, however many fell due.
         timer_schedule_run(timer_, now_, kNever);
@@ -108,7 +123,14 @@ private:
         }
     }
 
+    int64_t wall_us() const {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - started_)
+            .count();
+    }
+
     int64_t now_ = 0;
+    std::chrono::steady_clock::time_point started_;
     TimerSchedule timer_;
     std::string audioOutPath_;
     AudioFormat format_{};
