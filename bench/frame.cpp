@@ -44,6 +44,7 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/sim_state.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -105,44 +106,17 @@ void load_game_data() {
 }
 
 // Everything a frame changes, so every timed frame starts from the same scene.
-struct Snapshot {
-    Player players[kPlayerCount];
-    Enemy enemies[kMaxEnemies];
-    int enemy_count;
-    Bullet bullets[kMaxBullets];
-    Effect effects[kMaxEffects];
-    BodyPart body_parts[kMaxBodyParts];
-    Item items[kMaxItems];
-    GameState game;
-    FrameLoopState loop;
-    FramePhases phases;
-};
-Snapshot snapshot;
+SimState snapshot;
+FrameLoopState snapshot_loop;
 
 void save_scene() {
-    std::copy(std::begin(players), std::end(players), snapshot.players);
-    std::copy(std::begin(enemies), std::end(enemies), snapshot.enemies);
-    snapshot.enemy_count = enemy_count;
-    std::copy(std::begin(bullets), std::end(bullets), snapshot.bullets);
-    std::copy(std::begin(effects), std::end(effects), snapshot.effects);
-    std::copy(std::begin(body_parts), std::end(body_parts), snapshot.body_parts);
-    std::copy(std::begin(items), std::end(items), snapshot.items);
-    snapshot.game = game_state;
-    snapshot.loop = frame_loop;
-    snapshot.phases = frame_phases;
+    save_sim_state(snapshot);
+    snapshot_loop = frame_loop;
 }
 
 void restore_scene() {
-    std::copy(std::begin(snapshot.players), std::end(snapshot.players), players);
-    std::copy(std::begin(snapshot.enemies), std::end(snapshot.enemies), enemies);
-    enemy_count = snapshot.enemy_count;
-    std::copy(std::begin(snapshot.bullets), std::end(snapshot.bullets), bullets);
-    std::copy(std::begin(snapshot.effects), std::end(snapshot.effects), effects);
-    std::copy(std::begin(snapshot.body_parts), std::end(snapshot.body_parts), body_parts);
-    std::copy(std::begin(snapshot.items), std::end(snapshot.items), items);
-    game_state = snapshot.game;
-    frame_loop = snapshot.loop;
-    frame_phases = snapshot.phases;
+    restore_sim_state(snapshot);
+    frame_loop = snapshot_loop;
     // The same draws every time, so that every timed frame does the same work.
     qz_srand(2);
 }

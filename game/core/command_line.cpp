@@ -16,18 +16,43 @@ long read_decimal(const char* text) {
     return value;
 }
 
-// --HOST and --JOIN take the next word as their value unless it is another option.
-bool net_option(int argc, char** argv, int* i) {
-    const char* argument = argv[*i];
+// The port's options that take one word, a file name, kept as given.
+struct LongOption {
+    const char* name;
+    std::string CommandLine::*value;
+};
+constexpr LongOption kLongOptions[] = {
+    {"--record", &CommandLine::record_file},
+    {"--replay", &CommandLine::replay_file},
+};
+
+// --host and --join take the next word as their value unless it is another option.
+bool net_option(int argc, char** argv, int& i) {
+    const std::string name = argv[i];
     NetRequest request = NetRequest::None;
-    if (std::strcmp(argument, "--HOST") == 0) request = NetRequest::Host;
-    if (std::strcmp(argument, "--JOIN") == 0) request = NetRequest::Join;
+    if (name == "--host") request = NetRequest::Host;
+    if (name == "--join") request = NetRequest::Join;
     if (request == NetRequest::None) return false;
     command_line.net = request;
     command_line.net_address.clear();
-    if (*i + 1 < argc && argv[*i + 1][0] != '-' && argv[*i + 1][0] != '/')
-        command_line.net_address = argv[++*i];
+    if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '/')
+        command_line.net_address = argv[++i];
     return true;
+}
+
+// argv[i] starts with "--": reads it and its value; i ends on the last word it used.
+void parse_long_option(int argc, char** argv, int& i) {
+    if (net_option(argc, argv, i)) return;
+    const std::string name = argv[i];
+    for (const LongOption& option : kLongOptions) {
+        if (name != option.name) continue;
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            command_line.error = name + " needs a file name";
+            return;
+        }
+        command_line.*option.value = argv[++i];
+        return;
+    }
 }
 
 }  // namespace
@@ -35,10 +60,13 @@ bool net_option(int argc, char** argv, int* i) {
 void parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char* argument = argv[i];
+        if (std::strncmp(argument, "--", 2) == 0) {
+            parse_long_option(argc, argv, i);
+            continue;
+        }
         for (char* c = argument; *c; ++c)
             *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         if (argument[0] != '-' && argument[0] != '/') continue;
-        if (net_option(argc, argv, &i)) continue;
         switch (argument[1]) {
             case 'F':
                 if (i + 1 < argc) {

@@ -109,7 +109,7 @@ int enemies_in_play() {
 }  // namespace
 
 void handle_frame_keys() {
-    if (KeyState[kKeyEsc]) quit_prompt();
+    if (KeyState[kKeyEsc] && frame_loop.quit_prompt_in_frame) quit_prompt();
     run_frame_stage(FrameStage::Controls);
     if (KeyState[kKeySpace]) {
         frame_loop.show_map ^= 1;

@@ -15,6 +15,9 @@ struct FrameLoopState {
     int ring_index = 0;
     std::string notice;  // a screenshot that failed says so over the play for a while
     int notice_frames = 0;
+    // Esc held at a frame asks "really quit" there and then. A session, where both machines must
+    // end at the same frame, turns it off and asks its own way.
+    bool quit_prompt_in_frame = true;
 };
 
 extern FrameLoopState frame_loop;

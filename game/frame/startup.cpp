@@ -143,11 +143,7 @@ void init_game() {
     say("Sound configuration loaded\n");
     if (!MIDASinit()) fail("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
-    uint32_t frame_millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;
-    if (MIDASsetTimerCallbacks(frame_millihertz, 0, frame_tick, nullptr, nullptr))
-        say("Timer synchronized\n");
-    else
-        timer_start(frame_millihertz, frame_tick);  // without a frame clock no level could advance
+    if (start_frame_clock()) say("Timer synchronized\n");
     if (!MIDASopenChannels(16)) fail("Error opening sound channels\n", 0);
     if (!MIDASallocAutoEffectChannels(4)) fail("Error allocating effect channels\n", 0);
     load_sound_effects();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/input/keyboard.h"
+#include "game/world/player_input.h"
 
 constexpr int kPlayerCount = 2;
 constexpr int kWeaponCount = 11;
@@ -74,7 +75,8 @@ int players_in_play();
 // over. False with no players in play.
 bool every_player_out();
 
-void player_controls(Player& p, int index);
+// The turns, steps, shot and weapon change that the frame's actions ask for.
+void player_controls(Player& p, int index, PlayerInput input);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.
 void move_player(Player& p, int a, float s, int index);
 void update_camera(Player& p);
