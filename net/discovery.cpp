@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "game/core/byte_stream.h"
 #include "net/link.h"
-#include "net/wire.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool read_answer(const uint8_t* data, size_t size, const ENetAddress& from, Foun
     out->port = static_cast<uint16_t>(r.u16());
     out->version = r.text();
     out->name = r.text();
-    if (r.bad() || out->port == 0) return false;
+    if (!r.ok || out->port == 0) return false;
     char ip[64];
     if (enet_address_get_host_ip(&from, ip, sizeof ip) != 0) return false;
     out->address = ip;
@@ -99,7 +99,7 @@ void DiscoveryAnswerer::answer() {
         w.u16(port_);
         w.text(version_);
         w.text(name_);
-        send_to(s, from.host, from.port, w.bytes());
+        send_to(s, from.host, from.port, w.bytes);
     }
 }
 
@@ -118,7 +118,7 @@ std::vector<FoundHost> find_hosts(uint16_t game_port, int wait_ms) {
     ByteWriter question;
     question.u32(kQuestion);
     for (uint32_t target : question_targets())
-        send_to(s, target, discovery_port(game_port), question.bytes());
+        send_to(s, target, discovery_port(game_port), question.bytes);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

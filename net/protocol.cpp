@@ -1,6 +1,6 @@
 #include "net/protocol.h"
 
-#include "net/wire.h"
+#include "game/core/byte_stream.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ ByteWriter start(MsgKind kind) {
     return w;
 }
 
-// A reader past the kind byte, or nullopt-like bad reader when the kind is another.
+// A reader past the kind byte; one that has already failed when the kind is another.
 ByteReader open(const std::vector<uint8_t>& bytes, MsgKind kind) {
     ByteReader r(bytes.data(), bytes.size());
     if (r.u8() != static_cast<uint8_t>(kind)) r.raw(nullptr, bytes.size() + 1);
@@ -48,7 +48,8 @@ std::vector<uint8_t> encode(const HelloMsg& m) {
     w.u32(m.protocol);
     w.text(m.version);
     w.u64(m.tables);
-    return w.bytes();
+    w.u32(m.frameRate);
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, HelloMsg* m) {
@@ -56,19 +57,20 @@ bool decode(const std::vector<uint8_t>& bytes, HelloMsg* m) {
     m->protocol = r.u32();
     m->version = r.text();
     m->tables = r.u64();
-    return !r.bad();
+    m->frameRate = r.u32();
+    return r.ok;
 }
 
 std::vector<uint8_t> encode(const RefuseMsg& m) {
     ByteWriter w = start(MsgKind::Refuse);
     w.text(m.reason);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, RefuseMsg* m) {
     ByteReader r = open(bytes, MsgKind::Refuse);
     m->reason = r.text();
-    return !r.bad();
+    return r.ok;
 }
 
 std::vector<uint8_t> encode(const StartMsg& m) {
@@ -81,7 +83,7 @@ std::vector<uint8_t> encode(const StartMsg& m) {
     w.u64(m.levelHash);
     w.u32(m.seed);
     put_blob(w, m.options);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, StartMsg* m) {
@@ -94,7 +96,7 @@ bool decode(const std::vector<uint8_t>& bytes, StartMsg* m) {
     m->levelHash = r.u64();
     m->seed = r.u32();
     m->options = blob(r, 4096);
-    return !r.bad() && m->levelIndex >= 0 && m->episode >= -1;
+    return r.ok && m->levelIndex >= 0 && m->episode >= -1;
 }
 
 std::vector<uint8_t> encode(const InputsMsg& m) {
@@ -108,7 +110,7 @@ std::vector<uint8_t> encode(const InputsMsg& m) {
     w.u32(static_cast<uint32_t>(m.hashFrame));
     w.u64(m.hash);
     w.u8(m.quitting);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, InputsMsg* m) {
@@ -124,7 +126,7 @@ bool decode(const std::vector<uint8_t>& bytes, InputsMsg* m) {
     m->hashFrame = static_cast<int32_t>(r.u32());
     m->hash = r.u64();
     m->quitting = static_cast<uint8_t>(r.u8());
-    return !r.bad() && m->packet.senderFrame >= 0 && m->packet.ack >= 0 && m->packet.first >= 0;
+    return r.ok && m->packet.senderFrame >= 0 && m->packet.ack >= 0 && m->packet.first >= 0;
 }
 
 std::vector<uint8_t> encode(const StateMsg& m) {
@@ -132,7 +134,7 @@ std::vector<uint8_t> encode(const StateMsg& m) {
     w.u32(m.epoch);
     w.u32(static_cast<uint32_t>(m.frame));
     put_blob(w, m.state);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, StateMsg* m) {
@@ -140,7 +142,7 @@ bool decode(const std::vector<uint8_t>& bytes, StateMsg* m) {
     m->epoch = r.u32();
     m->frame = static_cast<int32_t>(r.u32());
     m->state = blob(r, kMaxStateBytes);
-    return !r.bad() && m->frame >= 0;
+    return r.ok && m->frame >= 0;
 }
 
 std::vector<uint8_t> encode(const ShopMsg& m) {
@@ -149,7 +151,7 @@ std::vector<uint8_t> encode(const ShopMsg& m) {
     w.u8(m.column);
     w.u8(m.buy);
     w.u8(m.sell);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, ShopMsg* m) {
@@ -158,31 +160,33 @@ bool decode(const std::vector<uint8_t>& bytes, ShopMsg* m) {
     m->column = static_cast<uint8_t>(r.u8());
     m->buy = static_cast<uint8_t>(r.u8());
     m->sell = static_cast<uint8_t>(r.u8());
-    return !r.bad() && m->row < 3 && m->column < 10;
+    return r.ok && m->row < 3 && m->column < 10;
 }
 
 std::vector<uint8_t> encode(const ReadyMsg& m) {
     ByteWriter w = start(MsgKind::Ready);
     w.u32(m.step);
     w.u8(m.outcome);
-    return w.bytes();
+    w.u64(m.check);
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, ReadyMsg* m) {
     ByteReader r = open(bytes, MsgKind::Ready);
     m->step = r.u32();
     m->outcome = static_cast<uint8_t>(r.u8());
-    return !r.bad();
+    m->check = r.u64();
+    return r.ok;
 }
 
 std::vector<uint8_t> encode(const ByeMsg& m) {
     ByteWriter w = start(MsgKind::Bye);
     w.text(m.reason);
-    return w.bytes();
+    return w.bytes;
 }
 
 bool decode(const std::vector<uint8_t>& bytes, ByeMsg* m) {
     ByteReader r = open(bytes, MsgKind::Bye);
     m->reason = r.text();
-    return !r.bad();
+    return r.ok;
 }

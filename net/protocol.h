@@ -27,8 +27,9 @@ MsgKind message_kind(const std::vector<uint8_t>& bytes);
 
 struct HelloMsg {
     uint32_t protocol = kProtocolVersion;
-    std::string version;  // the program's version, as --version shows it
-    uint64_t tables = 0;  // hash of the simulation's tables
+    std::string version;      // the program's version, as --version shows it
+    uint64_t tables = 0;      // hash of the simulation's tables
+    uint32_t frameRate = 40;  // the game's frames a second (-F): both must keep the same time
 };
 std::vector<uint8_t> encode(const HelloMsg& m);
 bool decode(const std::vector<uint8_t>& bytes, HelloMsg* m);
@@ -83,6 +84,7 @@ bool decode(const std::vector<uint8_t>& bytes, ShopMsg* m);
 struct ReadyMsg {
     uint32_t step = 0;    // counts the steps of the session, so an old Ready is never mistaken
     uint8_t outcome = 0;  // what the page asked, e.g. that the player quit to the menu
+    uint64_t check = 0;   // what both must have alike at this step (the level's hash), or 0
 };
 std::vector<uint8_t> encode(const ReadyMsg& m);
 bool decode(const std::vector<uint8_t>& bytes, ReadyMsg* m);

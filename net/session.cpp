@@ -31,6 +31,9 @@ std::string mismatch(const HelloMsg& host, const HelloMsg& joiner) {
     if (joiner.tables != host.tables)
         return "the host's game tables differ from yours (host " + hex(host.tables) + ", you " +
                hex(joiner.tables) + ")";
+    if (joiner.frameRate != host.frameRate)
+        return "the host plays at " + std::to_string(host.frameRate) + " frames a second, you at " +
+               std::to_string(joiner.frameRate) + " (-F)";
     return "";
 }
 
@@ -38,6 +41,7 @@ HelloMsg hello_of(const NetIdentity& me) {
     HelloMsg h;
     h.version = me.version;
     h.tables = me.tables;
+    h.frameRate = me.frameRate;
     return h;
 }
 

@@ -19,6 +19,7 @@ enum class NetRole { None, Host, Join };
 struct NetIdentity {
     std::string version;
     uint64_t tables = 0;
+    uint32_t frameRate = 40;
     std::string name;
 };
 

@@ -54,6 +54,7 @@ struct PlatformState {
     bool quitting = false;
     bool textOnly = false;
     bool realClock = false;
+    IdleHook idleHook = nullptr;
     bool exitHookInstalled = false;  // kept across runs: atexit takes a routine once
     bool signalsInstalled = false;   // kept across runs, as the handlers stay
     bool shuttingDown = false;       // platform_shutdown is running
@@ -416,6 +417,8 @@ void platform_set_text_only(bool text_only) { state.textOnly = text_only; }
 
 void platform_set_real_clock(bool real_clock) { state.realClock = real_clock; }
 
+void platform_set_idle_hook(IdleHook hook) { state.idleHook = hook; }
+
 bool platform_is_headless() { return state.backend && state.headless; }
 
 void platform_set_quit_handler(QuitHandler handler) { state.quitHandler = handler; }
@@ -442,6 +445,7 @@ namespace {
 void idle_turn(bool waiting_for_timer) {
     if (!state.backend) return;
     state.clockReadsWithoutWait = 0;
+    if (state.idleHook) state.idleHook();
     run_due();
     state.backend->present();
     const int64_t deadline = next_deadline(waiting_for_timer);

@@ -21,6 +21,10 @@ bool platform_init();
 // The SDL backend then starts without a display (a console or a remote shell is enough), with
 // keyboard, clock, timer, audio and files as usual; mode 13h does not exist for it.
 void platform_set_text_only(bool text_only);
+// A routine that every idle() and idle_for_timer() runs first: the network session keeps its
+// connection alive there, whichever loop of the game waits. nullptr for none.
+using IdleHook = void (*)();
+void platform_set_idle_hook(IdleHook hook);
 // For a network game: the headless backend keeps the wall clock instead of its virtual one, since
 // the other machine keeps it too. Call before platform_init().
 void platform_set_real_clock(bool real_clock);

@@ -36,6 +36,16 @@
 
 FrameLoopState frame_loop;
 
+void draw_prompt_strip(const char* text) {
+    const int w = text_width(text);
+    const int h = w / 2;
+    const int x0 = 160 - h;
+    for (int y = 94; y <= 105; ++y)
+        for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
+            if (x >= 0 && x < kScreenWidth) screen_buffer[y * kScreenWidth + x] = 0;
+    draw_text_gradient(x0, 96, text, 1);
+}
+
 void reset_frame_loop() {
     frame_loop = FrameLoopState{};
     reset_frame_phases();
@@ -49,15 +59,8 @@ constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
 constexpr const char* kPausedText = "paused";
 
-// A line of text on a black strip across the middle of the picture, shown at once.
 void show_prompt(const char* text) {
-    const int w = text_width(text);
-    const int h = w / 2;
-    const int x0 = 160 - h;
-    for (int y = 94; y <= 105; ++y)
-        for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
-            if (x >= 0 && x < kScreenWidth) screen_buffer[y * kScreenWidth + x] = 0;
-    draw_text_gradient(x0, 96, text, 1);
+    draw_prompt_strip(text);
     present_screen();
 }
 
@@ -225,6 +228,7 @@ void draw_head_up() {
     if (frame_loop.notice_frames > 0)
         draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40,
                            frame_loop.notice.c_str(), 48);
+    if (frame_loop.draw_overlay) frame_loop.draw_overlay();
 }
 
 void show_picture() {
@@ -246,6 +250,7 @@ void stage_step() {
 constexpr FrameStep kSteps[] = {
     {"keys", FrameStepKind::Simulation, handle_frame_keys},
     {"world", FrameStepKind::Simulation, stage_step<FrameStage::World>},
+    {"view camera", FrameStepKind::Drawing, follow_view_camera},
     {"floor", FrameStepKind::Drawing, draw_floor_pass},
     {"after floor", FrameStepKind::Simulation, stage_step<FrameStage::AfterFloor>},
     {"players below", FrameStepKind::Drawing, [] { draw_players_pass(0); }},

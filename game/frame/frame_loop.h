@@ -18,6 +18,8 @@ struct FrameLoopState {
     // Esc held at a frame asks "really quit" there and then. A session, where both machines must
     // end at the same frame, turns it off and asks its own way.
     bool quit_prompt_in_frame = true;
+    // A network game shows its link over the play.
+    void (*draw_overlay)() = nullptr;  // after the head-up texts, before the picture goes out
 };
 
 extern FrameLoopState frame_loop;
@@ -36,6 +38,8 @@ struct FrameStep {
     void (*run)();
 };
 std::span<const FrameStep> frame_steps();
+// A line of text on a black strip across the middle of the picture (the quit prompt's look).
+void draw_prompt_strip(const char* text);
 // One frame, all 29 steps.
 void run_frame();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.

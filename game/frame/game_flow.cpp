@@ -10,6 +10,7 @@
 #include "game/core/options.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_loop.h"
+#include "game/frame/net_game.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
 #include "game/graphics/text.h"
@@ -66,7 +67,8 @@ int main_action(int sel, int) {
     switch (sel) {
         case 0:
         case 1:
-            game_state.two_players = sel;
+            // A network game always has both players.
+            game_state.two_players = in_net_session() ? 1 : sel;
             game_state.deathmatch = 0;
             assign_keys();
             game_state.episode = select_episode();
@@ -140,6 +142,38 @@ void show_game_message(const std::string& message) {
     wave_out(screen_buffer, palette);
 }
 
+// In a network game both machines leave a page together, and a quit on either is a quit on both.
+void share_page_outcome() {
+    if (!in_net_session()) return;
+    uint8_t quit = static_cast<uint8_t>(game_state.quit_to_menu != 0);
+    if (!meet_other(&quit)) {
+        game_state.game_ended = 1;
+        quit = 1;
+    }
+    game_state.quit_to_menu = quit;
+}
+
+// Each player in turn; in a network game each on his own machine at once, the other's purchases
+// replayed here, and the level waits for both.
+void visit_shops() {
+    GameState& g = game_state;
+    if (!in_net_session()) {
+        for (int i = 0; i < g.player_count; i++) shop(players[i]);
+        return;
+    }
+    begin_shared_shop();
+    shop(players[local_player_index()]);
+    end_shared_shop();
+    share_page_outcome();
+}
+
+void play_prepared_level() {
+    if (in_net_session())
+        play_shared_level();
+    else
+        play_level();
+}
+
 }  // namespace
 
 void prepare_level() {
@@ -165,7 +199,11 @@ std::string deathmatch_level_path() {
 }
 
 void assign_keys() {
-    if (!game_state.two_players) {
+    if (in_net_session()) {
+        // Each plays with his own machine's first key set; the other's come over the network.
+        players[local_player_index()].keys = options.keys1;
+        players[1 - local_player_index()].keys = options.keys2;
+    } else if (!game_state.two_players) {
         players[0].keys = options.keys1;
     } else {
         players[0].keys = options.keys2;
@@ -221,6 +259,8 @@ void show_victory() {
 
 void run_game() {
     GameState& g = game_state;
+    // The host's game, options and seed reach the other machine before anything draws on them.
+    if (in_net_session() && !joined_net_session() && !announce_game("")) return;
     g.player_count = g.two_players ? 2 : 1;
     std::string dm_path = deathmatch_level_path();
     fade_to_black();
@@ -244,6 +284,7 @@ void run_game() {
         read_kvp_palette("kvps\\ware.kvp", palette);
         return;
     }
+
     do {
         if (g.quit_to_menu) break;
         std::string path = g.deathmatch ? dm_path : campaign_level_path(g.episode, g.level_index);
@@ -251,16 +292,18 @@ void run_game() {
             show_game_message(last_level_error());
             break;
         }
-        if (!g.deathmatch) level_intro();
+        if (!g.deathmatch) {
+            level_intro();
+            share_page_outcome();
+        }
         if (!g.quit_to_menu) {
             if (options.darkness) allocate_visibility_maps();
             if (!g.deathmatch) {
                 compute_sell_prices();
-                if (g.level_index > 0)
-                    for (int i = 0; i < g.player_count; i++) shop(players[i]);
+                if (g.level_index > 0) visit_shops();
             }
             prepare_level();
-            play_level();
+            if (!g.quit_to_menu) play_prepared_level();
             if (options.darkness) free_visibility_maps();
         }
         fade_to_black();
@@ -274,13 +317,18 @@ void run_game() {
         } else {
             g.mission_complete_frames = 1;
         }
-        if (!(g.level_index == 0 && g.quit_to_menu)) level_results();
-        if (!g.game_over && g.two_players) drop_dead_player();
+        if (!(g.level_index == 0 && g.quit_to_menu)) {
+            level_results();
+            share_page_outcome();
+        }
+        // Over the network both players stay, each on his machine: the fallen one plays again.
+        if (!g.game_over && g.two_players && !in_net_session()) drop_dead_player();
         if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
             g.mission_complete_frames == 1 && !g.game_ended) {
             g.game_ended = 1;
             g.mission_complete_frames = 0;
             show_victory();
+            share_page_outcome();
         }
         if (g.mission_complete_frames != 0) g.level_index++;
         g.mission_complete_frames = 0;

@@ -17,6 +17,7 @@
 #include "game/core/sound_effects.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
+#include "game/frame/net_game.h"
 #include "game/frame/test_entry.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
@@ -70,6 +71,7 @@ void restore_text_mode() {
 // Closing the window, a signal, a lost display or the end of a script: leave as "exit to dos"
 // would, keeping what the options menu changed.
 void quit_from_platform() {
+    leave_net_session();
     save_options_left_open();
     stop_music();
     set_video_mode(3);
@@ -231,6 +233,8 @@ bool is_file_we_write(const std::string& name) {
 int run_program(int argc, char** argv) {
     platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
+    // The other machine keeps the wall clock: so must a headless game that plays with it.
+    if (command_line.net != NetRequest::None) platform_set_real_clock(true);
     if (!platform_init()) return 1;
     // A write killed half-way leaves its temporary file behind; nobody else would remove it.
     remove_stale_temp_files("", is_file_we_write);
@@ -246,7 +250,9 @@ int run_program(int argc, char** argv) {
     keyboard_set_typematic(0, 0);
     set_video_mode(0x13);
     show_logo();
+    if (open_net_session() && joined_net_session()) follow_host();
     if (!run_test_entry()) main_menu();
+    leave_net_session();
     stop_music();
     set_video_mode(3);
     shutdown_game();

@@ -9,6 +9,7 @@
 #include "game/core/screen.h"
 #include "game/frame/frame_loop.h"
 #include "game/frame/game_flow.h"
+#include "game/frame/net_game.h"
 #include "game/graphics/video.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
@@ -33,8 +34,10 @@ bool parse_test_level(const char* value, TestLevelRequest* out) {
 
 void play_test_level(const TestLevelRequest& request) {
     GameState& g = game_state;
-    g.two_players = request.two_players;
+    // In a network session the level is the host's, and both players are in it.
+    g.two_players = in_net_session() ? 1 : request.two_players;
     g.deathmatch = request.deathmatch;
+    if (in_net_session() && !joined_net_session() && !announce_game(request.path)) return;
     g.player_count = g.two_players ? 2 : 1;
     g.level_index = 0;
     g.game_ended = 0;
@@ -44,7 +47,10 @@ void play_test_level(const TestLevelRequest& request) {
     reset_players_for_game();
     if (options.darkness) allocate_visibility_maps();
     prepare_level();
-    play_level();
+    if (in_net_session())
+        play_shared_level();
+    else
+        play_level();
     if (options.darkness) free_visibility_maps();
     wave_out(screen_buffer, palette);
     set_palette(palette, 0);

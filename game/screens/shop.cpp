@@ -152,6 +152,8 @@ void draw_item_info(const Player& p, int row, int column) {
     }
 }
 
+void (*shop_observer)(int row, int column, const ShopKeys& keys) = nullptr;
+
 void shop(Player& p) {
     load_kvp_pixels("kvps\\shop.kvp", picture_buffer, kPictureBufferBytes);
     for (int x = 9; x <= 297; x += 18) {
@@ -204,6 +206,7 @@ void shop(Player& p) {
         ShopKeys keys = {held(k.forward), held(k.backward), held(k.turn_ccw),
                          held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
         shop_step(p, keys, &row, &column);
+        if (shop_observer && (keys.buy || keys.sell)) shop_observer(row, column, keys);
         for (int32_t code : six)
             if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);

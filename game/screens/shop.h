@@ -39,6 +39,10 @@ struct ShopKeys {
 };
 void shop_step(Player& p, const ShopKeys& keys, int* row, int* column);
 
+// Told of every step that buys or sells, with the slot it acted on (a network game replays it on
+// the other machine); nullptr for none.
+extern void (*shop_observer)(int row, int column, const ShopKeys& keys);
+
 // One player's visit; returns once the player has confirmed leaving.
 void shop(Player& p);
 void draw_shop_icons(int row, int column);

@@ -33,7 +33,7 @@ TEST(ProtocolTest, MessagesReadBackAndShortOnesAreRefused) {
     ASSERT_TRUE(decode(encode(inputs), &in_back));
     EXPECT_EQ(in_back.packet.inputs, inputs.packet.inputs);
     EXPECT_EQ(in_back.hashFrame, 19);
-    const std::vector<std::vector<uint8_t>> all = {encode(HelloMsg{1, "1.1", 5}),
+    const std::vector<std::vector<uint8_t>> all = {encode(HelloMsg{1, "1.1", 5, 40}),
                                                    bytes,
                                                    encode(inputs),
                                                    encode(StateMsg{1, 5, {9, 9}}),
@@ -90,7 +90,7 @@ TEST(ProtocolTest, AddressesSplitIntoHostAndPort) {
 }
 
 // A port of this test process's own, so that parallel runs do not meet.
-uint16_t test_port(int k) { return static_cast<uint16_t>(30000 + (getpid() % 5000) * 4 + k); }
+uint16_t test_port(int k) { return static_cast<uint16_t>(20000 + (getpid() % 4000) * 8 + k); }
 
 // Runs both handshakes until each has an answer (or five seconds pass).
 void shake(Session& host, Session& joiner, Session::Phase* joined, std::string* host_note,
@@ -115,10 +115,12 @@ TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
         bool joins;
         const char* says;
     };
-    const NetIdentity host_id{"1.1", 0xabc, "host"};
-    const Case cases[] = {{{"1.1", 0xabc, "p"}, true, "joined the host"},
-                          {{"1.0", 0xabc, "p"}, false, "the host runs version 1.1, you run 1.0"},
-                          {{"1.1", 0xabd, "p"}, false, "the host's game tables differ"}};
+    const NetIdentity host_id{"1.1", 0xabc, 40, "host"};
+    const Case cases[] = {
+        {{"1.1", 0xabc, 40, "p"}, true, "joined the host"},
+        {{"1.0", 0xabc, 40, "p"}, false, "the host runs version 1.1, you run 1.0"},
+        {{"1.1", 0xabd, 40, "p"}, false, "the host's game tables differ"},
+        {{"1.1", 0xabc, 60, "p"}, false, "the host plays at 40 frames a second, you at 60 (-F)"}};
     int k = 0;
     for (const Case& c : cases) {
         Session host, joiner;
@@ -140,17 +142,17 @@ TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
 TEST(SessionTest, TheHostIsFoundOnThisMachine) {
     Session host;
     std::string error;
-    ASSERT_TRUE(host.host(test_port(3), {"1.1", 1, "plum"}, &error)) << error;
+    ASSERT_TRUE(host.host(test_port(6), {"1.1", 1, 40, "plum"}, &error)) << error;
     std::thread answering([&] {
         for (int i = 0; i < 100; ++i) {
             host.handshake(nullptr);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    const std::vector<FoundHost> found = find_hosts(test_port(3), 400);
+    const std::vector<FoundHost> found = find_hosts(test_port(6), 400);
     answering.join();
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found[0].port, test_port(3));
+    EXPECT_EQ(found[0].port, test_port(6));
     EXPECT_EQ(found[0].name, "plum");
     EXPECT_EQ(found[0].version, "1.1");
 }
