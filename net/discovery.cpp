@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/core/byte_stream.h"
@@ -29,9 +30,23 @@ void send_to(ENetSocket socket, uint32_t host, uint16_t port, const std::vector<
     enet_socket_send(socket, &to, &buffer, 1);
 }
 
-// The broadcast address of every IPv4 interface that has one, and loopback for a host on this
-// machine, in network byte order.
+// QZ_NET_SEARCH's addresses when it is set; else the broadcast address of every IPv4 interface
+// that has one, and loopback for a host on this machine. In network byte order.
 std::vector<uint32_t> question_targets() {
+    const char* chosen = std::getenv("QZ_NET_SEARCH");
+    if (chosen && *chosen) {
+        std::vector<uint32_t> targets;
+        std::string list = chosen;
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos) comma = list.size();
+            ENetAddress a;
+            if (enet_address_set_host_ip(&a, list.substr(at, comma - at).c_str()) == 0)
+                targets.push_back(a.host);
+            at = comma + 1;
+        }
+        return targets;
+    }
     std::vector<uint32_t> targets = {htonl(INADDR_LOOPBACK), ENET_HOST_BROADCAST};
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return targets;
@@ -117,13 +132,21 @@ std::vector<FoundHost> find_hosts(uint16_t game_port, int wait_ms) {
     enet_socket_set_option(s, ENET_SOCKOPT_BROADCAST, 1);
     ByteWriter question;
     question.u32(kQuestion);
-    for (uint32_t target : question_targets())
-        send_to(s, target, discovery_port(game_port), question.bytes);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    const std::vector<uint32_t> targets = question_targets();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(wait_ms);
+    auto next_question = start;
     for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        // Asked again now and then: a question can be lost, or come before the host is up.
+        if (now >= next_question) {
+            for (uint32_t target : targets)
+                send_to(s, target, discovery_port(game_port), question.bytes);
+            next_question = now + std::chrono::milliseconds(250);
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+            std::min(end, next_question) - now);
+        if (now >= end) break;
         enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
         if (enet_socket_wait(s, &wait, static_cast<enet_uint32>(left.count())) != 0) break;
         if (!(wait & ENET_SOCKET_WAIT_RECEIVE)) continue;

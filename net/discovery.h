@@ -32,6 +32,7 @@ private:
     std::string version_, name_;
 };
 
-// Asks every local network (each interface's broadcast address, and this machine itself) for
-// hosts on the game port and collects the answers for `wait_ms`, in the order they came.
+// Asks every local network (each interface's broadcast address, and this machine itself), or the
+// addresses of QZ_NET_SEARCH (dotted IPv4, comma-separated) when set, for hosts on the game port
+// and collects the answers for `wait_ms`, in the order they came.
 std::vector<FoundHost> find_hosts(uint16_t game_port, int wait_ms);

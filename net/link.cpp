@@ -13,6 +13,8 @@ constexpr enet_uint32 kTimeoutMinimumMs = 2000;
 constexpr enet_uint32 kTimeoutMaximumMs = 4000;
 
 bool library_started = false;
+// Before the host answers, a while longer: it may still be starting.
+constexpr enet_uint32 kConnectTimeoutMs = 8000;
 
 void set_timeouts(ENetPeer* peer) {
     enet_peer_timeout(peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
@@ -93,7 +95,7 @@ bool NetLink::connect(const std::string& host, uint16_t port, std::string* error
         if (error) *error = "cannot start a connection";
         return false;
     }
-    set_timeouts(peer_);
+    enet_peer_timeout(peer_, 0, kConnectTimeoutMs, kConnectTimeoutMs);
     return true;
 }
 
@@ -157,9 +159,15 @@ void NetLink::turn_away_others(const std::vector<uint8_t>& refusal) {
     refused_.clear();
 }
 
-void NetLink::disconnect() {
+void NetLink::disconnect(bool wait) {
     if (!host_ || !peer_) return;
     enet_peer_disconnect_later(peer_, 0);
+    if (!wait) {
+        // It goes on its own; whoever comes next is not kept waiting meanwhile.
+        peer_ = nullptr;
+        connected_ = false;
+        return;
+    }
     // A short while for the goodbye to go out and be acknowledged; then the peer is dropped.
     ENetEvent e;
     for (int i = 0; i < 20 && enet_host_service(host_, &e, 10) >= 0; ++i) {

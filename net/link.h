@@ -41,8 +41,9 @@ public:
     void flush();
     // A second player knocking while one is here: told why and let go.
     void turn_away_others(const std::vector<uint8_t>& refusal);
-    // Goes away politely: the other hears Lost at once rather than after the time-out.
-    void disconnect();
+    // Goes away politely: the other hears Lost at once rather than after the time-out. `wait`: a
+    // moment for the goodbye to go out (the program is about to end).
+    void disconnect(bool wait = true);
     void close();
 
     bool connected() const { return peer_ != nullptr && connected_; }

@@ -72,7 +72,7 @@ Session::Phase Session::host_handshake(const NetEvent& e, std::string* note) {
     if (!why.empty()) {
         if (note) *note = "net: refused the player from " + link_.peer_address() + ": " + why;
         link_.send(NetChannel::Control, encode(RefuseMsg{why}));
-        link_.disconnect();
+        link_.disconnect(false);
         return Phase::Waiting;
     }
     std::vector<uint8_t> welcome = encode(mine);
@@ -159,7 +159,8 @@ void Session::handle(const NetEvent& e) {
 }
 
 void Session::pump() {
-    if (!active()) return;
+    // The handshake reads its own events until it is done.
+    if (!active() || !welcomed_) return;
     link_.turn_away_others(encode(RefuseMsg{"the host is playing with someone else"}));
     for (;;) {
         NetEvent e = link_.poll(0);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "net/session.h"
@@ -139,6 +140,22 @@ TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
     }
 }
 
+TEST(SessionTest, TheHostWaitsOnAfterARefusal) {
+    Session host;
+    std::string error;
+    ASSERT_TRUE(host.host(test_port(4), {"1.1", 7, 40, "host"}, &error)) << error;
+    for (const NetIdentity& me :
+         {NetIdentity{"0.9", 7, 40, "old"}, NetIdentity{"1.1", 7, 40, "p"}}) {
+        Session joiner;
+        ASSERT_TRUE(joiner.join("127.0.0.1", test_port(4), me, &error)) << error;
+        Session::Phase joined;
+        std::string host_note, join_note;
+        shake(host, joiner, &joined, &host_note, &join_note);
+        EXPECT_EQ(joined, me.version == "1.1" ? Session::Phase::Ready : Session::Phase::Failed)
+            << me.version << ": " << join_note;
+    }
+}
+
 TEST(SessionTest, TheHostIsFoundOnThisMachine) {
     Session host;
     std::string error;
@@ -149,7 +166,9 @@ TEST(SessionTest, TheHostIsFoundOnThisMachine) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    setenv("QZ_NET_SEARCH", "127.0.0.1", 1);  // tests keep to loopback
     const std::vector<FoundHost> found = find_hosts(test_port(6), 400);
+    unsetenv("QZ_NET_SEARCH");
     answering.join();
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].port, test_port(6));
