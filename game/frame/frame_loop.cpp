@@ -29,6 +29,8 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/player_input.h"
+#include "game/world/recording.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -298,22 +300,31 @@ void run_frame() {
     for (const FrameStep& step : kSteps) step.run();
 }
 
-void play_level() {
+namespace {
+
+// One frame when the clock has ticked; false when a replay has no frame left for the level.
+bool run_ticked_frame(int* spins, int* frames) {
+    frame_loop.spin_ring[frame_loop.ring_index] = *spins;
+    frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
+    *spins = 0;
+    tick_count.store(0);
+    if (frame_loop.before_frame && !frame_loop.before_frame()) return false;
+    run_frame();
+    if (frame_loop.records_frames) record_frame(frame_inputs);
+    if (frame_loop.ring_index == 0) {
+        int sum = 0;
+        for (int s : frame_loop.spin_ring) sum += s;
+        frame_loop.spins_per_frame = sum / 5;
+    }
+    *frames += 1;
+    return true;
+}
+
+void run_level_loop() {
     GameState& g = game_state;
-    current_font = kFontSmall;
     int spins = 0;
     int frames = 0;
     uint32_t sample_start = get_ticks();
-    g.level_start_ticks = get_ticks();
-    g.fade_in_pending = 1;
-    pause_pressed = 0;  // a press in the menus was not meant for the level
-    frame_loop.spins_per_frame = 0;
-    start_frame_phases();
-    g.mission_complete_frames = 0;
-    frame_loop.ring_index = 0;
-    if (g.game_over) return;
-    // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
-    set_pad_menu_keys(false);
     while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
@@ -325,23 +336,36 @@ void play_level() {
         spins += 1;
         // Not before the first frame has faded the picture in: there is nothing to hold yet.
         if ((pause_pressed || platform_window_left()) && g.fade_in_pending == 0) pause_play();
-        if (tick_count.load() != 0) {
-            frame_loop.spin_ring[frame_loop.ring_index] = spins;
-            frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
-            spins = 0;
-            tick_count.store(0);
-            run_frame();
-            if (frame_loop.ring_index == 0) {
-                int sum = 0;
-                for (int s : frame_loop.spin_ring) sum += s;
-                frame_loop.spins_per_frame = sum / 5;
-            }
-            frames += 1;
+        if (tick_count.load() != 0 && !run_ticked_frame(&spins, &frames)) {
+            g.game_ended = 1;
+            break;
         }
         if (g.game_over) break;
         // Every turn, even when frames are slower than the clock: input and the window live in
         // idle(). The clock read above is for the frame rate only: the turn waits for a tick.
         if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
     }
-    set_pad_menu_keys(true);
+}
+
+}  // namespace
+
+void play_level() {
+    GameState& g = game_state;
+    current_font = kFontSmall;
+    g.level_start_ticks = get_ticks();
+    g.fade_in_pending = 1;
+    pause_pressed = 0;  // a press in the menus was not meant for the level
+    frame_loop.spins_per_frame = 0;
+    start_frame_phases();
+    g.mission_complete_frames = 0;
+    frame_loop.ring_index = 0;
+    if (!g.game_over) {
+        // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
+        set_pad_menu_keys(false);
+        run_level_loop();
+        set_pad_menu_keys(true);
+    }
+    // A level that did not end by itself (every player out, the mission's end) was quit.
+    const bool quit = !g.game_over && g.mission_complete_frames < kMissionEndFrame;
+    if (frame_loop.records_frames) record_level_end(quit);
 }

@@ -18,6 +18,12 @@ struct FrameLoopState {
     // Esc held at a frame asks "really quit" there and then. A session, where both machines must
     // end at the same frame, turns it off and asks its own way.
     bool quit_prompt_in_frame = true;
+    // Asked before each frame of play_level (a replay's: it sets the frame's inputs); false ends
+    // the level there, as a quit does.
+    bool (*before_frame)() = nullptr;
+    // With --record, play_level records each frame's inputs and the level's end. A session,
+    // which runs frames on guessed inputs, turns it off and records its confirmed frames itself.
+    bool records_frames = true;
 };
 
 extern FrameLoopState frame_loop;

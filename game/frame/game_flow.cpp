@@ -27,6 +27,7 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/recording.h"
 #include "platform/platform.h"
 
 namespace {
@@ -259,6 +260,7 @@ void run_game() {
                 if (g.level_index > 0)
                     for (int i = 0; i < g.player_count; i++) shop(players[i]);
             }
+            record_level_start(path);
             prepare_level();
             play_level();
             if (options.darkness) free_visibility_maps();

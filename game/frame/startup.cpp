@@ -17,6 +17,7 @@
 #include "game/core/sound_effects.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
+#include "game/frame/replay.h"
 #include "game/frame/test_entry.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
@@ -75,6 +76,7 @@ void quit_from_platform() {
     set_video_mode(3);
     shutdown_game();
     print_farewell();
+    print_record_and_replay_lines();
     platform_exit(0);
 }
 
@@ -226,19 +228,35 @@ bool is_file_we_write(const std::string& name) {
            is_screenshot_name(name, ".png");
 }
 
+int platform_end(int status) {
+    platform_shutdown();
+    return status;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
     platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
+    if (!command_line.error.empty()) {
+        std::printf("qz: %s\n", command_line.error.c_str());
+        return 1;
+    }
+    if (!command_line.record_file.empty() && !command_line.replay_file.empty()) {
+        std::printf("qz: --record and --replay do not go together\n");
+        return 1;
+    }
     if (!platform_init()) return 1;
     // A write killed half-way leaves its temporary file behind; nobody else would remove it.
     remove_stale_temp_files("", is_file_we_write);
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
     // 36000 per hour, not 360000: the game has always seeded so (hours and minutes overlap).
-    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes +
-                                   36000 * now.hours));
+    const unsigned seed = static_cast<unsigned>(now.hundredths + 100 * now.seconds +
+                                                6000 * now.minutes + 36000 * now.hours);
+    qz_srand(seed);
+    const bool replaying = !command_line.replay_file.empty();
+    if (replaying && !load_replay(command_line.replay_file)) return platform_end(1);
 
     init_game();
     flush();
@@ -246,11 +264,17 @@ int run_program(int argc, char** argv) {
     keyboard_set_typematic(0, 0);
     set_video_mode(0x13);
     show_logo();
-    if (!run_test_entry()) main_menu();
+    int status = 0;
+    if (replaying) {
+        status = play_replay();
+    } else {
+        if (!command_line.record_file.empty()) start_recording_game(command_line.record_file, seed);
+        if (!run_test_entry()) main_menu();
+    }
     stop_music();
     set_video_mode(3);
     shutdown_game();
     print_farewell();
-    platform_shutdown();
-    return 0;
+    print_record_and_replay_lines();
+    return platform_end(status);
 }
