@@ -9,6 +9,7 @@
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
 #include "game/core/options.h"
+#include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/frame_loop.h"
@@ -304,6 +305,7 @@ TEST_F(FrameLoop, DrawingAndDarknessChangeNothingTheFrameComputes) {
     reset_players_for_game();
     allocate_visibility_maps();
     reset_players_for_level();
+    qz_srand(3);
     populate_level(true, level.campaign_items);
     for (Player& p : players) {
         for (int32_t& owned : p.hasWeapon) owned = 1;
@@ -319,7 +321,8 @@ TEST_F(FrameLoop, DrawingAndDarknessChangeNothingTheFrameComputes) {
     for (auto& in : inputs)
         for (PlayerInput& bits : in) {
             lcg = lcg * 1664525u + 1013904223u;
-            bits = static_cast<PlayerInput>((lcg >> 12) & (kInputAll & ~kInputBackward));
+            bits = static_cast<PlayerInput>((lcg >> 12) & ~(kInputBackward | kInputChangeWeapon));
+            if ((lcg >> 24) % 30 == 0) bits |= kInputChangeWeapon;
         }
     auto run = [&](void (*frame)(), bool darkness) {
         restore_sim_state(begin);
