@@ -38,8 +38,8 @@ std::string main_entry(int index) {
 }
 
 void draw_version() {
-    current_font = kFontSmall;
-    draw_text_gradient(320 - text_width("v1.1"), 190, "v1.1", 113);
+    draw_text_gradient(fonts[kFontSmall], 320 - text_width(fonts[kFontSmall], "v1.1"), 190, "v1.1",
+                       113);
 }
 
 int main_action(int sel, int key);
@@ -96,7 +96,7 @@ void fade_to_black() {
 
 // The message in lines that fit the panel, broken at spaces (a word too long for a line stands
 // alone and is clipped at the screen edge).
-std::vector<std::string> wrap_message(const std::string& message, int width) {
+std::vector<std::string> wrap_message(const Font& font, const std::string& message, int width) {
     std::vector<std::string> lines;
     std::string line;
     size_t start = 0;
@@ -105,7 +105,7 @@ std::vector<std::string> wrap_message(const std::string& message, int width) {
         if (end == std::string::npos) end = message.size();
         std::string word = message.substr(start, end - start);
         std::string joined = line.empty() ? word : line + " " + word;
-        if (!line.empty() && text_width(joined.c_str()) > width) {
+        if (!line.empty() && text_width(font, joined.c_str()) > width) {
             lines.push_back(line);
             line = word;
         } else {
@@ -121,8 +121,7 @@ std::vector<std::string> wrap_message(const std::string& message, int width) {
 void show_game_message(const std::string& message) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
-    current_font = kFontSmall;
-    std::vector<std::string> lines = wrap_message(message, 290);
+    std::vector<std::string> lines = wrap_message(fonts[kFontSmall], message, 290);
     if (lines.size() > 8) lines.resize(8);
     int height = 12 * static_cast<int>(lines.size()) + 12;
     int top = 100 - height / 2 - 8;
@@ -130,10 +129,12 @@ void show_game_message(const std::string& message) {
     std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
     int y = top + 12;
     for (const std::string& line : lines) {
-        draw_text_gradient(160 - text_width(line.c_str()) / 2, y, line.c_str(), 144);
+        draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], line.c_str()) / 2,
+                           y, line.c_str(), 144);
         y += 12;
     }
-    draw_text_gradient(160 - text_width("Press any key") / 2, y, "Press any key", 113);
+    draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], "Press any key") / 2,
+                       y, "Press any key", 113);
     wave_in(screen_buffer, palette);
     flush();
     read_char();

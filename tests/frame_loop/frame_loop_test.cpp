@@ -55,10 +55,9 @@ protected:
         make_light_maps();
         reset_palette_tables();
         for (int slot = 0; slot < 4; ++slot) {
-            current_font = slot;
             const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
                                     "fnts\\snumbers.fnt"};
-            ASSERT_TRUE(load_font(files[slot]));
+            ASSERT_TRUE(load_font(files[slot], fonts[slot]));
         }
         init_bullet_types();
         reset_options();
@@ -216,7 +215,6 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
 
 TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     start();
-    current_font = 1;
     game_state.fade_in_pending = 0;
     // The last frame of the mission-complete spiral puts the text at rest at about (115, 100) (the
     // float formula truncates to 114 or 115); the fixture font's boxes ink from one row down, in
@@ -266,18 +264,18 @@ TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
         "wait 10\ntype abc\ntap esc\n"
         "wait 100000\n");
     std::memset(screen_buffer, 0, kScreenBytes);
-    current_font = 1;
     uint8_t* video = video_memory();
     char text[10] = "";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefghi");
     EXPECT_NE(video[51 * 320 + 21], 0) << "the text is shown on the target";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefgxy");
     text[0] = 0;
-    input_text_line(20, 50, 10, text, video);  // Backspace on an empty buffer changes nothing
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text,
+                    video);  // Backspace on an empty buffer changes nothing
     EXPECT_STREQ(text, "");
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "");
 }
 

@@ -87,7 +87,6 @@ protected:
         std::memset(KeyState, 0, 128);
         for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = kFirstSample + k;
         kit_log_clear();
-        current_font = kFontSmall;
         qz_srand(1);
         dir_ = make_temp_dir("world");
     }
