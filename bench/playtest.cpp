@@ -512,7 +512,7 @@ Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t 
                          p.weapon ? p.ammo[weapon_bullet(p.weapon).ammoSlot] : 0,
                          game_state.kill_count);
         if (!player_alive(p)) break;
-        if (game_state.mission_complete_frames != 0) {
+        if (game_state.outcome == LevelOutcome::Completed) {
             run.completed = true;
             break;
         }

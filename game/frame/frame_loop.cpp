@@ -64,7 +64,10 @@ void quit_prompt() {
     show_prompt(kQuitPrompt);
     flush();
     const uint32_t t0 = get_ticks();
-    if (read_char() == 'y') game_state.game_ended = 1;
+    if (read_char() == 'y') {
+        game_state.game_ended = true;
+        game_state.outcome = LevelOutcome::Quit;
+    }
     game_state.level_start_ticks += get_ticks() - t0;
 }
 
@@ -235,9 +238,9 @@ void draw_head_up() {
 
 void show_picture() {
     GameState& g = game_state;
-    if (g.fade_in_pending == 1) {
+    if (g.fade_in_pending) {
         wave_in(screen_buffer, palette);
-        g.fade_in_pending = 0;
+        g.fade_in_pending = false;
     }
     present_screen();
 }
@@ -307,16 +310,16 @@ void play_level() {
     int frames = 0;
     uint32_t sample_start = get_ticks();
     g.level_start_ticks = get_ticks();
-    g.fade_in_pending = 1;
+    g.fade_in_pending = true;
     pause_pressed = 0;  // a press in the menus was not meant for the level
     frame_loop.spins_per_frame = 0;
     start_frame_phases();
+    g.outcome = LevelOutcome::Playing;
     g.mission_complete_frames = 0;
     frame_loop.ring_index = 0;
-    if (g.game_over) return;
     // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
     set_pad_menu_keys(false);
-    while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
+    while (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
             frame_loop.fps = static_cast<int>(static_cast<double>(frames) /
@@ -326,7 +329,7 @@ void play_level() {
         }
         spins += 1;
         // Not before the first frame has faded the picture in: there is nothing to hold yet.
-        if ((pause_pressed || platform_window_left()) && g.fade_in_pending == 0) pause_play();
+        if ((pause_pressed || platform_window_left()) && !g.fade_in_pending) pause_play();
         if (tick_count.load() != 0) {
             frame_loop.spin_ring[frame_loop.ring_index] = spins;
             frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
@@ -340,10 +343,10 @@ void play_level() {
             }
             frames += 1;
         }
-        if (g.game_over) break;
+        if (g.outcome == LevelOutcome::AllOut) break;
         // Every turn, even when frames are slower than the clock: input and the window live in
         // idle(). The clock read above is for the frame rate only: the turn waits for a tick.
-        if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
+        if (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
     }
     set_pad_menu_keys(true);
 }

@@ -27,6 +27,7 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 
 namespace {
@@ -66,15 +67,15 @@ int main_action(int sel, int) {
     switch (sel) {
         case 0:
         case 1:
-            game_state.two_players = sel;
-            game_state.deathmatch = 0;
+            game_state.two_players = sel == 1;
+            game_state.deathmatch = false;
             assign_keys();
             game_state.episode = select_episode();
             run_game();
             break;
         case 2:
-            game_state.two_players = 1;
-            game_state.deathmatch = 1;
+            game_state.two_players = true;
+            game_state.deathmatch = true;
             assign_keys();
             run_game();
             break;
@@ -148,7 +149,7 @@ void prepare_level() {
     read_kvp_palette("kvps\\walls1.kvp", palette);
     reset_players_for_level();
     game_state.kill_count = 0;
-    const bool deathmatch = game_state.deathmatch != 0;
+    const bool deathmatch = game_state.deathmatch;
     populate_level(!deathmatch || options.dm_enemies != 0,
                    deathmatch ? level.deathmatch_items : level.campaign_items);
 }
@@ -178,7 +179,7 @@ void drop_dead_player() {
     Player& first = players[0];
     const Player& second = players[1];
     if (first.deadCount != 0) {
-        game_state.two_players = 0;
+        game_state.two_players = false;
         game_state.player_count = 1;
         assign_keys();
         set_player_name(first, options.name2);
@@ -190,7 +191,7 @@ void drop_dead_player() {
         std::memcpy(first.hasWeapon, second.hasWeapon, sizeof first.hasWeapon);
         std::memcpy(first.ammo, second.ammo, sizeof first.ammo);
     } else if (second.deadCount != 0) {
-        game_state.two_players = 0;
+        game_state.two_players = false;
         game_state.player_count = 1;
     }
 }
@@ -230,9 +231,8 @@ void run_game() {
     g.level_index = command_line.start_level;
     if (g.level_index > g.level_count - 1) g.level_index = g.level_count - 1;
     if (g.level_index < 0) g.level_index = 0;
-    g.game_ended = 0;
-    g.game_over = 0;
-    g.quit_to_menu = 0;
+    g.game_ended = false;
+    g.quit_to_menu = false;
 
     if (g.deathmatch && options.dm_level[0] == 0) {
         show_game_message("Choose the deathmatch level in the options first");
@@ -268,22 +268,22 @@ void run_game() {
         play_music("music\\menu.s3m");
         if (g.deathmatch) continue;
 
-        g.game_over = every_player_out() ? 1 : 0;
-        if (g.game_over) {
-            g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
-            g.game_ended = 1;
-        } else {
-            g.mission_complete_frames = 1;
-        }
+        // A level left from its pages, or played to the end without every player out, counts as
+        // completed: the game goes on to the next level.
+        if (test_game_over())
+            g.game_ended = true;
+        else if (g.outcome != LevelOutcome::Quit)
+            g.outcome = LevelOutcome::Completed;
         if (!(g.level_index == 0 && g.quit_to_menu)) level_results();
-        if (!g.game_over && g.two_players) drop_dead_player();
+        if (g.outcome != LevelOutcome::AllOut && g.two_players) drop_dead_player();
         if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
-            g.mission_complete_frames == 1 && !g.game_ended) {
-            g.game_ended = 1;
-            g.mission_complete_frames = 0;
+            g.outcome == LevelOutcome::Completed) {
+            g.game_ended = true;
             show_victory();
+        } else if (g.outcome != LevelOutcome::AllOut) {
+            g.level_index++;
         }
-        if (g.mission_complete_frames != 0) g.level_index++;
+        g.outcome = LevelOutcome::Playing;
         g.mission_complete_frames = 0;
     } while (!g.game_ended);
     read_kvp_palette("kvps\\ware.kvp", palette);

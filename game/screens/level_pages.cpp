@@ -31,7 +31,7 @@ void finish_page(bool may_quit) {
     wave_in(screen_buffer, palette);
     flush();
     int c = read_char();
-    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = 1;
+    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = true;
     if (!game_state.quit_to_menu) wave_out(screen_buffer, palette);
 }
 
@@ -80,9 +80,7 @@ void level_results() {
     const LevelInfo& info = level.level_info;
     int bonus = time_bonus(info.time_limit, game_state.elapsed_seconds);
 
-    const char* title = game_state.mission_complete_frames != 0 && game_state.game_ended == 0
-                            ? "completed !"
-                            : "game over";
+    const char* title = game_state.outcome == LevelOutcome::Completed ? "completed !" : "game over";
     draw_text(fonts[kFontBloody], 160 - text_width(fonts[kFontBloody], title) / 2, 13, title, 1);
 
     int columns = game_state.two_players ? 2 : 1;
@@ -121,5 +119,5 @@ void level_results() {
     gradient(151, 170, format_time(game_state.elapsed_seconds), 113);
     gradient(176, 170, "Time bonus:", 64);
     gradient(231, 170, std::to_string(bonus), 144);
-    finish_page(game_state.game_ended == 0);
+    finish_page(!game_state.game_ended);
 }

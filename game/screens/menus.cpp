@@ -33,7 +33,7 @@ bool any_held(const int* codes, int count) {
 void present_menu_screen() {
     if (game_state.fade_in_pending) {
         wave_in(screen_buffer, palette);
-        game_state.fade_in_pending = 0;
+        game_state.fade_in_pending = false;
     } else {
         present_screen();
     }
@@ -75,7 +75,7 @@ void load_menu_background(const ListMenu& menu) {
     read_kvp_palette("kvps\\ware.kvp", palette);
     int h = (15 * menu.entry_count) / 2;
     darken_panel(menu.panel_x1, 90 - h, menu.panel_x2, 110 + h, menu.panel_amount);
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
 }
 
 int run_list_menu(const ListMenu& menu) {
@@ -200,7 +200,7 @@ void restore_cell(int x, int y, int width, int height) {
 }  // namespace
 
 void define_keys(KeyBindings* bindings) {
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     darken_panel(10, 10, 310, 32, 10);

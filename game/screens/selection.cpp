@@ -20,7 +20,7 @@ namespace {
 void open_pick_list() {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     darken_panel(60, 10, 260, 190, 15);
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
 }
 
 void draw_title(const char* title) {

@@ -163,7 +163,7 @@ void shop(Player& p) {
     darken_panel(10, 10, 80, 33, 13);
     darken_panel(10, 40, 230, 113, 13);
     int title_x = 160 - text_width(fonts[kFontBloody], "the shop") / 2;
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
     int row = 0;
     int column = 0;
     bool done = false;

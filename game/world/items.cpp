@@ -57,7 +57,7 @@ void start_label_flight(Item& it, const Player& p, int index) {
     it.textY = static_cast<float>(it.y + 7 - p.camY);
     int tx = 10;
     const int ty = 180;
-    if (index == 1 && game_state.two_players == 1) {
+    if (index == 1 && game_state.two_players) {
         it.textX += kHalfScreenWidth;
         tx = 170;
     }

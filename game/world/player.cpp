@@ -196,7 +196,7 @@ void move_player(Player& p, int a, float s, int index) {
 }
 
 void update_camera(Player& p) {
-    const bool split = game_state.two_players != 0;
+    const bool split = game_state.two_players;
     const int cx = split ? 80 : 160;
     const int ahead_x = split ? 35 : 25;
     const int snap_x = split ? 100 : 160;

@@ -15,7 +15,7 @@ void play_world_sound(int effect, unsigned rate, int panning) {
 }
 
 int pan_toward(float x) {
-    if (game_state.two_players != 0) return 0;
+    if (game_state.two_players) return 0;
     float pan = (x - players[0].x) * 0.5f;
     if (pan < -63.0f) return -63;
     if (pan > 63.0f) return 63;

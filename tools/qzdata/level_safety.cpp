@@ -10,8 +10,8 @@ namespace {
 
 void stand_player_one_on_start() {
     game_state.player_count = 1;
-    game_state.two_players = 0;
-    game_state.deathmatch = 0;
+    game_state.two_players = false;
+    game_state.deathmatch = false;
     Player& p = players[0];
     p.x = 20.0f * level.start_x[0];
     p.y = 20.0f * level.start_y[0];
