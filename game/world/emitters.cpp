@@ -3,7 +3,7 @@
 #include "game/core/game_state.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/core/game_state.h"
 #include "game/core/options.h"
 #include "game/core/sound_effects.h"
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 void play_world_sound(int effect, unsigned rate, int panning) {
     if (effect < 0 || effect >= kSoundEffectCount) return;

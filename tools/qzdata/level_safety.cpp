@@ -4,6 +4,7 @@
 #include "game/core/game_state.h"
 #include "game/core/random.h"
 #include "game/world/enemies.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 
 namespace {
