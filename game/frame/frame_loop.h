@@ -44,6 +44,8 @@ struct FrameStep {
 std::span<const FrameStep> frame_steps();
 // One frame, all 29 steps.
 void run_frame();
+// What answering the quit prompt does: the frame goes on, and the level and the game end after it.
+void quit_level();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.
 void handle_frame_keys();
 // A light at the muzzle of every figure whose firing animation runs (lights option).

@@ -36,6 +36,8 @@ bool feed_recorded_frame() {
     if (replay.next_frame >= l.frames.size()) return false;
     const auto& bits = l.frames[replay.next_frame++];
     for (int i = 0; i < kInputPlayers; ++i) set_player_input(i, bits[i]);
+    // The quit was answered in the last frame, before anything of it was simulated.
+    if (l.quit && replay.next_frame == l.frames.size()) quit_level();
     return true;
 }
 
@@ -57,7 +59,8 @@ bool start_recorded_level(const RecordedLevel& l, int number) {
     g.episode = l.episode;
     g.level_count = l.level_count;
     g.level_index = l.level_index;
-    g.game_ended = g.game_over = g.quit_to_menu = 0;
+    g.game_ended = g.quit_to_menu = false;
+    g.outcome = LevelOutcome::Playing;
     for (int i = 0; i < kPlayerCount; ++i) {
         uint8_t* const visibility = players[i].visibility;
         players[i] = l.players[i];

@@ -13,5 +13,5 @@ int play_replay();
 // --record FILE: records from now on, with the setup of this run and `seed`.
 void start_recording_game(const std::string& file, unsigned seed);
 // The last lines of a recorded or replayed run ("record: ...", "replay: ..."); a level still
-// being recorded is closed first, as if quit there. Nothing for a run that does neither.
+// being recorded is closed first where it stands. Nothing for a run that does neither.
 void print_record_and_replay_lines();

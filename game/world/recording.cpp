@@ -204,7 +204,7 @@ bool record_level_end(bool quit) {
 
 bool finish_recording() {
     if (!recorder.active) return true;
-    if (recorder.level_open) return record_level_end(true);
+    if (recorder.level_open) return record_level_end(false);
     return write_recording_file();
 }
 

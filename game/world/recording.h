@@ -48,11 +48,12 @@ bool recording_active();
 void record_level_start(const std::string& level_path);
 // After each frame: the inputs it ran with.
 void record_frame(const FrameInputs& inputs);
-// The level is over (quit: the player left it after its last frame). Writes the file; false
-// (and a line on the console saying why) when that failed.
+// The level is over (quit: the quit prompt was answered in its last frame; else it ended by
+// itself, or the program stopped). Writes the file; false (and a line on the console saying why)
+// when that failed.
 bool record_level_end(bool quit);
-// The end of the run: a level still open is closed as quit there, and the file written (with no
-// level at all if none was played).
+// The end of the run: a level still open is closed where it stands, and the file written (with
+// no level at all if none was played).
 bool finish_recording();
 // "record: levels L, frames F, state HASH", the state after the last frame recorded.
 std::string recording_summary();

@@ -168,6 +168,12 @@ bool decode_sim_state(const uint8_t* data, size_t size, SimState* into, std::str
         *error = "simulation state names a player that is not there";
         return false;
     }
+    const int outcome = static_cast<int>(scratch.game.outcome);
+    if (outcome < static_cast<int>(LevelOutcome::Playing) ||
+        outcome > static_cast<int>(LevelOutcome::Quit)) {
+        *error = "simulation state with a level outcome that is none";
+        return false;
+    }
     *into = scratch;
     return true;
 }
