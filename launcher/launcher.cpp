@@ -128,6 +128,12 @@ LauncherRequest read_launcher_arguments(int argc, char** argv) {
             request.version = true;
         } else if (argument == "--setup") {
             request.setup = true;
+        } else if ((argument == "--record" || argument == "--replay") && i + 1 < argc) {
+            // The game runs in the game directory: a file named from here must still be found.
+            request.game_arguments.push_back(argument);
+            std::error_code error;
+            const fs::path file = fs::absolute(argv[++i], error);
+            request.game_arguments.push_back(error ? argv[i] : file.string());
         } else {
             request.game_arguments.push_back(argument);
             if (takes_value(argument) && i + 1 < argc) request.game_arguments.push_back(argv[++i]);

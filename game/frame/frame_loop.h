@@ -18,6 +18,12 @@ struct FrameLoopState {
     // Esc held at a frame asks "really quit" there and then. A session, where both machines must
     // end at the same frame, turns it off and asks its own way.
     bool quit_prompt_in_frame = true;
+    // Asked before each frame of play_level (a replay's: it sets the frame's inputs); false ends
+    // the level there, as a quit does.
+    bool (*before_frame)() = nullptr;
+    // With --record, play_level records each frame's inputs and the level's end. A session,
+    // which runs frames on guessed inputs, turns it off and records its confirmed frames itself.
+    bool records_frames = true;
     // A network game shows its link over the play.
     void (*draw_overlay)() = nullptr;  // after the head-up texts, before the picture goes out
 };
@@ -42,6 +48,8 @@ std::span<const FrameStep> frame_steps();
 void draw_prompt_strip(const char* text);
 // One frame, all 29 steps.
 void run_frame();
+// What answering the quit prompt does: the frame goes on, and the level and the game end after it.
+void quit_level();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.
 void handle_frame_keys();
 // A light at the muzzle of every figure whose firing animation runs (lights option).

@@ -54,14 +54,14 @@ void say(const std::string& line) {
 void show_page(const std::vector<std::string>& lines) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
-    current_font = kFontSmall;
     const int height = 12 * static_cast<int>(lines.size()) + 16;
     const int top = 100 - height / 2;
     darken_panel(10, top, 310, top + height, 10);
     std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
     int y = top + 10;
     for (const std::string& line : lines) {
-        draw_text_gradient(160 - text_width(line.c_str()) / 2, y, line.c_str(), 144);
+        draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], line.c_str()) / 2,
+                           y, line.c_str(), 144);
         y += 12;
     }
     set_palette(palette, 256);
@@ -287,15 +287,15 @@ void play_shared_level() {
     GameState& g = game_state;
     uint8_t outcome = 0;
     if (!meet_other(&outcome, level_hash())) {
-        g.game_ended = 1;
-        g.quit_to_menu = 1;
+        g.game_ended = true;
+        g.quit_to_menu = true;
         return;
     }
     const NetLevelEnd end = play_net_level();
     if (!end.agreed) {
         end_net_session(end.reason);
-        g.game_ended = 1;
-        g.quit_to_menu = 1;
+        g.game_ended = true;
+        g.quit_to_menu = true;
     }
 }
 
@@ -329,10 +329,10 @@ bool play_host_game(const StartMsg& m) {
     flow.own_setup = current_game_setup(0);
     apply_game_setup(setup);
     GameState& g = game_state;
-    g.two_players = 1;
-    g.deathmatch = m.deathmatch;
+    g.two_players = true;
+    g.deathmatch = m.deathmatch != 0;
     if (!m.levelPath.empty()) {
-        TestLevelRequest request{1, m.deathmatch, m.levelPath};
+        TestLevelRequest request{true, m.deathmatch != 0, m.levelPath};
         if (!load_level(request.path.c_str())) {
             end_net_session("The host's level " + m.levelPath +
                             " is not here: " + last_level_error());

@@ -69,7 +69,8 @@ void after_frame(int32_t f) {
     save_sim_state(next);
     net_session.record_hash(f, sim_state_hash(next));
     const GameState& g = game_state;
-    const bool over = quit_in(f) || g.game_over || g.mission_complete_frames >= kMissionEndFrame;
+    const bool over = quit_in(f) || g.outcome == LevelOutcome::AllOut ||
+                      g.mission_complete_frames >= kMissionEndFrame;
     if (over && net_level.over_at < 0) net_level.over_at = f;
 }
 
@@ -178,8 +179,8 @@ void draw_link_mark() {
     char text[32];
     std::snprintf(text, sizeof text, "ping %d", static_cast<int>(net_session.rtt_ms() + 0.5));
     const int bars = 3 - static_cast<int>(net_session.quality());
-    const int x = 317 - 12 - text_width(text);
-    draw_text_gradient(x, 185, text, 113);
+    const int x = 317 - 12 - text_width(fonts[kFontSmall], text);
+    draw_text_gradient(fonts[kFontSmall], x, 185, text, 113);
     for (int b = 0; b < 3; ++b)
         for (int y = 192 - 2 * b; y <= 192; ++y)
             for (int dx = 0; dx < 2; ++dx) {
@@ -192,7 +193,8 @@ void draw_net_overlay() {
     draw_link_mark();
     if (net_level.stalled_ticks > 40) {
         const char* text = "waiting for the other player";
-        draw_text_gradient(160 - text_width(text) / 2, 60, text, 48);
+        draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], text) / 2, 60,
+                           text, 48);
     }
     if (net_level.quit_confirmed && net_level.over_at < 0) {
         draw_prompt_strip("quitting...");
@@ -261,10 +263,10 @@ std::string hex(uint64_t v) {
 
 NetLevelEnd play_net_level() {
     GameState& g = game_state;
-    current_font = kFontSmall;
     g.level_start_ticks = get_ticks();
-    g.fade_in_pending = 1;
+    g.fade_in_pending = true;
     start_frame_phases();
+    g.outcome = LevelOutcome::Playing;
     g.mission_complete_frames = 0;
     begin_net_level();
     set_pad_menu_keys(false);
@@ -306,9 +308,10 @@ NetLevelEnd play_net_level() {
             end.frames, static_cast<long long>(s.rollbacks), s.longestRollback, s.resyncs,
             hex(end.hash).c_str());
         std::fflush(stdout);
-        g.game_ended = net_level.quit_confirmed || quit_in(net_level.over_at) ? 1 : g.game_ended;
+        // Asked for by either player: the level and the game end, as the quit prompt ends them.
+        if (quit_in(net_level.over_at)) quit_level();
     } else {
-        g.game_ended = 1;
+        g.game_ended = true;
     }
     end_net_level();
     return end;

@@ -18,6 +18,7 @@
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
 #include "game/frame/net_game.h"
+#include "game/frame/replay.h"
 #include "game/frame/test_entry.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
@@ -77,6 +78,7 @@ void quit_from_platform() {
     set_video_mode(3);
     shutdown_game();
     print_farewell();
+    print_record_and_replay_lines();
     platform_exit(0);
 }
 
@@ -86,10 +88,8 @@ constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fn
 }  // namespace
 
 void load_game_fonts() {
-    for (int slot = 0; slot < 4; ++slot) {
-        current_font = slot;
-        if (!load_font(kFontFiles[slot])) fail_quietly(kFontFiles[slot]);
-    }
+    for (int slot = 0; slot < 4; ++slot)
+        if (!load_font(kFontFiles[slot], fonts[slot])) fail_quietly(kFontFiles[slot]);
 }
 
 void load_game_pictures() {
@@ -228,11 +228,24 @@ bool is_file_we_write(const std::string& name) {
            is_screenshot_name(name, ".png");
 }
 
+int platform_end(int status) {
+    platform_shutdown();
+    return status;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
     platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
+    if (!command_line.error.empty()) {
+        std::printf("qz: %s\n", command_line.error.c_str());
+        return 1;
+    }
+    if (!command_line.record_file.empty() && !command_line.replay_file.empty()) {
+        std::printf("qz: --record and --replay do not go together\n");
+        return 1;
+    }
     // The other machine keeps the wall clock: so must a headless game that plays with it.
     if (command_line.net != NetRequest::None) platform_set_real_clock(true);
     if (!platform_init()) return 1;
@@ -241,8 +254,11 @@ int run_program(int argc, char** argv) {
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
     // 36000 per hour, not 360000: the game has always seeded so (hours and minutes overlap).
-    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes +
-                                   36000 * now.hours));
+    const unsigned seed = static_cast<unsigned>(now.hundredths + 100 * now.seconds +
+                                                6000 * now.minutes + 36000 * now.hours);
+    qz_srand(seed);
+    const bool replaying = !command_line.replay_file.empty();
+    if (replaying && !load_replay(command_line.replay_file)) return platform_end(1);
 
     init_game();
     flush();
@@ -250,13 +266,19 @@ int run_program(int argc, char** argv) {
     keyboard_set_typematic(0, 0);
     set_video_mode(0x13);
     show_logo();
-    if (open_net_session() && joined_net_session()) follow_host();
-    if (!run_test_entry()) main_menu();
-    leave_net_session();
+    int status = 0;
+    if (replaying) {
+        status = play_replay();
+    } else {
+        if (!command_line.record_file.empty()) start_recording_game(command_line.record_file, seed);
+        if (open_net_session() && joined_net_session()) follow_host();
+        if (!run_test_entry()) main_menu();
+        leave_net_session();
+    }
     stop_music();
     set_video_mode(3);
     shutdown_game();
     print_farewell();
-    platform_shutdown();
-    return 0;
+    print_record_and_replay_lines();
+    return platform_end(status);
 }

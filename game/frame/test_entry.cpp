@@ -13,6 +13,7 @@
 #include "game/graphics/video.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/recording.h"
 #include "platform/platform.h"
 
 bool parse_test_level(const char* value, TestLevelRequest* out) {
@@ -20,10 +21,10 @@ bool parse_test_level(const char* value, TestLevelRequest* out) {
     TestLevelRequest r;
     if (std::strncmp(value, "1p", 2) == 0) {
     } else if (std::strncmp(value, "2p", 2) == 0) {
-        r.two_players = 1;
+        r.two_players = true;
     } else if (std::strncmp(value, "dm", 2) == 0) {
-        r.two_players = 1;
-        r.deathmatch = 1;
+        r.two_players = true;
+        r.deathmatch = true;
     } else {
         return false;
     }
@@ -35,17 +36,17 @@ bool parse_test_level(const char* value, TestLevelRequest* out) {
 void play_test_level(const TestLevelRequest& request) {
     GameState& g = game_state;
     // In a network session the level is the host's, and both players are in it.
-    g.two_players = in_net_session() ? 1 : request.two_players;
+    g.two_players = in_net_session() || request.two_players;
     g.deathmatch = request.deathmatch;
     if (in_net_session() && !joined_net_session() && !announce_game(request.path)) return;
     g.player_count = g.two_players ? 2 : 1;
     g.level_index = 0;
-    g.game_ended = 0;
-    g.game_over = 0;
-    g.quit_to_menu = 0;
+    g.game_ended = false;
+    g.quit_to_menu = false;
     assign_keys();
     reset_players_for_game();
     if (options.darkness) allocate_visibility_maps();
+    record_level_start(request.path);
     prepare_level();
     if (in_net_session())
         play_shared_level();

@@ -31,19 +31,19 @@ void finish_page(bool may_quit) {
     wave_in(screen_buffer, palette);
     flush();
     int c = read_char();
-    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = 1;
+    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = true;
     if (!game_state.quit_to_menu) wave_out(screen_buffer, palette);
 }
 
 void gradient(int x, int y, const std::string& text, int colour) {
-    draw_text_gradient(x, y, text.c_str(), colour);
+    draw_text_gradient(fonts[kFontSmall], x, y, text.c_str(), colour);
 }
 
 }  // namespace
 
 int accuracy_percent(int shots_fired, int shots_hit) {
     if (shots_fired <= 0) return 0;
-    return clamp_to_int(static_cast<long double>(shots_hit) / shots_fired * 100);
+    return clamp_to_int(static_cast<int64_t>(shots_hit) * 100 / shots_fired);
 }
 
 std::string kill_line(int count, int enemy_type) {
@@ -56,14 +56,12 @@ void level_intro() {
     const int boxes[3][4] = {{10, 10, 110, 30}, {10, 50, 310, 70}, {10, 90, 160, 190}};
     open_page(boxes, 3);
     const LevelInfo& info = level.level_info;
-    current_font = kFontBloody;
-    draw_text(16, 13, "level", 1);
-    draw_text(71, 13, std::to_string(game_state.level_index + 1).c_str(), 1);
+    draw_text(fonts[kFontBloody], 16, 13, "level", 1);
+    draw_text(fonts[kFontBloody], 71, 13, std::to_string(game_state.level_index + 1).c_str(), 1);
     char title[kLevelTitleBytes + 1] = {};
     std::memcpy(title, info.title, kLevelTitleBytes);
-    draw_text(160 - text_width(title) / 2, 53, title, 1);
+    draw_text(fonts[kFontBloody], 160 - text_width(fonts[kFontBloody], title) / 2, 53, title, 1);
 
-    current_font = kFontSmall;
     gradient(16, 96, "The killing list:", 64);
     int y = 111;
     for (int type = 0; type < kEnemyTypes; type++) {
@@ -82,13 +80,9 @@ void level_results() {
     const LevelInfo& info = level.level_info;
     int bonus = time_bonus(info.time_limit, game_state.elapsed_seconds);
 
-    current_font = kFontBloody;
-    const char* title = game_state.mission_complete_frames != 0 && game_state.game_ended == 0
-                            ? "completed !"
-                            : "game over";
-    draw_text(160 - text_width(title) / 2, 13, title, 1);
+    const char* title = game_state.outcome == LevelOutcome::Completed ? "completed !" : "game over";
+    draw_text(fonts[kFontBloody], 160 - text_width(fonts[kFontBloody], title) / 2, 13, title, 1);
 
-    current_font = kFontSmall;
     int columns = game_state.two_players ? 2 : 1;
     for (int i = 0; i < columns; i++) {
         Player& p = players[i];
@@ -102,14 +96,14 @@ void level_results() {
         for (int type = 0; type < kEnemyTypes; type++) {
             int k = p.levelKills[type];
             if (k <= 0) continue;
-            int reward = clamp_to_int(static_cast<long double>(enemy_types[type].reward) * k);
+            int reward = clamp_to_int(static_cast<int64_t>(enemy_types[type].reward) * k);
             gradient(x, y, kill_line(k, type), 144);
             gradient(x + 87, y, "+" + std::to_string(reward), 64);
-            p.cash = clamp_to_int(static_cast<long double>(p.cash) + reward);
-            p.totalKills = clamp_to_int(static_cast<long double>(p.totalKills) + k);
+            p.cash = clamp_to_int(static_cast<int64_t>(p.cash) + reward);
+            p.totalKills = clamp_to_int(static_cast<int64_t>(p.totalKills) + k);
             y += 8;
         }
-        p.cash = clamp_to_int(static_cast<long double>(p.cash) + bonus);
+        p.cash = clamp_to_int(static_cast<int64_t>(p.cash) + bonus);
         if (p.cash < 0) p.cash = 0;
         gradient(x, 130, "Total kills:", 64);
         gradient(x + 60, 130, std::to_string(p.totalKills), 144);
@@ -125,5 +119,5 @@ void level_results() {
     gradient(151, 170, format_time(game_state.elapsed_seconds), 113);
     gradient(176, 170, "Time bonus:", 64);
     gradient(231, 170, std::to_string(bonus), 144);
-    finish_page(game_state.game_ended == 0);
+    finish_page(!game_state.game_ended);
 }

@@ -43,7 +43,7 @@ struct Hasher {
 };
 
 struct Writer {
-    ByteWriter out;
+    ByteWriter& out;
     template <typename T>
     void value(const T& v) {
         if constexpr (std::is_same_v<T, float>)
@@ -59,7 +59,7 @@ struct Writer {
 };
 
 struct Reader {
-    ByteReader in;
+    ByteReader& in;
     bool bad_pointer = false;
     template <typename T>
     void value(T& v) {
@@ -148,14 +148,16 @@ uint64_t world_state_hash() {
 }
 
 std::vector<uint8_t> encode_sim_state(const SimState& state) {
-    Writer w;
+    ByteWriter out;
+    Writer w{out};
     visit_state(w, state);
-    return std::move(w.out.bytes);
+    return std::move(out.bytes);
 }
 
 bool decode_sim_state(const uint8_t* data, size_t size, SimState* into, std::string* error) {
     static SimState scratch;
-    Reader r{ByteReader(data, size)};
+    ByteReader in(data, size);
+    Reader r{in};
     visit_state(r, scratch);
     if (!r.in.ok || r.in.left() != 0) {
         *error = "simulation state of " + std::to_string(size) + " bytes, not " +
@@ -166,7 +168,27 @@ bool decode_sim_state(const uint8_t* data, size_t size, SimState* into, std::str
         *error = "simulation state names a player that is not there";
         return false;
     }
+    const int outcome = static_cast<int>(scratch.game.outcome);
+    if (outcome < static_cast<int>(LevelOutcome::Playing) ||
+        outcome > static_cast<int>(LevelOutcome::Quit)) {
+        *error = "simulation state with a level outcome that is none";
+        return false;
+    }
     *into = scratch;
+    return true;
+}
+
+void encode_player(ByteWriter& out, const Player& p) {
+    Writer w{out};
+    visit_player(w, p);
+}
+
+bool decode_player(ByteReader& in, Player* p) {
+    Player read = *p;
+    Reader r{in};
+    visit_player(r, read);
+    if (!in.ok || r.bad_pointer) return false;
+    *p = read;
     return true;
 }
 

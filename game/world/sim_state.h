@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/byte_stream.h"
 #include "game/core/game_state.h"
 #include "game/world/body_parts.h"
 #include "game/world/bullets.h"
@@ -51,6 +52,11 @@ uint64_t world_state_hash();
 std::vector<uint8_t> encode_sim_state(const SimState& state);
 // False with a one-line reason for bytes of another length or a player pointer that is none.
 bool decode_sim_state(const uint8_t* data, size_t size, SimState* into, std::string* error);
+
+// One player's fields of the state, for a recording's level start: into `out`, and back from
+// `in` (false when the bytes run out or name a player that is not there; *p is then unchanged).
+void encode_player(ByteWriter& out, const Player& p);
+bool decode_player(ByteReader& in, Player* p);
 
 // The tables every frame reads: sine and cosine, weapons, projectiles, enemies, effects, crates,
 // ammunition packs, the shield row. Two machines play together only with the same.

@@ -96,7 +96,7 @@ void visit_item(V& v, I& it) {
 template <typename V, typename G>
 void visit_game_state(V& v, G& g) {
     v.value(g.two_players), v.value(g.deathmatch), v.value(g.player_count), v.value(g.episode);
-    v.value(g.level_count), v.value(g.level_index), v.value(g.kill_count), v.value(g.game_over);
+    v.value(g.level_count), v.value(g.level_index), v.value(g.kill_count), v.value(g.outcome);
     v.value(g.mission_complete_frames), v.value(g.elapsed_seconds);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
 #include "game/core/options.h"
+#include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/frame_loop.h"
@@ -22,7 +24,10 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
+#include "game/world/player_input.h"
+#include "game/world/sim_state.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -55,15 +60,16 @@ protected:
         make_light_maps();
         reset_palette_tables();
         for (int slot = 0; slot < 4; ++slot) {
-            current_font = slot;
             const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
                                     "fnts\\snumbers.fnt"};
-            ASSERT_TRUE(load_font(files[slot]));
+            ASSERT_TRUE(load_font(files[slot], fonts[slot]));
         }
         init_bullet_types();
         reset_options();
         reset_game_state();
         reset_frame_loop();
+        reset_frame_inputs();
+        level_clock_counts_frames = false;
         reset_players();
         reset_level();
         clear_enemies();
@@ -108,7 +114,7 @@ TEST_F(FrameLoop, ASlowFrameNeverCausesAnExtraFrame) {
     tick_count = 7;
     play_level();
     EXPECT_EQ(frames_run(), 1);
-    EXPECT_EQ(game_state.game_over, 1);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::AllOut);
     EXPECT_EQ(game_state.elapsed_seconds, static_cast<int>(1.1f * 100 + 100));
 }
 
@@ -124,7 +130,7 @@ TEST_F(FrameLoop, TheLevelEnds299FramesAfterTheLastKillWithTheClockStopped) {
     play_level();
     EXPECT_EQ(frames_run(), 299);
     EXPECT_EQ(game_state.mission_complete_frames, 300);
-    EXPECT_EQ(game_state.game_over, 0);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Completed);
     EXPECT_EQ(game_state.elapsed_seconds, 0);  // frozen in the first frame
     // One frame per tick of the 40 Hz clock, and no catch-up: the first frame's 0.64-second fade-in
     // lets 25 ticks pile up, yet they make a single frame. 299 frames: 298 ticks + the fade.
@@ -149,7 +155,8 @@ TEST_F(FrameLoop, OnlyLowerCaseYQuitsAndThePromptTimeIsNotCounted) {
         "wait 100000\n");
     enemy_count = 0;  // a level without enemies never completes
     play_level();
-    EXPECT_EQ(game_state.game_ended, 1);
+    EXPECT_TRUE(game_state.game_ended);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Quit);
     EXPECT_EQ(game_state.mission_complete_frames, 0);
     // Three prompts of about 3, 2 and 1 seconds: the clock counts only the frames (and the
     // fade-in).
@@ -178,7 +185,7 @@ TEST_F(FrameLoop, PauseKeyAndLeavingTheWindowHoldTheLevel) {
     video_bios_set_mode(0x13);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3 % 64);  // a visible ramp
     play_level();
-    EXPECT_EQ(game_state.game_ended, 1);
+    EXPECT_TRUE(game_state.game_ended);
     // The five seconds away never reached the game's clock; the three of the Pause key did, but
     // not the level's, and no frame ran in either.
     const int total = static_cast<int>(get_ticks());
@@ -216,8 +223,7 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
 
 TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     start();
-    current_font = 1;
-    game_state.fade_in_pending = 0;
+    game_state.fade_in_pending = false;
     // The last frame of the mission-complete spiral puts the text at rest at about (115, 100) (the
     // float formula truncates to 114 or 115); the fixture font's boxes ink from one row down, in
     // colour + 1.
@@ -266,19 +272,74 @@ TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
         "wait 10\ntype abc\ntap esc\n"
         "wait 100000\n");
     std::memset(screen_buffer, 0, kScreenBytes);
-    current_font = 1;
     uint8_t* video = video_memory();
     char text[10] = "";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefghi");
     EXPECT_NE(video[51 * 320 + 21], 0) << "the text is shown on the target";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefgxy");
     text[0] = 0;
-    input_text_line(20, 50, 10, text, video);  // Backspace on an empty buffer changes nothing
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text,
+                    video);  // Backspace on an empty buffer changes nothing
     EXPECT_STREQ(text, "");
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The frame drawn or not, in darkness or light: the simulation computes the same, frame by frame.
+TEST_F(FrameLoop, DrawingAndDarknessChangeNothingTheFrameComputes) {
+    start();
+    game_state.two_players = 1;
+    game_state.player_count = 2;
+    level.start_x[1] = 20;
+    level.start_y[1] = 20;
+    level.level_info.enemies[0] = 3;
+    level.level_info.enemies[3] = 2;
+    level.level_info.enemies[6] = 1;
+    level.campaign_items.ammo[0] = 5;
+    reset_players_for_game();
+    allocate_visibility_maps();
+    reset_players_for_level();
+    qz_srand(3);
+    populate_level(true, level.campaign_items);
+    for (Player& p : players) {
+        for (int32_t& owned : p.hasWeapon) owned = 1;
+        for (int32_t& rounds : p.ammo) rounds = 900;
+    }
+    level_clock_counts_frames = true;
+    set_input_local(0, false);
+    set_input_local(1, false);
+    SimState begin;
+    save_sim_state(begin);
+    uint32_t lcg = 7;
+    std::vector<std::array<PlayerInput, 2>> inputs(400);
+    for (auto& in : inputs)
+        for (PlayerInput& bits : in) {
+            lcg = lcg * 1664525u + 1013904223u;
+            bits = static_cast<PlayerInput>((lcg >> 12) & ~(kInputBackward | kInputChangeWeapon));
+            if ((lcg >> 24) % 30 == 0) bits |= kInputChangeWeapon;
+        }
+    auto run = [&](void (*frame)(), bool darkness) {
+        restore_sim_state(begin);
+        options.darkness = darkness;
+        std::vector<uint64_t> hashes;
+        for (const auto& in : inputs) {
+            set_player_input(0, in[0]);
+            set_player_input(1, in[1]);
+            frame();
+            hashes.push_back(world_state_hash());
+        }
+        return hashes;
+    };
+    const std::vector<uint64_t> drawn = run(run_frame, true);
+    EXPECT_GT(players[0].shotsFired + players[1].shotsFired, 20);
+    EXPECT_EQ(run(simulate_frame, false), drawn);
+    EXPECT_EQ(run(simulate_frame, true), drawn);
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ TEST(LauncherArguments, TakeTheirOwnAndPassTheRestOnAsTheGameReadsThem) {
         {{"qz", "-F"}, false, false, false, false, {"-F"}},
         {{"qz", "--bogus", "word"}, false, false, false, false, {"--bogus", "word"}},
         {{"/usr/bin/qz-setup"}, false, false, false, true, {}},
+        // A recording's file is named from where the command was given, not the game directory.
+        {{"qz", "--record", "games/a.qzr", "--replay", "/tmp/b.qzr"},
+         false,
+         false,
+         false,
+         false,
+         {"--record", (fs::current_path() / "games/a.qzr").string(), "--replay", "/tmp/b.qzr"}},
     };
     for (const auto& c : cases) {
         const LauncherRequest got = read(c.words);
