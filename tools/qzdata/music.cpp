@@ -754,7 +754,7 @@ const char* const kBreakPluck =
     "B5:3 G5:3 E5:2 B5:3 G5:3 E5:2 | C6:3 G5:3 E5:2 C6:3 G5:3 E5:2 | "
     "C6:3 A5:3 E5:2 C6:3 A5:3 E5:2 | B5:3 F#5:3 D#5:2 B5:3 F#5:3 D#5:2";
 const char* const kBuildLead = "E5:16 | G5~:16 | B5~:16 | A5:8 F#5:8";
-const char* const kBuildLead2 = "B4:16 | C5~:16 | D5~:16 | D#5:8 F#5:8";
+const char* const kBuildLead2 = "E5:16 | F#5~:16 | G5~:16 | F#5:8 B5:8";
 const char* const kTurnLead = "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8";
 const char* const kTagLead = "G5:16 | E5:16 | C5~:16 | D#5:8 F#5:8";
 const char* const kTurnLead2 =
@@ -1391,7 +1391,7 @@ const Section kBody[] = {
      .lead = kLift2,
      .arp = kRock},
     {.chords = kProgWalk, .drums = kBare, .crash = true, .bass = kRiff},
-    {.chords = kProgWalk,
+    {.chords = kProgBreak,
      .drums = kBare,
      .fill = kSnareRoll,
      .bass = kRiff,
