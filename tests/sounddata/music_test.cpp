@@ -51,6 +51,34 @@ size_t first_full_order(const S3mModule& m) {
     return 0;
 }
 
+// How far the second pass differs from the first, 2.5 to 6 s into the section the song loops to
+// (RMS of the difference over RMS of the first pass). libopenmpt's reckoning of where an order
+// begins and its rendering differ by a few ms: the section is found in the first pass near there.
+double second_pass_mismatch(const Rendered& r, double body_seconds) {
+    const size_t loop = r.pass_frames;
+    const size_t from = static_cast<size_t>(2.5 * kRate), to = static_cast<size_t>(6.0 * kRate);
+    const size_t predicted = static_cast<size_t>(std::lround(body_seconds * kRate));
+    const auto mismatch = [&](size_t section, size_t length) {
+        double diff = 0.0, ref = 0.0;
+        for (size_t i = from; i < from + length; ++i) {
+            const double d = r.left[loop + i] - r.left[section + i];
+            diff += d * d;
+            ref += static_cast<double>(r.left[section + i]) * r.left[section + i];
+        }
+        return std::sqrt(diff / ref);
+    };
+    size_t section = predicted;
+    double best = mismatch(section, kRate / 10);
+    for (size_t at = predicted - kRate / 10; at <= predicted + kRate / 10; ++at) {
+        const double m = mismatch(at, kRate / 10);
+        if (m < best) {
+            best = m;
+            section = at;
+        }
+    }
+    return mismatch(section, to - from);
+}
+
 class Music : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
@@ -104,29 +132,7 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
     ASSERT_GT(body_order, 0u) << "the song has no intro";
     const double body_seconds = order_start_seconds(bytes, module.orders[body_order]);
     ASSERT_GT(body_seconds, 0.0);
-    // libopenmpt's reckoning of where an order begins and its rendering differ by a few ms: find
-    // the section in the first pass near there, then compare seconds of it.
-    const size_t from = static_cast<size_t>(2.5 * kRate), to = static_cast<size_t>(6.0 * kRate);
-    const size_t predicted = static_cast<size_t>(std::lround(body_seconds * kRate));
-    const auto mismatch = [&](size_t section, size_t length) {
-        double diff = 0.0, ref = 0.0;
-        for (size_t i = from; i < from + length; ++i) {
-            const double d = r.left[loop + i] - r.left[section + i];
-            diff += d * d;
-            ref += static_cast<double>(r.left[section + i]) * r.left[section + i];
-        }
-        return std::sqrt(diff / ref);
-    };
-    size_t section = predicted;
-    double best = mismatch(section, kRate / 10);
-    for (size_t at = predicted - kRate / 10; at <= predicted + kRate / 10; ++at) {
-        const double m = mismatch(at, kRate / 10);
-        if (m < best) {
-            best = m;
-            section = at;
-        }
-    }
-    EXPECT_LT(mismatch(section, to - from), 0.02);
+    EXPECT_LT(second_pass_mismatch(r, body_seconds), 0.02);
     // So the level does not drop at the loop: the six seconds after it against the six before.
     const size_t six = static_cast<size_t>(6.0 * kRate);
     const double before = rms(r.left, loop - six, loop), after = rms(r.left, loop, loop + six);
