@@ -1439,7 +1439,7 @@ void intro(Song& s, const Band& band) {
 
 S3mModule make_mielip2() {
     using namespace undertow;
-    Song s = start_song("QZ - Undertow", 105, 52, 8, {7, 8, 11, 7, 3, 12, 8, 4});
+    Song s = start_song("QZ - Undertow", 105, 50, 8, {7, 8, 11, 7, 3, 12, 8, 4});
     s.module.samples = {
         make_kick("deep kick", 120.0, 40.0, 0.3, 51),
         make_snare("dark snare", 170.0, 0.18, 0.4, 52),
