@@ -291,14 +291,15 @@ TEST_F(Samples, ClickRingsOutInsteadOfStopping) {
     for (size_t at = 0; at + window <= w.frames(); at += window)
         db.push_back(level_db(w, at, window));
     const size_t top = static_cast<size_t>(std::max_element(db.begin(), db.end()) - db.begin());
-    // From its peak the click only dies away, step by step, and its last tenth is near silence.
+    // From its peak the click only dies away, step by step, and its last tenth is silent (60 dB
+    // down).
     for (size_t i = top + 1; i < db.size(); ++i)
         EXPECT_LE(db[i], db[i - 1] + 1.0) << "at window " << i;
     const size_t last_tenth = db.size() - db.size() / 10;
     const double tail = *std::max_element(db.begin() + static_cast<long>(last_tenth), db.end());
     std::printf("klik.wav: peak window %.1f dBFS, last tenth %.1f dBFS, %.0f ms\n", db[top], tail,
                 1000.0 * static_cast<double>(w.frames()) / w.rate);
-    EXPECT_LT(tail, db[top] - 45.0);
+    EXPECT_LT(tail, db[top] - 60.0);
     // And it fades over tens of milliseconds rather than a cut: 20 dB down no sooner than 8 ms on.
     size_t down = top;
     while (down < db.size() && db[down] > db[top] - 20.0) ++down;
