@@ -56,6 +56,10 @@ bool refresh(const Paths& paths) {
         std::fprintf(stderr, "qz: %s\n", report.error.c_str());
         return false;
     }
+    if (report.game_running) {
+        std::fprintf(stderr, "QZ is already running in %s\n", paths.game_dir.c_str());
+        return false;
+    }
     std::printf("%s game directory %s\n", report.made ? "Made your" : "Your",
                 paths.game_dir.c_str());
     return true;

@@ -265,9 +265,12 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     encode_sound_config(SoundConfig{}, config);
     write_bytes(game_dir() + "/SOUND.CFG",
                 std::vector<uint8_t>(config, config + kSoundConfigBytes));
-    // Links of an older refresh: one whose file is gone, one to data elsewhere.
-    fs::create_symlink("/nonexistent/levs/gone.lev", game_dir() + "/levs/gone.lev");
-    fs::create_symlink(game_dir() + "/levs/mine.lev", game_dir() + "/keys.tab");
+    // A link the launcher made whose shipped file is gone, and the player's own links: a level on
+    // a drive not mounted now, and keys.tab pointed at a copy of his own.
+    fs::create_symlink(shipped() + "/levs/gone.lev", game_dir() + "/levs/gone.lev");
+    fs::create_symlink("/nonexistent/usb/levs/usb.lev", game_dir() + "/levs/usb.lev");
+    fs::copy_file(shipped() + "/keys.tab", home + "/my-keys.tab");
+    fs::create_symlink(home + "/my-keys.tab", game_dir() + "/keys.tab");
 
     const RunResult r = play("quit\n");
     // The game reads the player's unreadable options.cfg as it reads any short file.
@@ -280,7 +283,9 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg"))
         << "no second options.cfg beside the player's";
     EXPECT_FALSE(fs::is_symlink(game_dir() + "/levs/gone.lev"));
-    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
+    EXPECT_EQ(link_target(game_dir() + "/levs/usb.lev"), "/nonexistent/usb/levs/usb.lev");
+    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), home + "/my-keys.tab");
+    EXPECT_EQ(link_target(game_dir() + "/levs/depot.lev"), shipped() + "/levs/depot.lev");
 }
 
 TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {

@@ -8,7 +8,7 @@
 
 #include "launcher/game_directory.h"
 #include "launcher/launcher.h"
-#include "launcher/player_files.h"
+#include "platform/player_files.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
