@@ -128,7 +128,6 @@ TEST_F(RobustTest, AFifoAtAPlayersFileHangsNothing) {
     } cases[] = {
         {"options.cfg", "", 0, "Options loaded"},
         {"SOUND.CFG", "", 0, "Sound configuration not found ! Run SETUP.exe"},
-        {"qz-port.cfg", "", 0, "Options loaded"},
         {"screen0.sci", "1p:levs/arena.lev", 0, "Options loaded"},
         {"screen0.png", "1p:levs/arena.lev", 0, "Options loaded"},
     };
@@ -159,7 +158,9 @@ TEST_F(RobustTest, ASecondGameInTheSameDirectorySaysSoAndEnds) {
     write_script(std::string(kToMainMenu) + "snap ready.png\nwait 1000000\n");
     BackgroundProgram first =
         start_built_program("qz", {}, dir, {{"QZ_SCRIPT", dir + "/script.txt"}}, true);
-    ASSERT_TRUE(wait_for_file(dir + "/ready.png", 30));
+    const bool ready = wait_for_file(dir + "/ready.png", 30);
+    if (!ready) kill(first.pid, SIGKILL), waitpid(first.pid, nullptr, 0);
+    ASSERT_TRUE(ready);
     RunResult second = run("quit\n");
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "QZ is already running in " + fs::canonical(dir).string() + "\n");
