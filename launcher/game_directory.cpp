@@ -134,9 +134,9 @@ int make_link(int dir_fd, const std::string& target, const std::string& name, bo
     const std::string fresh = name + kNewLinkMark + std::to_string(getpid());
     unlinkat(dir_fd, fresh.c_str(), 0);  // a launcher of this number that died half-way
     if (symlinkat(target.c_str(), dir_fd, fresh.c_str()) != 0) return -1;
-    const int moved = replace ? renameat(dir_fd, fresh.c_str(), dir_fd, name.c_str())
-                              : renameat2(dir_fd, fresh.c_str(), dir_fd, name.c_str(),
-                                          RENAME_NOREPLACE);
+    const int moved =
+        replace ? renameat(dir_fd, fresh.c_str(), dir_fd, name.c_str())
+                : renameat2(dir_fd, fresh.c_str(), dir_fd, name.c_str(), RENAME_NOREPLACE);
     if (moved == 0) return 1;
     const int error = errno;
     unlinkat(dir_fd, fresh.c_str(), 0);
@@ -175,8 +175,8 @@ void place_shipped_file(Refresh& refresh, const fs::path& relative) {
             linked = make_link(dir_fd, source, name, true);
     }
     if (linked < 0)
-        refresh.report->warnings.push_back("cannot link " + refresh.game + "/" +
-                                           relative.string() + ": " + reason());
+        refresh.report->warnings.push_back("cannot link " + refresh.game + "/" + relative.string() +
+                                           ": " + reason());
     refresh.report->linked += linked > 0 ? 1 : 0;
     close(dir_fd);
 }
@@ -214,8 +214,8 @@ void remove_dead_links(const Refresh& refresh) {
         const std::string path = it->path().string();
         std::string relative = it->path().lexically_relative(refresh.game).generic_string();
         const size_t mark = relative.rfind(kNewLinkMark);
-        const bool half_made = mark != std::string::npos &&
-                               relative.find('/', mark) == std::string::npos && mark > 0;
+        const bool half_made =
+            mark != std::string::npos && relative.find('/', mark) == std::string::npos && mark > 0;
         if (half_made) relative.resize(mark);
         struct stat info;
         const bool leads_nowhere = stat(path.c_str(), &info) != 0;

@@ -14,7 +14,8 @@ struct RefreshReport {
     bool game_running = false;  // a game runs in it: nothing was refreshed
     int linked = 0;             // links made or pointed anew
     int seeded = 0;             // player files copied from the shipped data because none was there
-    std::string error;  // why the directory cannot be used (one line: path and reason); empty when it can
+    std::string
+        error;  // why the directory cannot be used (one line: path and reason); empty when it can
     std::vector<std::string> warnings;  // shipped files that could not be linked, one line each
 };
 

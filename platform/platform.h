@@ -33,9 +33,9 @@ void platform_shutdown();
 bool platform_is_headless();
 
 // Called by the platform, from idle(), when the user closes the window, a script says `quit`, a
-// script runs out, the process gets SIGTERM, SIGINT or SIGHUP, or the display goes away. The game installs
-// a routine that releases what it set up and ends the program; without one (or when it returns),
-// the platform shuts down and exits with status 0.
+// script runs out, the process gets SIGTERM, SIGINT or SIGHUP, or the display goes away. The game
+// installs a routine that releases what it set up and ends the program; without one (or when it
+// returns), the platform shuts down and exits with status 0.
 using QuitHandler = void (*)();
 void platform_set_quit_handler(QuitHandler handler);
 
@@ -227,7 +227,8 @@ bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
 // writing to one name this way never overwrite each other.
 bool dos_write_new_file(const std::string& dos_name, const void* data, size_t size);
 // Removes the temporary files that a write killed half-way left in a directory ("" = the current
-// one): "NAME.tmpPID" (or "NAME.tmpPID-N") where ours(NAME) and no process PID runs. Returns how many went.
+// one): "NAME.tmpPID" (or "NAME.tmpPID-N") where ours(NAME) and no process PID runs. Returns how
+// many went.
 int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& name));
 // Reads a file whole into *bytes, at most max_bytes of it. kTooLarge: the file holds more, and
 // *bytes its first max_bytes bytes; kMissing: it does not open (or a read fails), *bytes empty.

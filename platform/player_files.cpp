@@ -13,8 +13,7 @@ bool matches(const char* pattern, const std::string& name) {
             if (at == digits) return false;
             continue;
         }
-        if (at == name.size() ||
-            std::tolower(static_cast<unsigned char>(name[at])) != *pattern)
+        if (at == name.size() || std::tolower(static_cast<unsigned char>(name[at])) != *pattern)
             return false;
         ++at;
     }

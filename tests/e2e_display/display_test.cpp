@@ -200,11 +200,12 @@ TEST_F(DisplayTest, TheTerminalClosingSavesTheOptionsAndTheWindowSettings) {
         "tap enter\nwait 200\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\n"
         "wait 20\nsnap ready.png\nwait 100000\n";
     write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-    BackgroundProgram qz = start_built_program(
-        "qz", {"--scale=stretch"}, dir,
-        {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
-         {"QZ_SCRIPT", dir + "/script.txt"}},
-        false);
+    BackgroundProgram qz = start_built_program("qz", {"--scale=stretch"}, dir,
+                                               {{"DISPLAY", x.display()},
+                                                {"WAYLAND_DISPLAY", ""},
+                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                {"QZ_SCRIPT", dir + "/script.txt"}},
+                                               false);
     const bool ready = wait_for_file(dir + "/ready.png", 20);
     if (!ready) reap(qz);
     ASSERT_TRUE(ready) << read_text(qz.errPath);

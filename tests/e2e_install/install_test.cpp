@@ -375,8 +375,8 @@ TEST_F(Install, EightLaunchersAtOnceLeaveAGameThatStarts) {
         for (const BackgroundProgram& launcher : launchers) {
             const int status = wait_for_program(launcher, 60);
             const std::string err = read_text(launcher.errPath);
-            EXPECT_TRUE(status == 0 || (status == 1 && err == "QZ is already running in " +
-                                                                  game_dir() + "\n"))
+            EXPECT_TRUE(status == 0 ||
+                        (status == 1 && err == "QZ is already running in " + game_dir() + "\n"))
                 << status << ": " << err;
             EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
         }
@@ -401,7 +401,7 @@ TEST_F(Install, AGameDirectoryThatCannotBeMadeIsOneLine) {
         const RunResult r = run_program(prefix + "/bin/qz", {}, home,
                                         {{"XDG_DATA_HOME", c.data_home}, {"HOME", home}});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.err, "qz: cannot make the game directory " + c.data_home + "/qz: " + c.reason +
-                             "\n");
+        EXPECT_EQ(r.err,
+                  "qz: cannot make the game directory " + c.data_home + "/qz: " + c.reason + "\n");
     }
 }

@@ -136,8 +136,9 @@ TEST_F(RobustTest, AFifoAtAPlayersFileHangsNothing) {
         SCOPED_TRACE(c.name);
         fs::remove(dir + "/" + c.name);
         ASSERT_EQ(mkfifo((dir + "/" + c.name).c_str(), 0600), 0);
-        RunResult r = run(std::string(kToMainMenu) + "press f12\nwait 4\nrelease f12\nwait 40\nquit\n",
-                          {{"QZ_TEST_LEVEL", c.level}}, 20);
+        RunResult r =
+            run(std::string(kToMainMenu) + "press f12\nwait 4\nrelease f12\nwait 40\nquit\n",
+                {{"QZ_TEST_LEVEL", c.level}}, 20);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
         if (*c.level) {
@@ -183,8 +184,8 @@ TEST_F(RobustTest, TwoGamesInOneDirectoryKeepEveryScreenshot) {
     std::vector<BackgroundProgram> games;
     for (int i = 0; i < 2; ++i)
         games.push_back(start_built_program(
-            "qz", {}, dir, {{"QZ_SCRIPT", dir + "/script.txt"}, {"QZ_TEST_LEVEL", "1p:levs/arena.lev"}},
-            true));
+            "qz", {}, dir,
+            {{"QZ_SCRIPT", dir + "/script.txt"}, {"QZ_TEST_LEVEL", "1p:levs/arena.lev"}}, true));
     for (const BackgroundProgram& game : games) {
         const int status = wait_for_program(game, 60);
         if (status < 0) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);

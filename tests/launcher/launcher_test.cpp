@@ -35,8 +35,8 @@ TEST(PlayerFiles, AreTheGamesOwnWritesInAnyCase) {
                  {"sound.cfg", true},    {"screen0.sci", true},       {"SCREEN98.SCI", true},
                  {"screen12.png", true}, {"qz-port.cfg", true},       {"keys.tab", false},
                  {"palette.tab", false}, {"levs/options.cfg", false}, {"kvps/screen0.sci", false},
-                 {"screen0.kvp", false}, {"options.cfg.tmp", false},
-                 {"screenx.sci", false}, {"screen.png", false},      {"qz-port.cfg.tmp7", false}};
+                 {"screen0.kvp", false}, {"options.cfg.tmp", false},  {"screenx.sci", false},
+                 {"screen.png", false},  {"qz-port.cfg.tmp7", false}};
     for (const auto& c : cases) EXPECT_EQ(is_player_file(c.name), c.players) << c.name;
 }
 

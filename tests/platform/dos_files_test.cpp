@@ -113,7 +113,8 @@ TEST_F(DosFiles, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
     write_bytes(outside, {'o', 'l', 'd'});
     const std::string pid = std::to_string(getpid());
     std::vector<std::string> planted = {"options.cfg.tmp" + pid};
-    for (int n = 1; n < 30; ++n) planted.push_back("options.cfg.tmp" + pid + "-" + std::to_string(n));
+    for (int n = 1; n < 30; ++n)
+        planted.push_back("options.cfg.tmp" + pid + "-" + std::to_string(n));
     for (const std::string& name : planted) std::filesystem::create_symlink(outside, name);
     const char text[] = "options";
     ASSERT_TRUE(dos_write_file("options.cfg", text, sizeof text));
@@ -162,7 +163,8 @@ TEST_F(DosFiles, StaleTemporaryFilesOfEveryPlayerFileGo) {
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
     const std::string gone = std::to_string(dead);
-    const std::vector<std::string> removed = {"qz-port.cfg.tmp" + gone, "options.cfg.tmp" + gone + "-3",
+    const std::vector<std::string> removed = {"qz-port.cfg.tmp" + gone,
+                                              "options.cfg.tmp" + gone + "-3",
                                               "SOUND.CFG.tmp" + gone, "screen4.png.tmp" + gone};
     const std::vector<std::string> kept = {"qz-port.cfg.tmp" + std::to_string(getpid()),
                                            "options.cfg.tmp" + gone + "-", "options.cfg.tmp-3",

@@ -26,7 +26,8 @@ bool name_taken(const std::string& name) {
 // A shot takes its number by creating its .sci file new, so a second game in the same directory
 // saving at the same moment takes the next number and nothing already there is replaced. Empty
 // when saved, the screen's line when a file could not be written, none when the number was taken.
-std::optional<std::string> save_as(int number, const std::vector<uint8_t>& sci, const std::vector<uint8_t>& png) {
+std::optional<std::string> save_as(int number, const std::vector<uint8_t>& sci,
+                                   const std::vector<uint8_t>& png) {
     const std::string base = "screen" + std::to_string(number);
     if (name_taken(base + ".png")) return std::nullopt;
     std::string notice;
