@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,11 +60,21 @@ SavedTerminal save_terminal() {
     return terminal;
 }
 
+// A signal that reaches the set-up between two reads of the keyboard is only seen at the next key;
+// the same signal again ends it at once, and it is killed if even that does not.
 int wait_for_setup(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return status;
+    for (int waited_ms = 0;;) {
+        const pid_t got = waitpid(pid, &status, setup_signal != 0 ? WNOHANG : 0);
+        if (got == pid) return status;
+        if (got < 0 && errno != EINTR) return -1;
+        if (got != 0) continue;
+        timespec pause = {0, 20 * 1000000L};
+        nanosleep(&pause, nullptr);
+        waited_ms += 20;
+        if (waited_ms == 2000) kill(pid, setup_signal);
+        if (waited_ms == 4000) kill(pid, SIGKILL);
+    }
 }
 
 }  // namespace
