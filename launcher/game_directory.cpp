@@ -116,13 +116,13 @@ int open_folder(Refresh& refresh, const fs::path& folder) {
             return -1;
         }
         const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const std::string why = reason();
+        const std::string why = errno == ELOOP ? "a link" : errno == ENOTDIR ? "a file" : reason();
         close(fd);
         fd = next;
         if (fd < 0 && refresh.blocked.insert(walked.string()).second)
             refresh.report->warnings.push_back(refresh.game + "/" + walked.string() +
                                                " is not a folder of the game directory (" + why +
-                                               "): its shipped files are not linked");
+                                               "): its shipped files are not linked there");
     }
     return fd;
 }
