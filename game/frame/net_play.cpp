@@ -1,6 +1,7 @@
 #include "game/frame/net_play.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -177,7 +178,8 @@ void answer_prompt() {
 
 void draw_link_mark() {
     char text[32];
-    std::snprintf(text, sizeof text, "ping %d", static_cast<int>(net_session.rtt_ms() + 0.5));
+    std::snprintf(text, sizeof text, "ping %d",
+                  static_cast<int>(std::lround(net_session.rtt_ms())));
     const int bars = 3 - static_cast<int>(net_session.quality());
     const int x = 317 - 12 - text_width(fonts[kFontSmall], text);
     draw_text_gradient(fonts[kFontSmall], x, 185, text, 113);
