@@ -153,11 +153,8 @@ TEST_F(NetTest, DeathmatchThroughABadLinkEndsInTheSameState) {
     EXPECT_TRUE(std::regex_search(carried, std::regex("to_joiner .* dropped [1-9]"))) << carried;
 }
 
-// A corridor for two: the host's player below the other's, a civilian further down, which the
-// host walks to and punches; the level then completes on both machines.
-TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
-    Machine host = make("coophost", "ann");
-    Machine guest = make("coopguest", "bob");
+// A corridor for two: the host's player below the other's, a civilian further down.
+LevelFile corridor_for_two() {
     LevelFile f;
     f.version = 2;
     f.width = 3;
@@ -171,6 +168,15 @@ TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
     std::snprintf(f.info.title, sizeof f.info.title, "pair");
     f.info.time_limit = 100;
     f.info.enemies[5] = 1;
+    return f;
+}
+
+// The host walks down the corridor and punches the civilian; the level then completes on both
+// machines.
+TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
+    Machine host = make("coophost", "ann");
+    Machine guest = make("coopguest", "bob");
+    const LevelFile f = corridor_for_two();
     for (const Machine* m : {&host, &guest})
         write_bytes(m->dir + "/levs/pair.lev", encode_level(f));
     start_relay(20, 40, 5, 5);
@@ -280,6 +286,46 @@ TEST_F(NetTest, JoinWithoutAnAddressFindsTheHost) {
         << out;
     EXPECT_EQ(agreed_part(net_line(host.out())), agreed_part(net_line(out)));
     EXPECT_FALSE(net_line(out).empty()) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The host's menus drive both games: a campaign from its second level, so the shop comes first.
+// Each player buys on his own machine; the other replays it, or the worlds would part at once.
+TEST_F(NetTest, CampaignFromTheHostsMenuWithBothShopping) {
+    Machine host = make("menuhost", "ann");
+    Machine guest = make("menuguest", "bob");
+    for (const Machine* m : {&host, &guest}) {
+        fs::remove_all(m->dir + "/levs");
+        for (int n = 1; n <= 2; ++n)
+            write_bytes(m->dir + "/levs/test/level" + std::to_string(n) + ".lev",
+                        encode_level(corridor_for_two()));
+    }
+    // Menu: start 2pl game, the one episode; the introduction; the shop: the host buys the
+    // pistol, the guest a pack of 9mm bullets; Esc and fire leave it; the host quits the level.
+    start(host,
+          std::string(kPastLogo) +
+              "wait 150\ntap arrow_down\nwait 20\ntap enter\nwait 150\ntap enter\nwait 250\n"
+              "tap space\nwait 250\npress left_ctrl\nwait 5\nrelease left_ctrl\nwait 20\n"
+              "tap esc\nwait 20\ntap left_ctrl\nwait 300\nsnap level.png\npress esc\nwait 5\n"
+              "release esc\nwait 30\ntap y\nwait 250\ntap space\nwait 200\n",
+          {"--host", std::to_string(port(5)), "-L", "2"});
+    start(guest,
+          std::string(kPastLogo) +
+              "wait 720\ntap space\nwait 250\npress arrow_down\nwait 5\nrelease arrow_down\n"
+              "wait 20\npress left_ctrl\nwait 5\nrelease left_ctrl\nwait 20\ntap esc\nwait 20\n"
+              "tap left_ctrl\nwait 300\nsnap level.png\nwait 280\ntap space\nwait 200\n",
+          {"--join", "127.0.0.1:" + std::to_string(port(5))});
+    finish(host, 40);
+    finish(guest, 40);
+    const std::string a = net_line(host.out()), b = net_line(guest.out());
+    ASSERT_FALSE(a.empty()) << host.out();
+    ASSERT_FALSE(b.empty()) << guest.out();
+    EXPECT_EQ(agreed_part(a), agreed_part(b));
+    EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
+    EXPECT_NE(b.find("resyncs 0"), std::string::npos) << b;
 }
 
 }  // namespace
