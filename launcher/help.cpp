@@ -77,6 +77,11 @@ std::string help_text(const HelpContext& context) {
         "  -L n         every campaign starts at level n\n"
         "  -M           the map also shows the enemies\n"
         "  -P           wait for a key after the start-up messages\n"
+        "  --host [PORT]\n"
+        "               host a network game: wait for a player on UDP PORT (26260)\n"
+        "  --join [ADDRESS[:PORT]]\n"
+        "               join a network game; without an address, the first one found\n"
+        "               on the local network\n"
         "Options of " +
         context.command +
         ":\n"
