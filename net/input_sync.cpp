@@ -55,7 +55,7 @@ bool InputSync::should_wait_tick(double rtt_frames) {
     advantage_ = 0.9 * advantage_ + 0.1 * ahead;
     ++waits_ago_;
     // At most one tick in eight: a steady nudge, never a visible stall.
-    if (advantage_ < 1.0 || waits_ago_ < 8) return false;
+    if (advantage_ < 0.5 || waits_ago_ < 8) return false;
     waits_ago_ = 0;
     advantage_ -= 1.0;
     return true;

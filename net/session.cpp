@@ -167,7 +167,6 @@ void Session::pump() {
         if (e.kind == NetEvent::None) break;
         handle(e);
     }
-    check_hash();
 }
 
 bool Session::next_message(std::vector<uint8_t>* out) {

@@ -67,6 +67,9 @@ public:
     bool hash_of(int32_t frame, uint64_t* hash) const;
     // Sends this machine's unacknowledged inputs and its last confirmed hash.
     void send_inputs();
+    // Compares the other's last confirmed hash with this machine's, once the inputs that confirm
+    // it have been simulated (after any rollback they caused).
+    void check_hash();
     // The first confirmed frame whose hashes differ, or -1.
     int32_t desync_frame() const { return desync_frame_; }
     void clear_desync() { desync_frame_ = -1; }
@@ -85,7 +88,6 @@ public:
 private:
     void handle(const NetEvent& e);
     void on_inputs(const InputsMsg& m);
-    void check_hash();
     void end(const std::string& reason);
     Phase host_handshake(const NetEvent& e, std::string* note);
     Phase join_handshake(const NetEvent& e, std::string* note);

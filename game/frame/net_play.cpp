@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/core/command_line.h"
@@ -45,6 +46,7 @@ struct NetLevel {
     int stalled_ticks = 0;
     bool told_over = false;   // this machine has told the other that its level is over
     bool heard_over = false;  // and the other has told this one
+    uint64_t sent_at_start = 0, received_at_start = 0;
     std::string end_reason;
 };
 NetLevel net_level;
@@ -217,6 +219,8 @@ void begin_net_level() {
     frame_loop.quit_prompt_in_frame = false;
     frame_loop.draw_overlay = draw_net_overlay;
     save_sim_state(state_before(0));
+    net_level.sent_at_start = net_session.bytes_sent();
+    net_level.received_at_start = net_session.bytes_received();
 }
 
 void end_net_level() {
@@ -236,6 +240,7 @@ void net_tick() {
     net_session.pump();
     handle_messages();
     roll_back_if_needed();
+    net_session.check_hash();
     handle_desync();
     answer_prompt();
     sync.adapt_delay(net_session.rtt_ms() * command_line.frame_rate / 1000.0);
@@ -253,6 +258,25 @@ void net_tick() {
         ++net_level.stalled_ticks;
     }
     net_session.send_inputs();
+}
+
+// QZ_NET_STATS=FILE: the level's counters for a benchmark, written when both agree it is over.
+void write_stats_file(const NetLevelEnd& end, double seconds) {
+    const char* path = std::getenv("QZ_NET_STATS");
+    if (!path || !*path) return;
+    FILE* f = std::fopen(path, "w");
+    if (!f) return;
+    const NetStats& s = net_session.stats;
+    std::fprintf(
+        f,
+        "frames %d\nseconds %.3f\nrollbacks %lld\nresimulated %lld\nlongest %d\n"
+        "resyncs %d\nbytes_sent %llu\nbytes_received %llu\n",
+        end.frames, seconds, static_cast<long long>(s.rollbacks),
+        static_cast<long long>(s.resimulated), s.longestRollback, s.resyncs,
+        static_cast<unsigned long long>(net_session.bytes_sent() - net_level.sent_at_start),
+        static_cast<unsigned long long>(net_session.bytes_received() -
+                                        net_level.received_at_start));
+    std::fclose(f);
 }
 
 std::string hex(uint64_t v) {
@@ -310,6 +334,7 @@ NetLevelEnd play_net_level() {
             end.frames, static_cast<long long>(s.rollbacks), s.longestRollback, s.resyncs,
             hex(end.hash).c_str());
         std::fflush(stdout);
+        write_stats_file(end, static_cast<double>(get_ticks() - g.level_start_ticks) / 100.0);
         // Asked for by either player: the level and the game end, as the quit prompt ends them.
         if (quit_in(net_level.over_at)) quit_level();
     } else {
