@@ -191,6 +191,12 @@ void NetLink::close() {
 
 double NetLink::rtt_ms() const { return peer_ ? static_cast<double>(peer_->roundTripTime) : 0; }
 
+double NetLink::packet_loss() const {
+    return peer_ ? static_cast<double>(peer_->packetLoss) /
+                       static_cast<double>(ENET_PEER_PACKET_LOSS_SCALE)
+                 : 0;
+}
+
 std::string NetLink::peer_address() const {
     if (!peer_) return "";
     char name[64];

@@ -48,6 +48,8 @@ public:
 
     bool connected() const { return peer_ != nullptr && connected_; }
     double rtt_ms() const;
+    // The share of packets lost lately, 0..1, as ENet measures it.
+    double packet_loss() const;
     std::string peer_address() const;
     uint64_t bytes_sent() const;
     uint64_t bytes_received() const;

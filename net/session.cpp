@@ -254,7 +254,8 @@ double Session::silence_seconds() const {
 
 LinkQuality Session::quality() const {
     const double rtt = rtt_ms();
-    if (rtt < 80 && stats.longestRollback <= 4) return LinkQuality::Good;
-    if (rtt < 160) return LinkQuality::Fair;
+    const double loss = link_.packet_loss();
+    if (rtt < 80 && loss < 0.02) return LinkQuality::Good;
+    if (rtt < 160 && loss < 0.06) return LinkQuality::Fair;
     return LinkQuality::Poor;
 }

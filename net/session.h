@@ -81,6 +81,7 @@ public:
     double silence_seconds() const;
 
     double rtt_ms() const { return link_.rtt_ms(); }
+    // From the round trip and the losses: good under 80 ms and 2 %, fair under 160 ms and 6 %.
     LinkQuality quality() const;
     uint64_t bytes_sent() const { return link_.bytes_sent(); }
     uint64_t bytes_received() const { return link_.bytes_received(); }

@@ -239,6 +239,11 @@ uint32_t new_seed() {
 }  // namespace
 
 bool announce_game(const std::string& level_path) {
+    // The other may have left while this player was in the menus.
+    if (net_session.ended()) {
+        end_net_session(net_session.end_reason());
+        return false;
+    }
     const GameState& g = game_state;
     const GameSetup setup = current_game_setup(new_seed());
     StartMsg m;
