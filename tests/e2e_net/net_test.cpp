@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -98,13 +98,30 @@ bool wait_for_output(const Machine& m, const std::string& text, double seconds) 
     return true;
 }
 
+// The "net: frames ..." line, checked for its form; "" when there is none.
 std::string net_line(const std::string& out) {
-    std::smatch m;
-    static const std::regex line(
-        "net: frames [0-9]+, rollbacks [0-9]+, longest rollback [0-9]+ "
-        "frames, resyncs ([0-9]+), state [0-9a-f]{16}");
-    if (!std::regex_search(out, m, line)) return "";
-    return m.str();
+    const size_t at = out.find("net: frames ");
+    if (at == std::string::npos) return "";
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    int frames, rollbacks, longest, resyncs;
+    char hash[17] = {};
+    const int read = std::sscanf(line.c_str(),
+                                 "net: frames %d, rollbacks %d, longest rollback %d frames, "
+                                 "resyncs %d, state %16[0-9a-f]",
+                                 &frames, &rollbacks, &longest, &resyncs, hash);
+    return read == 5 && std::strlen(hash) == 16 ? line : "";
+}
+
+// Packets the relay dropped on the way to the host and on the way back.
+void relay_drops(const std::string& stats, long* to_host, long* to_joiner) {
+    long packets, bytes, reordered;
+    const size_t up = stats.find("to_host"), down = stats.find("to_joiner");
+    *to_host = *to_joiner = -1;
+    if (up == std::string::npos || down == std::string::npos) return;
+    std::sscanf(stats.c_str() + up, "to_host packets %ld bytes %ld dropped %ld reordered %ld",
+                &packets, &bytes, to_host, &reordered);
+    std::sscanf(stats.c_str() + down, "to_joiner packets %ld bytes %ld dropped %ld reordered %ld",
+                &packets, &bytes, to_joiner, &reordered);
 }
 // The frames and the state, which both machines must agree on (rollbacks are each one's own).
 std::string agreed_part(const std::string& line) {
@@ -149,8 +166,10 @@ TEST_F(NetTest, DeathmatchThroughABadLinkEndsInTheSameState) {
     EXPECT_GT(rollbacks(a) + rollbacks(b), 0) << a << "\n" << b;
     // The relay did lose packets both ways.
     const std::string carried = stop_relay();
-    EXPECT_TRUE(std::regex_search(carried, std::regex("to_host .* dropped [1-9]"))) << carried;
-    EXPECT_TRUE(std::regex_search(carried, std::regex("to_joiner .* dropped [1-9]"))) << carried;
+    long to_host, to_joiner;
+    relay_drops(carried, &to_host, &to_joiner);
+    EXPECT_GT(to_host, 0) << carried;
+    EXPECT_GT(to_joiner, 0) << carried;
 }
 
 // A corridor for two: the host's player below the other's, a civilian further down.
