@@ -25,6 +25,7 @@
 #include "game/screens/shop.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/recording.h"
 #include "game/world/sim_state.h"
 #include "net/discovery.h"
 #include "net/session.h"
@@ -256,6 +257,8 @@ bool announce_game(const std::string& level_path) {
     m.options = encode_game_setup(setup);
     net_session.send(encode(m));
     apply_game_setup(setup);
+    // A recording holds the game as both machines play it: with the host's setup and seed.
+    if (recording_active()) start_recording(command_line.record_file, setup);
     return !net_session.ended();
 }
 
@@ -333,6 +336,7 @@ bool play_host_game(const StartMsg& m) {
     }
     flow.own_setup = current_game_setup(0);
     apply_game_setup(setup);
+    if (recording_active()) start_recording(command_line.record_file, setup);
     GameState& g = game_state;
     g.two_players = true;
     g.deathmatch = m.deathmatch != 0;

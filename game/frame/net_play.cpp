@@ -18,6 +18,7 @@
 #include "game/input/keyboard.h"
 #include "game/world/player.h"
 #include "game/world/player_input.h"
+#include "game/world/recording.h"
 #include "game/world/sim_state.h"
 #include "game/world/world_frame.h"
 #include "game/world/world_sound.h"
@@ -47,6 +48,7 @@ struct NetLevel {
     bool told_over = false;   // this machine has told the other that its level is over
     bool heard_over = false;  // and the other has told this one
     uint64_t sent_at_start = 0, received_at_start = 0;
+    int32_t recorded = 0;  // frames handed to the recorder (--record): confirmed ones only
     std::string end_reason;
 };
 NetLevel net_level;
@@ -234,6 +236,21 @@ void end_net_level() {
     net_level.ring.shrink_to_fit();
 }
 
+// --record: every frame as both machines confirmed it, in order, up to the level's last.
+void record_confirmed_frames() {
+    if (!recording_active()) return;
+    int32_t end = net_session.sync.confirmed();
+    if (net_level.over_at >= 0 && end > net_level.over_at + 1) end = net_level.over_at + 1;
+    const int me = net_session.local_player();
+    for (int32_t& f = net_level.recorded; f < end; ++f) {
+        FrameInputs inputs;
+        inputs.bits[me] = static_cast<PlayerInput>(net_session.sync.local_input(f) & kInputAll);
+        inputs.bits[1 - me] =
+            static_cast<PlayerInput>(net_session.sync.remote_input(f) & kInputAll);
+        record_frame(inputs);
+    }
+}
+
 // One tick of the clock: what arrived, repairs, then the next frame if it may run.
 void net_tick() {
     InputSync& sync = net_session.sync;
@@ -258,6 +275,7 @@ void net_tick() {
         ++net_level.stalled_ticks;
     }
     net_session.send_inputs();
+    record_confirmed_frames();
 }
 
 // QZ_NET_STATS=FILE: the level's counters for a benchmark, written when both agree it is over.
@@ -337,6 +355,8 @@ NetLevelEnd play_net_level() {
         write_stats_file(end, static_cast<double>(get_ticks() - g.level_start_ticks) / 100.0);
         // Asked for by either player: the level and the game end, as the quit prompt ends them.
         if (quit_in(net_level.over_at)) quit_level();
+        record_confirmed_frames();
+        if (recording_active()) record_level_end(quit_in(net_level.over_at));
     } else {
         g.game_ended = true;
     }

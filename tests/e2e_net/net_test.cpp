@@ -147,7 +147,8 @@ TEST_F(NetTest, DeathmatchThroughABadLinkEndsInTheSameState) {
               "press arrow_left\nwait 60\nrelease arrow_left\nwait 90\nrelease arrow_down\n"
               "press left_alt\nwait 5\nrelease left_alt\nwait 60\npress esc\nwait 5\nrelease "
               "esc\nwait 30\ntap y\nwait 300\n",
-          {"--host", std::to_string(port(0))}, {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
+          {"--host", std::to_string(port(0)), "--record", "game.qzr"},
+          {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
     start(guest,
           std::string(kPastLogo) +
               "wait 180\npress arrow_right\npress left_ctrl\nwait 80\nrelease arrow_right\n"
@@ -164,6 +165,14 @@ TEST_F(NetTest, DeathmatchThroughABadLinkEndsInTheSameState) {
     EXPECT_NE(b.find("resyncs 0"), std::string::npos) << b;
     // Inputs that changed while the other's were on their way cost at least one rollback.
     EXPECT_GT(rollbacks(a) + rollbacks(b), 0) << a << "\n" << b;
+    // The host's recording of the confirmed frames plays back to the same end.
+    const RunResult replayed = run_built_program("qz", {"--replay", "game.qzr"}, host.dir, {});
+    const std::string recorded = host.out();
+    const size_t r = recorded.find("record: "), p = replayed.out.find("replay: ");
+    ASSERT_NE(r, std::string::npos) << recorded;
+    ASSERT_NE(p, std::string::npos) << replayed.out << replayed.err;
+    EXPECT_EQ(recorded.substr(r + 8, recorded.find('\n', r) - r - 8),
+              replayed.out.substr(p + 8, replayed.out.find('\n', p) - p - 8));
     // The relay did lose packets both ways.
     const std::string carried = stop_relay();
     long to_host, to_joiner;
