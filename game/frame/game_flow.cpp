@@ -178,6 +178,32 @@ void play_prepared_level() {
         play_level();
 }
 
+// A campaign level is over: its results, the survivor alone from the next level, the closing
+// picture after the last one, or the next level.
+void after_campaign_level() {
+    GameState& g = game_state;
+    // A level left from its pages, or played to the end without every player out, counts as
+    // completed: the game goes on to the next level.
+    if (test_game_over())
+        g.game_ended = true;
+    else if (g.outcome != LevelOutcome::Quit)
+        g.outcome = LevelOutcome::Completed;
+    if (!(g.level_index == 0 && g.quit_to_menu)) {
+        level_results();
+        share_page_outcome();
+    }
+    // Over the network both players stay, each on his machine: the fallen one plays again.
+    if (g.outcome != LevelOutcome::AllOut && g.two_players && !in_net_session()) drop_dead_player();
+    if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
+        g.outcome == LevelOutcome::Completed) {
+        g.game_ended = true;
+        show_victory();
+        share_page_outcome();
+    } else if (g.outcome != LevelOutcome::AllOut) {
+        g.level_index++;
+    }
+}
+
 }  // namespace
 
 void prepare_level() {
@@ -292,7 +318,11 @@ void run_game() {
         if (g.quit_to_menu) break;
         std::string path = g.deathmatch ? dm_path : campaign_level_path(g.episode, g.level_index);
         if (!load_level(path.c_str())) {
-            show_game_message(last_level_error());
+            // Over the network the other machine must hear why the game cannot go on.
+            if (in_net_session())
+                end_net_session(last_level_error());
+            else
+                show_game_message(last_level_error());
             break;
         }
         if (!g.deathmatch) {
@@ -314,27 +344,7 @@ void run_game() {
         play_music("music\\menu.s3m");
         if (g.deathmatch) continue;
 
-        // A level left from its pages, or played to the end without every player out, counts as
-        // completed: the game goes on to the next level.
-        if (test_game_over())
-            g.game_ended = true;
-        else if (g.outcome != LevelOutcome::Quit)
-            g.outcome = LevelOutcome::Completed;
-        if (!(g.level_index == 0 && g.quit_to_menu)) {
-            level_results();
-            share_page_outcome();
-        }
-        // Over the network both players stay, each on his machine: the fallen one plays again.
-        if (g.outcome != LevelOutcome::AllOut && g.two_players && !in_net_session())
-            drop_dead_player();
-        if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
-            g.outcome == LevelOutcome::Completed) {
-            g.game_ended = true;
-            show_victory();
-            share_page_outcome();
-        } else if (g.outcome != LevelOutcome::AllOut) {
-            g.level_index++;
-        }
+        after_campaign_level();
         g.outcome = LevelOutcome::Playing;
         g.mission_complete_frames = 0;
     } while (!g.game_ended);

@@ -307,15 +307,9 @@ void play_shared_level() {
     }
 }
 
-void begin_shared_shop() {
-    flow.shopping = true;
-    shop_observer = send_purchase;
-}
+void begin_shared_shop() { shop_observer = send_purchase; }
 
-void end_shared_shop() {
-    flow.shopping = false;
-    shop_observer = nullptr;
-}
+void end_shared_shop() { shop_observer = nullptr; }
 
 namespace {
 

@@ -144,7 +144,8 @@ void handle_desync() {
 
 void handle_messages() {
     std::vector<uint8_t> bytes;
-    while (net_session.next_message(&bytes)) {
+    // What follows the other's end of the level (a page's step) is for the game flow after it.
+    while (!net_level.heard_over && net_session.next_message(&bytes)) {
         StateMsg m;
         ReadyMsg r;
         if (message_kind(bytes) == MsgKind::State && decode(bytes, &m) &&
