@@ -333,18 +333,22 @@ TEST_F(NetTest, CampaignFromTheHostsMenuWithBothShopping) {
     }
     // Menu: start 2pl game, the one episode; the introduction; the shop: the host buys the
     // pistol, the guest a pack of 9mm bullets; Esc and fire leave it; the host quits the level.
+    // The pages get their key twice, with room to spare: a slower start (a sanitizer build, a
+    // busy machine) must not make a key arrive before its page.
     start(host,
           std::string(kPastLogo) +
-              "wait 150\ntap arrow_down\nwait 20\ntap enter\nwait 150\ntap enter\nwait 250\n"
-              "tap space\nwait 250\npress left_ctrl\nwait 5\nrelease left_ctrl\nwait 20\n"
-              "tap esc\nwait 20\ntap left_ctrl\nwait 300\nsnap level.png\npress esc\nwait 5\n"
-              "release esc\nwait 30\ntap y\nwait 250\ntap space\nwait 200\n",
+              "wait 300\ntap arrow_down\nwait 20\ntap enter\nwait 150\ntap enter\nwait 330\n"
+              "tap space\nwait 50\ntap space\nwait 200\npress left_ctrl\nwait 5\n"
+              "release left_ctrl\nwait 20\ntap esc\nwait 20\ntap left_ctrl\nwait 300\n"
+              "snap level.png\npress esc\nwait 5\nrelease esc\nwait 30\ntap y\nwait 200\n"
+              "tap space\nwait 50\ntap space\nwait 200\n",
           {"--host", std::to_string(port(5)), "-L", "2"});
     start(guest,
           std::string(kPastLogo) +
-              "wait 720\ntap space\nwait 250\npress arrow_down\nwait 5\nrelease arrow_down\n"
-              "wait 20\npress left_ctrl\nwait 5\nrelease left_ctrl\nwait 20\ntap esc\nwait 20\n"
-              "tap left_ctrl\nwait 300\nsnap level.png\nwait 280\ntap space\nwait 200\n",
+              "wait 800\ntap space\nwait 50\ntap space\nwait 200\npress arrow_down\nwait 5\n"
+              "release arrow_down\nwait 20\npress left_ctrl\nwait 5\nrelease left_ctrl\n"
+              "wait 20\ntap esc\nwait 20\ntap left_ctrl\nwait 300\nsnap level.png\nwait 230\n"
+              "tap space\nwait 50\ntap space\nwait 250\n",
           {"--join", "127.0.0.1:" + std::to_string(port(5))});
     finish(host, 40);
     finish(guest, 40);
