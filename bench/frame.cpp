@@ -11,7 +11,8 @@
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
 // Prints per scene "SCENE NS ns/frame RATIO screen-copies", then the frame's split: the
-// simulation's stages together and each drawing pass.
+// simulation's stages together and each drawing pass; then what a rollback costs: the state's
+// size, its save, restore, hash and bytes, and one simulate_frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,6 +291,37 @@ void print_split(const char* name, double seconds) {
                         step_ns[i] / frames, 100.0 * step_ns[i] / total);
 }
 
+// What a rollback costs on the scene: saving and restoring the whole state, hashing it, writing
+// it as bytes, and one frame of the simulation alone.
+void print_state_costs(const char* name) {
+    restore_scene();
+    static SimState spare;
+    constexpr int kRuns = 20000;
+    auto time = [](auto&& op) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) op();
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kRuns;
+    };
+    const double save_ns = time([] { save_sim_state(spare); });
+    const double restore_ns = time([] { restore_sim_state(spare); });
+    uint64_t sink = 0;
+    const double hash_ns = time([&] { sink ^= sim_state_hash(spare); });
+    size_t bytes = 0;
+    const double encode_ns = time([&] { bytes = encode_sim_state(spare).size(); });
+    double sim_ns = 0;
+    for (int i = 0; i < 2000; ++i) {
+        restore_scene();
+        const auto t0 = Clock::now();
+        simulate_frame();
+        sim_ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    std::printf(
+        "%s state: %zu bytes in memory, %zu as bytes; save %.0f ns, restore %.0f ns, "
+        "hash %.0f ns, bytes %.0f ns; simulate_frame %.0f ns (%llx)\n",
+        name, sizeof(SimState), bytes, save_ns, restore_ns, hash_ns, encode_ns, sim_ns / 2000,
+        static_cast<unsigned long long>(sink & 0xf));
+}
+
 // The scene's picture after one frame, in the game palette.
 void snap_scene(const char* file) {
     restore_scene();
@@ -353,6 +385,7 @@ int main(int argc, char** argv) {
         const double typical_ns = time_frames(4.0);
         std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
         print_split("typical", 1.0);
+        print_state_costs("typical");
     }
     if (runs("heavy")) {
         // Each scene built from the same draws, whatever the frames before it drew.
@@ -364,6 +397,7 @@ int main(int argc, char** argv) {
         const double heavy_ns = time_frames(4.0);
         std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
         print_split("heavy", 2.0);
+        print_state_costs("heavy");
     }
     std::fflush(stdout);
     free_visibility_maps();

@@ -63,8 +63,10 @@ bool start_recorded_level(const RecordedLevel& l, int number) {
     g.outcome = LevelOutcome::Playing;
     for (int i = 0; i < kPlayerCount; ++i) {
         uint8_t* const visibility = players[i].visibility;
+        const KeyBindings keys = players[i].keys;
         players[i] = l.players[i];
         players[i].visibility = visibility;
+        players[i].keys = keys;
     }
     qz_set_random_state(l.random_state);
     return true;
