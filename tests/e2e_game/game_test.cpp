@@ -541,6 +541,27 @@ TEST_F(GameTest, CampaignIntroLevelResultsShopNextLevelAndTheClosingPicture) {
     EXPECT_EQ(differing(image("menu.png"), image("back.png"), 80, 0, 240, 200), 0);
 }
 
+// A recorded campaign replays with what its shop sold: each level starts with the players as the
+// shop left them, and the replay ends on the recorded frames and state.
+TEST_F(GameTest, ARecordedCampaignReplaysWithItsShopping) {
+    write_fixture_episode(2, 5, 1);
+    const std::string script = std::string(kToMainMenu) +
+                               "tap enter\nwait 200\ntap enter\nwait 200\n" + "tap space\n" +
+                               kPunchThrough +
+                               "tap space\nwait 200\ntap space\nwait 200\ntap left_ctrl\nwait 20\n"
+                               "tap esc\nwait 20\ntap left_ctrl\n" +
+                               kPunchThrough + "tap space\nwait 100\ntap esc\nwait 200\n";
+    const RunResult rec = run(script, {"--record", "campaign.qzr"});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const size_t at = rec.out.find("record: levels 2, frames ");
+    ASSERT_NE(at, std::string::npos) << rec.out;
+    const std::string recorded = rec.out.substr(at + 8, rec.out.find('\n', at) - at - 8);
+    const RunResult play = run_built_program("qz", {"--replay", "campaign.qzr"}, dir, {}, 120);
+    ASSERT_EQ(play.status, 0) << play.out;
+    EXPECT_NE(play.out.find("replay: " + recorded + "\n"), std::string::npos) << recorded << "\n"
+                                                                              << play.out;
+}
+
 TEST_F(GameTest, PlumStartsRichAndTheShopOpensAtALaterStartLevel) {
     write_fixture_episode(2, 5, 1);
     GameOptions o = script_options();
