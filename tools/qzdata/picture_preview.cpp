@@ -127,10 +127,8 @@ bool write_scene_preview(const std::string& dir) {
                 if (px < 0 || py < 0 || px >= 320 || py >= 200) continue;
                 uint8_t v = src[static_cast<size_t>(sy + j) * stride + sx + i];
                 uint8_t& d = screen[py * 320 + px];
-                if (mode == 0)
-                    d = v;  // opaque tile
-                else if (v && mode == 1)
-                    d = v;  // sprite
+                if (mode == 0 || (v && mode == 1))
+                    d = v;  // an opaque tile, or a sprite's inked pixels
                 else if (v && mode == 2)
                     d = tables->shade[d * 16 + v];  // shadow levels
                 else if (v && mode == 3)
