@@ -47,6 +47,20 @@ size_t first_full_order(const S3mModule& m) {
     return 0;
 }
 
+// How far the second pass (`loop` frames on) strays from the first pass's section at `section`:
+// the RMS of their difference over the frames [from, from + length) of each, relative to the
+// section's own.
+double pass_mismatch(const std::vector<float>& side, size_t loop, size_t section, size_t from,
+                     size_t length) {
+    double diff = 0.0, ref = 0.0;
+    for (size_t i = from; i < from + length; ++i) {
+        const double d = side[loop + i] - side[section + i];
+        diff += d * d;
+        ref += static_cast<double>(side[section + i]) * side[section + i];
+    }
+    return std::sqrt(diff / ref);
+}
+
 class Music : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
@@ -104,13 +118,7 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
     const size_t from = static_cast<size_t>(2.5 * kRate), to = static_cast<size_t>(6.0 * kRate);
     const size_t predicted = static_cast<size_t>(std::lround(body_seconds * kRate));
     const auto mismatch = [&](size_t section, size_t length) {
-        double diff = 0.0, ref = 0.0;
-        for (size_t i = from; i < from + length; ++i) {
-            const double d = r.left[loop + i] - r.left[section + i];
-            diff += d * d;
-            ref += static_cast<double>(r.left[section + i]) * r.left[section + i];
-        }
-        return std::sqrt(diff / ref);
+        return pass_mismatch(r.left, loop, section, from, length);
     };
     size_t section = predicted;
     double best = mismatch(section, kRate / 10);
