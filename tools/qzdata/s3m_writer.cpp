@@ -172,33 +172,6 @@ S3mPattern make_s3m_pattern(int channels) {
     return p;
 }
 
-namespace {
-
-// The sample's header at h and its data at the end of out, padded to a paragraph.
-void put_sample(std::vector<uint8_t>& out, const S3mSample& s, size_t h) {
-    const size_t data = out.size();
-    put_u8(out, h + 0x00, 1);
-    put_text(out, h + 0x01, s.file_name, 12);
-    put_u8(out, h + 0x0D, static_cast<uint8_t>(data >> 20));
-    put_u16(out, h + 0x0E, static_cast<uint16_t>(data >> 4));
-    put_u32(out, h + 0x10, static_cast<uint32_t>(s.pcm.size()));
-    put_u32(out, h + 0x14, s.loop ? s.loop_begin : 0);
-    put_u32(out, h + 0x18, s.loop ? s.loop_end : 0);
-    put_u8(out, h + 0x1C, s.volume);
-    put_u8(out, h + 0x1F, static_cast<uint8_t>((s.loop ? 1 : 0) | (s.sixteen_bit ? 4 : 0)));
-    put_u32(out, h + 0x20, s.c2spd);
-    put_text(out, h + 0x30, s.name, 27);
-    std::memcpy(out.data() + h + 0x4C, "SCRS", 4);
-    for (int16_t v : s.pcm) {
-        const uint16_t u = static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u);
-        if (s.sixteen_bit) out.push_back(static_cast<uint8_t>(u));
-        out.push_back(static_cast<uint8_t>(u >> 8));
-    }
-    pad16(out);
-}
-
-}  // namespace
-
 std::vector<uint8_t> encode_s3m(const S3mModule& m, std::string* error) {
     if (!check_module(m, error)) return {};
     std::vector<uint8_t> orders = m.orders;
