@@ -1,5 +1,8 @@
 // Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
-// generated game directory, against the cost of copying the 64000-byte screen once.
+// generated game directory, against the cost of copying the 64000-byte screen once: the typical
+// scene, one player on the first level of the first episode with a few enemies in view, and the
+// heavy one, two players on the last level of the last episode with every enemy, projectile and
+// lit effect slot filled in their views. Darkness, lights and shadows are on.
 //
 //   qz-bench-frame [GAME_DIR] [--snap] [--check]
 //     GAME_DIR  default: ./build/game, ./game or game/ beside this program
@@ -11,7 +14,8 @@
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
 // Prints per scene "SCENE NS ns/frame RATIO screen-copies", then the frame's split: the
-// simulation's stages together and each drawing pass.
+// simulation's stages together and each drawing pass; then what a rollback costs: the state's
+// size, its save, restore, hash and bytes, and one simulate_frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +107,7 @@ void load_game_data() {
     compute_dark_floor(palette);
     load_options();
     scan_episodes();
+    scan_levels();
     init_bullet_types();
 }
 
@@ -139,7 +144,7 @@ bool floor_spot_in_view(const Player& p, int view_w, int size, float* x, float* 
     return false;
 }
 
-void start_players(int two) {
+void start_players(bool two) {
     game_state = GameState{};
     game_state.two_players = two;
     game_state.player_count = two ? 2 : 1;
@@ -157,7 +162,7 @@ void start_players(int two) {
 
 void build_typical(const std::string& level_path) {
     if (!load_level(level_path.c_str())) die("the typical scene's level did not load");
-    start_players(0);
+    start_players(false);
     clear_enemies();
     clear_bullets();
     clear_effects();
@@ -173,7 +178,7 @@ void build_typical(const std::string& level_path) {
 
 void build_heavy(const std::string& level_path) {
     if (!load_level(level_path.c_str())) die("the heavy scene's level did not load");
-    start_players(1);
+    start_players(true);
     // The second player a little away from the first, so the two views differ.
     players[1].x = players[0].x;
     players[1].y = players[0].y;
@@ -290,6 +295,37 @@ void print_split(const char* name, double seconds) {
                         step_ns[i] / frames, 100.0 * step_ns[i] / total);
 }
 
+// What a rollback costs on the scene: saving and restoring the whole state, hashing it, writing
+// it as bytes, and one frame of the simulation alone.
+void print_state_costs(const char* name) {
+    restore_scene();
+    static SimState spare;
+    constexpr int kRuns = 20000;
+    auto time = [](auto&& op) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) op();
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kRuns;
+    };
+    const double save_ns = time([] { save_sim_state(spare); });
+    const double restore_ns = time([] { restore_sim_state(spare); });
+    uint64_t sink = 0;
+    const double hash_ns = time([&] { sink ^= sim_state_hash(spare); });
+    size_t bytes = 0;
+    const double encode_ns = time([&] { bytes = encode_sim_state(spare).size(); });
+    double sim_ns = 0;
+    for (int i = 0; i < 2000; ++i) {
+        restore_scene();
+        const auto t0 = Clock::now();
+        simulate_frame();
+        sim_ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    std::printf(
+        "%s state: %zu bytes in memory, %zu as bytes; save %.0f ns, restore %.0f ns, "
+        "hash %.0f ns, bytes %.0f ns; simulate_frame %.0f ns (%llx)\n",
+        name, sizeof(SimState), bytes, save_ns, restore_ns, hash_ns, encode_ns, sim_ns / 2000,
+        static_cast<unsigned long long>(sink & 0xf));
+}
+
 // The scene's picture after one frame, in the game palette.
 void snap_scene(const char* file) {
     restore_scene();
@@ -333,13 +369,17 @@ int main(int argc, char** argv) {
     unsetenv("QZ_SCRIPT");
     if (!platform_init()) die("the headless platform did not start");
     load_game_data();
-    if (catalogue.episode_count == 0) die("the game directory has no episodes");
-    const std::string episode = std::string("levs\\") + catalogue.episode_names[0] + "\\";
-    // The heavy scene plays the episode's last (largest) level.
-    const int count = catalogue.level_counts[1];
-    const std::string typical_level = episode + "level1.lev";
-    const std::string heavy_level =
-        episode + "level" + std::to_string(count > 0 ? count : 1) + ".lev";
+    const int episodes = catalogue.episode_count;
+    if (episodes == 0 || catalogue.level_counts[1] == 0 || catalogue.level_counts[episodes] == 0)
+        die("the game directory has no episodes with levels");
+    // The typical scene plays the first level of the first episode, the heavy one the last level
+    // of the last episode (the largest the campaign has).
+    const std::string typical_level =
+        std::string("levs\\") + catalogue.episode_names[0] + "\\level1.lev";
+    const std::string heavy_level = std::string("levs\\") + catalogue.episode_names[episodes - 1] +
+                                    "\\level" + std::to_string(catalogue.level_counts[episodes]) +
+                                    ".lev";
+    std::printf("typical scene: %s\nheavy scene: %s\n", typical_level.c_str(), heavy_level.c_str());
 
     qz_srand(1);
     options.darkness = options.lights = options.shadows = 1;
@@ -353,6 +393,7 @@ int main(int argc, char** argv) {
         const double typical_ns = time_frames(4.0);
         std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
         print_split("typical", 1.0);
+        print_state_costs("typical");
     }
     if (runs("heavy")) {
         // Each scene built from the same draws, whatever the frames before it drew.
@@ -364,6 +405,7 @@ int main(int argc, char** argv) {
         const double heavy_ns = time_frames(4.0);
         std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
         print_split("heavy", 2.0);
+        print_state_costs("heavy");
     }
     std::fflush(stdout);
     free_visibility_maps();

@@ -4,9 +4,9 @@
 #include "platform/platform.h"
 #include "sound/kit/midas.h"
 
-std::atomic<int> tick_count{0};
+int tick_count = 0;
 
-void frame_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
+void frame_tick() { ++tick_count; }
 
 bool start_frame_clock() {
     const uint32_t millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;

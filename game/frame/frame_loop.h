@@ -2,6 +2,7 @@
 // keys the frame itself handles, muzzle-flash lights and the head-up texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,10 +44,13 @@ struct FrameStep {
     FrameStepKind kind;
     void (*run)();
 };
+// Eight world stages (the keys step runs the first) and nineteen drawing passes (the view camera
+// of a network game's one full view among them).
+constexpr size_t kFrameStepCount = 27;
 std::span<const FrameStep> frame_steps();
 // A line of text on a black strip across the middle of the picture (the quit prompt's look).
 void draw_prompt_strip(const char* text);
-// One frame, all 29 steps.
+// One frame: every step of frame_steps() in order.
 void run_frame();
 // What answering the quit prompt does: the frame goes on, and the level and the game end after it.
 void quit_level();

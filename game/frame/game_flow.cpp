@@ -317,7 +317,7 @@ void run_game() {
     do {
         if (g.quit_to_menu) break;
         std::string path = g.deathmatch ? dm_path : campaign_level_path(g.episode, g.level_index);
-        if (!load_level(path.c_str())) {
+        if (!load_level(path.c_str()) || !check_level_starts(g.player_count)) {
             // Over the network the other machine must hear why the game cannot go on.
             if (in_net_session())
                 end_net_session(last_level_error());

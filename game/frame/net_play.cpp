@@ -335,8 +335,8 @@ NetLevelEnd play_net_level() {
             end.agreed = true;
             break;
         }
-        if (tick_count.load() != 0) {
-            tick_count.store(0);
+        if (tick_count != 0) {
+            tick_count = 0;
             net_tick();
         } else {
             net_session.pump();

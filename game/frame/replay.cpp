@@ -26,7 +26,9 @@ struct ReplayState {
     int levels_played = 0;
     long frames = 0;
     uint64_t last_hash = 0;
-    bool stopped = false;  // the viewer quit before the recording's end
+    bool in_level = false;  // a level is being played back
+    bool stopped = false;   // the viewer quit before the recording's end
+    bool finished = false;  // every level played back to its end
 };
 ReplayState replay;
 
@@ -63,8 +65,10 @@ bool start_recorded_level(const RecordedLevel& l, int number) {
     g.outcome = LevelOutcome::Playing;
     for (int i = 0; i < kPlayerCount; ++i) {
         uint8_t* const visibility = players[i].visibility;
+        const KeyBindings keys = players[i].keys;
         players[i] = l.players[i];
         players[i].visibility = visibility;
+        players[i].keys = keys;
     }
     qz_set_random_state(l.random_state);
     return true;
@@ -78,7 +82,9 @@ bool play_recorded_level(const RecordedLevel& l, int number) {
     replay.level = &l;
     replay.next_frame = 0;
     frame_loop.before_frame = feed_recorded_frame;
+    replay.in_level = true;
     play_level();
+    replay.in_level = false;
     frame_loop.before_frame = nullptr;
     if (options.darkness) free_visibility_maps();
     replay.frames += static_cast<long>(replay.next_frame);
@@ -128,6 +134,7 @@ int play_replay() {
     for (size_t n = 0; ok && n < rec.levels.size(); ++n)
         ok = play_recorded_level(rec.levels[n], static_cast<int>(n) + 1);
     for (int i = 0; i < kInputPlayers; ++i) set_input_local(i, true);
+    replay.finished = ok;
     return ok || replay.stopped ? 0 : 1;
 }
 
@@ -143,9 +150,16 @@ void print_record_and_replay_lines() {
         std::printf("%s\n", recording_summary().c_str());
     }
     if (replay.loaded) {
+        // Closed in the middle of a level (the window, a signal): count it as far as it went.
+        if (replay.in_level) {
+            replay.frames += static_cast<long>(replay.next_frame);
+            replay.last_hash = world_state_hash();
+            replay.levels_played += 1;
+            replay.in_level = false;
+        }
         std::printf("replay: levels %d, frames %ld, state %016llx%s\n", replay.levels_played,
                     replay.frames, static_cast<unsigned long long>(replay.last_hash),
-                    replay.stopped ? " (stopped before the end)" : "");
+                    replay.finished ? "" : " (stopped before the end)");
     }
     std::fflush(stdout);
 }

@@ -192,11 +192,11 @@ void shop(Player& p) {
         present_menu_screen();
 
         const KeyBindings& k = p.keys;
-        const int32_t six[6] = {k.forward, k.backward, k.turn_ccw,
-                                k.turn_cw, k.fire,     k.change_weapon};
+        const int32_t controls[6] = {k.forward, k.backward, k.turn_ccw,
+                                     k.turn_cw, k.fire,     k.change_weapon};
         for (;;) {
             bool any = KeyState[kKeyEsc] != 0;
-            for (int32_t code : six) any = any || held(code);
+            for (int32_t code : controls) any = any || held(code);
             if (any) break;
             idle();
         }
@@ -204,7 +204,7 @@ void shop(Player& p) {
                          held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
         shop_step(p, keys, &row, &column);
         if (shop_observer && (keys.buy || keys.sell)) shop_observer(row, column, keys);
-        for (int32_t code : six)
+        for (int32_t code : controls)
             if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);
 

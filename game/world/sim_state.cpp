@@ -149,6 +149,7 @@ uint64_t world_state_hash() {
 
 std::vector<uint8_t> encode_sim_state(const SimState& state) {
     ByteWriter out;
+    out.bytes.reserve(sizeof(SimState));
     Writer w{out};
     visit_state(w, state);
     return std::move(out.bytes);

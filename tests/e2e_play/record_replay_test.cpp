@@ -3,7 +3,8 @@
 // a file that is no recording is refused in one line.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -28,9 +29,19 @@ protected:
     }
     // "levels L, frames F, state HASH" of the line that starts with `what`, or "".
     static std::string summary(const std::string& out, const std::string& what) {
-        std::smatch m;
-        const std::regex line(what + ": (levels [0-9]+, frames [0-9]+, state [0-9a-f]{16})");
-        return std::regex_search(out, m, line) ? m[1].str() : "";
+        const std::string head = what + ": levels ";
+        const size_t at = out.find(head);
+        if (at == std::string::npos) return "";
+        const std::string line =
+            out.substr(at + what.size() + 2, out.find('\n', at) - at - what.size() - 2);
+        // levels, frames and a 16-digit hash, nothing else
+        unsigned levels = 0, frames = 0;
+        char hash[17] = {};
+        if (std::sscanf(line.c_str(), "levels %u, frames %u, state %16[0-9a-f]", &levels, &frames,
+                        hash) != 3 ||
+            std::strlen(hash) != 16)
+            return "";
+        return line;
     }
 
     static std::string game_dir;

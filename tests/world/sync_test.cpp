@@ -231,3 +231,33 @@ TEST_F(SyncTest, TheLevelClockCountsFramesWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Muted frames play nothing and count as played: running them again unmuted stays silent, and the
+// first frame past them plays again.
+TEST_F(SyncTest, MutedFramesStaySilentWhenRunAgain) {
+    start(shared_generated_game_dir() + "/levs/arena.lev", true);
+    run_straight(300);
+    const size_t loud = kit_sample_log().size();
+    ASSERT_GT(loud, 5u);
+    restore_sim_state(start_);
+    forget_played_frames();
+    kit_log_clear();
+    set_world_sounds_muted(true);
+    for (int f = 0; f < 300; ++f) run_with(f, inputs_[f][1]);
+    set_world_sounds_muted(false);
+    EXPECT_EQ(kit_sample_log().size(), 0u);
+    restore_sim_state(start_);
+    for (int f = 0; f < 300; ++f) run_with(f, inputs_[f][1]);
+    EXPECT_EQ(kit_sample_log().size(), 0u);
+    // The frames after are new: a held trigger sounds again.
+    for (int f = 0; f < 60; ++f) {
+        set_player_input(0, kInputFire);
+        set_player_input(1, kInputFire);
+        simulate_frame();
+    }
+    EXPECT_GT(kit_sample_log().size(), 0u);
+}
+
+}  // namespace
