@@ -323,6 +323,11 @@ void platform_release_all_keys() {
 }
 
 void platform_set_window_left(bool left) {
+    // A network game's time is the other machine's too: it goes on; only the keys let go.
+    if (state.realClock) {
+        if (left) platform_release_all_keys();
+        return;
+    }
     if (left == state.windowLeft) return;
     int64_t now = now_us();
     if (left) {

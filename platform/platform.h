@@ -25,8 +25,9 @@ void platform_set_text_only(bool text_only);
 // connection alive there, whichever loop of the game waits. nullptr for none.
 using IdleHook = void (*)();
 void platform_set_idle_hook(IdleHook hook);
-// For a network game: the headless backend keeps the wall clock instead of its virtual one, since
-// the other machine keeps it too. Call before platform_init().
+// For a network game, whose time the other machine keeps too: the headless backend keeps the wall
+// clock instead of its virtual one, and leaving the window lets the keys go but stops no time.
+// Call before platform_init().
 void platform_set_real_clock(bool real_clock);
 // The program's arguments, for the switches that belong to the window (--fullscreen, --window,
 // --scale=integer|aspect|stretch; the SDL backend's); call before the game's own parsing, which

@@ -295,17 +295,19 @@ TEST_F(NetTest, TheOtherKilledInTheMiddleEndsTheSession) {
     finish(host, 20);
 }
 
-// --join without an address finds the host on this machine and plays with it.
+// --join without an address finds the host on this machine and plays with it; the one who
+// joined leaves his window for longer than the link's time-out, and the game goes on, since the
+// other machine's time does.
 TEST_F(NetTest, JoinWithoutAnAddressFindsTheHost) {
     Machine host = make("findhost", "ann");
     Machine guest = make("findguest", "bob");
     start(host,
           std::string(kPastLogo) +
-              "wait 400\npress esc\nwait 5\nrelease esc\nwait 20\ntap y\nwait 100\n",
+              "wait 800\npress esc\nwait 5\nrelease esc\nwait 20\ntap y\nwait 100\n",
           {"--host", std::to_string(port(4))}, {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
     // Only this machine is asked: tests keep to loopback.
-    start(guest, std::string(kPastLogo) + "wait 600\n", {"--join", ":" + std::to_string(port(4))},
-          {{"QZ_NET_SEARCH", "127.0.0.1"}});
+    start(guest, std::string(kPastLogo) + "wait 300\nleave\nwait 380\nback\nwait 300\n",
+          {"--join", ":" + std::to_string(port(4))}, {{"QZ_NET_SEARCH", "127.0.0.1"}});
     finish(host, 30);
     finish(guest, 30);
     const std::string out = guest.out();
