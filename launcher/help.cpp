@@ -89,7 +89,8 @@ std::string help_text(const HelpContext& context) {
         "  --window     start in a window\n"
         "  --scale=MODE integer (crisp whole multiples), aspect (as large as the window\n"
         "               allows at 4:3) or stretch (the whole window)\n"
-        "Other options are ignored.\n"
+        "Other options of the game's kind (-X, /X) are ignored; an unknown --option\n"
+        "is refused.\n"
         "\n";
     GameOptions current;
     const std::string key_file = first_existing(context, "keys.tab");

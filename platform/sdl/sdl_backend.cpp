@@ -132,6 +132,7 @@ public:
         silence_alsa();
         // SIGTERM and SIGINT are the platform's: they must end waits that SDL knows nothing of.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        set_window_class();
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
