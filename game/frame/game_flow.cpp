@@ -8,6 +8,7 @@
 #include "game/core/game_state.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_loop.h"
 #include "game/graphics/kvp.h"
@@ -167,9 +168,12 @@ std::string deathmatch_level_path() {
 void assign_keys() {
     if (!game_state.two_players) {
         players[0].keys = options.keys1;
+        players[0].padKeys = pad_bindings.keys1;
     } else {
         players[0].keys = options.keys2;
+        players[0].padKeys = pad_bindings.keys2;
         players[1].keys = options.keys1;
+        players[1].padKeys = pad_bindings.keys1;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/fatal.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/core/sound_effects.h"
@@ -173,6 +174,7 @@ void init_game() {
     compute_dark_floor(palette);
     say("OK \n");
     load_options();
+    load_pad_bindings();
     say("Options loaded\n");
     scan_episodes();
     std::printf("%d episodes found \n", catalogue.episode_count);

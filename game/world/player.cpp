@@ -133,31 +133,35 @@ void set_player_angle(Player& p, int angle) {
 
 int max_energy(const Player& p) { return p.baseEnergy + 10 * p.shield; }
 
+bool control_held(const Player& p, int32_t KeyBindings::*slot) {
+    return key_down(p.keys.*slot) || key_down(p.padKeys.*slot);
+}
+
 void player_controls(Player& p, int index) {
-    const KeyBindings& k = p.keys;
+    const auto held = [&p](int32_t KeyBindings::*slot) { return control_held(p, slot); };
     bool moved = false;
-    if (key_down(k.turn_ccw)) {
-        if (key_down(k.strafe)) {
+    if (held(&KeyBindings::turn_ccw)) {
+        if (held(&KeyBindings::strafe)) {
             move_player(p, (p.dirAngle + 90) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle + 11);
         }
     }
-    if (key_down(k.turn_cw)) {
-        if (key_down(k.strafe)) {
+    if (held(&KeyBindings::turn_cw)) {
+        if (held(&KeyBindings::strafe)) {
             move_player(p, (p.dirAngle + 270) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle - 11);
         }
     }
-    if (key_down(k.forward)) {
+    if (held(&KeyBindings::forward)) {
         move_player(p, p.dirAngle, static_cast<float>(p.speed), index);
         if (qz_rand() % 20 == 0) kick_body_parts(p);
         moved = true;
     }
-    if (key_down(k.backward)) {
+    if (held(&KeyBindings::backward)) {
         move_player(p, (p.dirAngle + 180) % 360, static_cast<float>(0.75 * p.speed), index);
         moved = true;
     }
@@ -166,7 +170,7 @@ void player_controls(Player& p, int index) {
     } else {
         p.walkAnim = 0;
     }
-    const bool fire = key_down(k.fire);
+    const bool fire = held(&KeyBindings::fire);
     if (fire && p.reload == weapon_types[p.weapon].delay) {
         const int slot = weapon_bullet(p.weapon).ammoSlot;
         if ((slot >= 0 && p.ammo[slot] > 0) || (slot < 0 && p.fireHeld > 0)) {
@@ -177,13 +181,15 @@ void player_controls(Player& p, int index) {
         }
     }
     p.fireHeld = fire ? p.fireHeld + 1 : 0;
-    if (key_down(k.change_weapon)) {
+    if (held(&KeyBindings::change_weapon)) {
         for (int n = 0; n < kWeaponCount; ++n) {
             p.weapon = (p.weapon + 1) % kWeaponCount;
             if (p.hasWeapon[p.weapon] == 1) break;
         }
         p.reload = 0;
-        KeyState[k.change_weapon] = 0;
+        // Once per press, whichever of the two made it.
+        for (int32_t code : {p.keys.change_weapon, p.padKeys.change_weapon})
+            if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
     }
 }
 

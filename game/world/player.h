@@ -40,6 +40,7 @@ struct Player {
     int32_t kickAnim = 0;
     int32_t frame = 0;
     KeyBindings keys = {};
+    KeyBindings padKeys = {};  // the pad controls bound beside the keys: either one acts
     int32_t hasTargetSystem = 0;
     float pushSpeed = 0;
     int32_t pushAngle = 0;
@@ -74,6 +75,8 @@ int players_in_play();
 // over. False with no players in play.
 bool every_player_out();
 
+// The control in that slot is held, by its key or by its pad control.
+bool control_held(const Player& p, int32_t KeyBindings::*slot);
 void player_controls(Player& p, int index);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.
 void move_player(Player& p, int a, float s, int index);

@@ -93,8 +93,12 @@ void SdlWindow::on_event(const SDL_WindowEvent& event) {
 void SdlWindow::closing() {
     focusLost_ = minimised_ = false;
     update_presence();
-    if (loaded_ && !(current_ == stored_) && save_port_settings(kPortSettingsFile, current_))
-        stored_ = current_;
+    if (!loaded_ || current_ == stored_) return;
+    // The game may have saved its pad bindings into the file since: only the window's part is
+    // the window's to write.
+    PortSettings on_disk = load_port_settings(kPortSettingsFile);
+    copy_window_settings(current_, &on_disk);
+    if (save_port_settings(kPortSettingsFile, on_disk)) stored_ = current_;
 }
 
 void SdlWindow::update_presence() { platform_set_window_left(focusLost_ || minimised_); }

@@ -252,29 +252,49 @@ TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
     EXPECT_EQ(got.keys1.fire, 57);
 }
 
-TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
+TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
     // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
     // A for Enter. While a binding waits, the pad's B and left are themselves.
     const std::string to_define_keys = std::string(kToMainMenu) +
                                        "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap "
                                        "pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
                                        "tap pad_1_a\nwait 200\n";
-    RunResult r =
-        run(to_define_keys +
-            "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
-            "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
-            "snap pad_keys.png\n"
-            "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
+    RunResult r = run(to_define_keys +
+                      "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
+                      "tap pad_1_down\nwait 20\ntap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\n"
+                      "tap \"pad 2 ls up\"\nwait 30\nsnap pad_keys.png\n"
+                      // back to player options, then define keys 2
+                      "tap pad_1_b\nwait 200\ntap pad_1_down\nwait 20\ntap pad_1_a\nwait 200\n"
+                      "snap keys2.png\n"
+                      "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(snapped("pad_keys.png"));
-    GameOptions got;
-    std::vector<uint8_t> saved = read_bytes(dir + "/options.cfg");
-    ASSERT_EQ(saved.size(), 121u);
-    decode_options(saved.data(), saved.size(), &got);
-    EXPECT_EQ(got.keys1.forward, pad_key(0, kPadB));
-    EXPECT_EQ(got.keys1.backward, pad_key(1, kPadLeftStickUp));
-    EXPECT_EQ(key_name(got.keys1.forward), "pad 1 b");
-    EXPECT_EQ(key_name(got.keys1.backward), "pad 2 ls up");
+    ASSERT_TRUE(snapped("pad_keys.png") && snapped("keys2.png"));
+    // Whom each set serves, under the title; each row with a pad control shows it below its key.
+    const RgbImage keys = image("pad_keys.png");
+    EXPECT_TRUE(
+        shows_text(keys, dir, "ware.kvp", 1, kCentred, 41, "one player, and player 2 of two", 144));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 49, "arrow up", 117));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 57, "pad 1 b", 148));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 2, 190, 65, "arrow down", 0, false));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 79, "arrow left", 113));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 87, "pad 2 ls up", 144));
+    EXPECT_TRUE(
+        shows_text(image("keys2.png"), dir, "ware.kvp", 1, kCentred, 41, "player 1 of two", 144));
+    // The pad controls are kept beside the keys, in qz-port.cfg: options.cfg keeps its bytes.
+    EXPECT_EQ(read_bytes(dir + "/options.cfg"), encode_options(script_options()));
+    const std::string port = read_text(dir + "/qz-port.cfg");
+    EXPECT_NE(port.find("\npad_keys1=" + std::to_string(pad_key(1, kPadLeftStickUp)) + ",0," +
+                        std::to_string(pad_key(0, kPadB)) + ",0,0,0,0\n"),
+              std::string::npos)
+        << port;
+
+    // In play the pad's walk forward walks, as the arrow up does: the view follows the player.
+    write_fixture_episode(1, 5, 1);
+    const std::string test_level = "1p:levs\\test\\level1.lev";
+    r = run("wait 100\nsnap still.png\npress \"pad 1 b\"\nwait 60\nsnap walked.png\nquit\n", {},
+            {{"QZ_TEST_LEVEL", test_level}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(differing(image("still.png"), image("walked.png"), 0, 30, 320, 180), 500);
 }
 
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
