@@ -44,6 +44,9 @@ namespace {
 
 constexpr int kMissionEndFrame = 300;
 constexpr int kNoticeSeconds = 3;
+constexpr int kSavedNoticeSeconds = 2;
+constexpr int kFailedNoticeColour = 48;  // the game palette's red ramp
+constexpr int kSavedNoticeColour = 1;    // the white ramp of the in-game texts
 constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
 constexpr const char* kPausedText = "paused";
@@ -124,11 +127,13 @@ void handle_frame_keys() {
     }
     if (frame_loop.notice_frames > 0) --frame_loop.notice_frames;
     if (KeyState[kKeyF12]) {
-        std::string notice = take_screenshot();
-        if (!notice.empty()) {
-            frame_loop.notice = notice;
-            frame_loop.notice_frames = kNoticeSeconds * command_line.frame_rate;
-        }
+        std::string saved;
+        const std::string failed = take_screenshot(&saved);
+        // A shot that worked says where it went, briefly; one that failed stays longer, in red.
+        frame_loop.notice = failed.empty() ? saved + " saved" : failed;
+        frame_loop.notice_colour = failed.empty() ? kSavedNoticeColour : kFailedNoticeColour;
+        frame_loop.notice_frames =
+            (failed.empty() ? kSavedNoticeSeconds : kNoticeSeconds) * command_line.frame_rate;
         KeyState[kKeyF12] = 0;
     }
 }
@@ -227,7 +232,7 @@ void draw_head_up() {
     draw_level_clock();
     if (frame_loop.notice_frames > 0)
         draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40,
-                           frame_loop.notice.c_str(), 48);
+                           frame_loop.notice.c_str(), frame_loop.notice_colour);
 }
 
 void show_picture() {

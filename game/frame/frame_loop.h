@@ -13,7 +13,8 @@ struct FrameLoopState {
     int spins_per_frame = 0;  // idle polls per frame, averaged over five frames
     int spin_ring[5] = {};
     int ring_index = 0;
-    std::string notice;  // a screenshot that failed says so over the play for a while
+    std::string notice;  // the screenshot says over the play where it went, or that it failed
+    int notice_colour = 0;
     int notice_frames = 0;
 };
 

@@ -691,3 +691,35 @@ TEST_F(GameTest, EpisodeWithoutLevelsShowsAMessage) {
     EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0,
                            false, 55, 245));
 }
+
+TEST_F(GameTest, F12SaysWhereTheShotWentForTwoSecondsAndChangesNothingElse) {
+    write_fixture_episode(1, 5, 1);
+    // The same run twice, walking; the second has a key that does nothing where the first has
+    // F12. At 40 frames a second the notice is up 80 frames.
+    const std::string script =
+        "wait 40\ntap space\nwait 300\npress arrow_up\nwait 10\npress KEY\nwait 4\nrelease "
+        "KEY\nwait 16\nsnap "
+        "up.png\nwait 150\n"
+        "snap still_up.png\nwait 60\nsnap gone.png\nquit\n";
+    auto play = [&](const std::string& key, const std::string& tag) {
+        std::string s = script;
+        for (size_t at; (at = s.find("KEY")) != std::string::npos;) s.replace(at, 3, key);
+        for (const char* name : {"up", "still_up", "gone"})
+            s.replace(s.find(std::string(name) + ".png"), std::strlen(name), tag + name);
+        const RunResult r = run(s, {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    play("z", "plain_");
+    play("f12", "shot_");
+    ASSERT_TRUE(snapped("screen0.png"));
+    for (const char* name : {"up.png", "still_up.png"}) {
+        const RgbImage shot = image(std::string("shot_") + name);
+        EXPECT_TRUE(shows_text(shot, dir, "walls1.kvp", 1, kCentred, 40, "screen0.png saved", 1))
+            << name;
+        // Drawing only: apart from the notice's rows the frames are the same.
+        EXPECT_EQ(differing(shot, image(std::string("plain_") + name), 0, 0, 320, 40), 0) << name;
+        EXPECT_EQ(differing(shot, image(std::string("plain_") + name), 0, 48, 320, 200), 0) << name;
+    }
+    EXPECT_EQ(differing(image("shot_gone.png"), image("plain_gone.png"), 0, 0, 320, 200), 0)
+        << "the notice is gone after two seconds, and the play went on the same";
+}

@@ -33,7 +33,7 @@ int free_screenshot_number() {
 
 }  // namespace
 
-std::string take_screenshot() {
+std::string take_screenshot(std::string* saved_png) {
     int number = free_screenshot_number();
     if (number < 0) {
         std::fprintf(stderr, "QZ: no screenshot taken: screen0 to screen98 all exist\n");
@@ -61,5 +61,6 @@ std::string take_screenshot() {
         if (notice.empty()) notice = line;
     }
     image_deinit(image);
+    if (notice.empty() && saved_png) *saved_png = base + ".png";
     return notice;
 }
