@@ -144,6 +144,9 @@ void init_game() {
     say("Sound configuration loaded\n");
     if (!MIDASinit()) fail("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
+    // Beside the start-up lines, not among them: the game goes on, silent.
+    if (!midas_no_sound_reason().empty())
+        std::fprintf(stderr, "QZ: %s\n", no_sound_notice(midas_no_sound_reason()).c_str());
     uint32_t frame_millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;
     if (MIDASsetTimerCallbacks(frame_millihertz, 0, frame_tick, nullptr, nullptr))
         say("Timer synchronized\n");
@@ -259,4 +262,8 @@ int run_program(int argc, char** argv) {
     print_farewell();
     platform_shutdown();
     return 0;
+}
+
+std::string no_sound_notice(const std::string& reason) {
+    return reason.empty() ? "" : "no sound: " + reason + "; run qz --setup";
 }

@@ -723,3 +723,34 @@ TEST_F(GameTest, F12SaysWhereTheShotWentForTwoSecondsAndChangesNothingElse) {
     EXPECT_EQ(differing(image("shot_gone.png"), image("plain_gone.png"), 0, 0, 320, 200), 0)
         << "the notice is gone after two seconds, and the play went on the same";
 }
+
+TEST_F(GameTest, ASoundDeviceThatWillNotOpenIsToldOnceAtTheMainMenu) {
+    // The main menu, then options and back: the line goes with the first choice.
+    const std::string script = std::string(kToMainMenu) +
+                               "snap first.png\ntap arrow_up\nwait 20\ntap arrow_up\nwait 20\n"
+                               "tap enter\nwait 200\ntap esc\nwait 300\nsnap again.png\nquit\n";
+    const struct {
+        const char* reason;
+        const char* shown;  // on the screen, cut to its width
+    } cases[] = {
+        {"Audio target 'pulseaudio' not available",
+         "no sound: Audio target 'pulseaudio' not available; run qz --setup"},
+        {"ALSA: Couldn't open audio device: No such file or directory",
+         "no sound: ALSA: Couldn't open audio device: No...; run qz --setup"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(script, {}, {{"QZ_AUDIO_REFUSED", c.reason}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string("QZ: no sound: ") + c.reason + "; run qz --setup\n");
+        EXPECT_NE(r.out.find("MIDAS initialized\nTimer synchronized\n"), std::string::npos);
+        const RgbImage first = image("first.png"), again = image("again.png");
+        EXPECT_TRUE(shows_text(first, dir, "ware.kvp", 1, kCentred, 172, c.shown, 144)) << c.shown;
+        EXPECT_FALSE(shows_text(again, dir, "ware.kvp", 1, kCentred, 172, c.shown, 144));
+        EXPECT_TRUE(shows_text(again, dir, "ware.kvp", 1, kRightAligned, 190, "v1.1", 113));
+    }
+    // A sound device that plays says nothing.
+    const RunResult r = run(std::string(kToMainMenu) + "snap quiet.png\nquit\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(
+        shows_text(image("quiet.png"), dir, "ware.kvp", 1, kCentred, 172, cases[0].shown, 144));
+}
