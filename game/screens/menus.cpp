@@ -20,8 +20,7 @@ namespace {
 void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenBytes); }
 
 void draw_centred(int y, const char* text, int font) {
-    current_font = font;
-    draw_text(160 - text_width(text) / 2, y, text, 1);
+    draw_text(fonts[font], 160 - text_width(fonts[font], text) / 2, y, text, 1);
 }
 
 bool any_held(const int* codes, int count) {
@@ -35,7 +34,7 @@ bool any_held(const int* codes, int count) {
 void present_menu_screen() {
     if (game_state.fade_in_pending) {
         wave_in(screen_buffer, palette);
-        game_state.fade_in_pending = 0;
+        game_state.fade_in_pending = false;
     } else {
         present_screen();
     }
@@ -77,7 +76,7 @@ void load_menu_background(const ListMenu& menu) {
     read_kvp_palette("kvps\\ware.kvp", palette);
     int h = (15 * menu.entry_count) / 2;
     darken_panel(menu.panel_x1, 90 - h, menu.panel_x2, 110 + h, menu.panel_amount);
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
 }
 
 int run_list_menu(const ListMenu& menu) {
@@ -134,15 +133,15 @@ int run_list_menu(const ListMenu& menu) {
 void enter_name(int player) {
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
-    current_font = kFontBloody;
+    const Font& font = fonts[kFontBloody];
     const char* prompt = "enter your name";
-    int x = 160 - text_width(prompt) / 2;
+    int x = 160 - text_width(font, prompt) / 2;
     darken_panel(x - 10, 75, 330 - x, 125, 5);
     copy_background();
-    draw_text(x, 85, prompt, 1);
+    draw_text(font, x, 85, prompt, 1);
     wave_in(screen_buffer, palette);
     flush();
-    input_text_line(x, 100, kNameBytes, player == 1 ? options.name1 : options.name2,
+    input_text_line(font, x, 100, kNameBytes, player == 1 ? options.name1 : options.name2,
                     video_memory());
     wave_out(screen_buffer, palette);
 }
@@ -202,8 +201,9 @@ void restore_cell(int x, int y, int width, int height) {
 
 // A small line centred on the screen, as the taken-key line is drawn.
 void draw_small_line(int y, const std::string& text) {
-    current_font = kFontSmall;
-    draw_text_gradient(160 - text_width(text.c_str()) / 2, y, text.c_str(), kClashColour);
+    const Font& small = fonts[kFontSmall];
+    draw_text_gradient(small, 160 - text_width(small, text.c_str()) / 2, y, text.c_str(),
+                       kClashColour);
 }
 
 constexpr int kKeyColumn = 190;
@@ -212,15 +212,15 @@ constexpr int kKeyColumn = 190;
 // in the small font, the key above the pad, so that the two fit the column.
 void draw_row_bindings(int y, int32_t key, int32_t pad, bool selected) {
     if (pad < kPadKeyBase) {
-        current_font = selected ? kFontBloody : kFontBloodyDim;
-        draw_text(kKeyColumn, y, key_name(key).c_str(), 1);
+        draw_text(fonts[selected ? kFontBloody : kFontBloodyDim], kKeyColumn, y,
+                  key_name(key).c_str(), 1);
         return;
     }
     // The menu palette's grey ramp for the key, its accent ramp for the pad, dimmer off the row.
-    current_font = kFontSmall;
+    const Font& small = fonts[kFontSmall];
     if (key != 0)
-        draw_text_gradient(kKeyColumn, y - 1, key_name(key).c_str(), selected ? 113 : 117);
-    draw_text_gradient(kKeyColumn, y + 7, key_name(pad).c_str(), selected ? 144 : 148);
+        draw_text_gradient(small, kKeyColumn, y - 1, key_name(key).c_str(), selected ? 113 : 117);
+    draw_text_gradient(small, kKeyColumn, y + 7, key_name(pad).c_str(), selected ? 144 : 148);
 }
 
 void draw_define_keys(const KeyBindings& bindings, const KeyBindings& pad, bool first_set, int sel,
@@ -229,9 +229,9 @@ void draw_define_keys(const KeyBindings& bindings, const KeyBindings& pad, bool 
     draw_centred(13, "define keys", kFontBloody);
     draw_small_line(41, first_set ? "one player, and player 2 of two" : "player 1 of two");
     for (int r = 0; r < 8; r++) {
-        current_font = r == sel ? kFontBloody : kFontBloodyDim;
         const int y = 50 + 15 * r;
-        draw_text(40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
+        draw_text(fonts[r == sel ? kFontBloody : kFontBloodyDim], 40, y,
+                  r < 7 ? kKeyRows[r].label : "back to menu", 1);
         if (r < 7)
             draw_row_bindings(y, bindings.*kKeyRows[r].slot, pad.*kKeyRows[r].slot, r == sel);
     }
@@ -242,7 +242,7 @@ void draw_define_keys(const KeyBindings& bindings, const KeyBindings& pad, bool 
 }  // namespace
 
 void define_keys(KeyBindings* bindings, KeyBindings* pad) {
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     darken_panel(10, 10, 310, 32, 10);
