@@ -8,6 +8,7 @@
 #include "game/input/key_table.h"
 #include "game/input/keyboard.h"
 #include "platform/platform.h"
+#include "platform/port_settings.h"
 
 namespace {
 
@@ -63,6 +64,31 @@ std::string keys_table(const GameOptions& options) {
     return text;
 }
 
+// The pad controls bound beside the keys, for each set that has any, in lines of 78 columns.
+std::string pad_lines(const HelpContext& context) {
+    if (context.game_dir.empty()) return "";
+    const PortSettings port = load_port_settings(context.game_dir + "/" + kPortSettingsFile);
+    const char* actions[kPadBindingSlots] = {"turn left",     "turn right", "walk forward",
+                                             "walk backward", "fire",       "change weapon",
+                                             "strafe"};
+    std::string text;
+    for (int set = 0; set < 2; ++set) {
+        std::string line = "  beside key set " + std::to_string(set + 1) + " (qz-port.cfg):";
+        const size_t bare = line.size();
+        for (int slot = 0; slot < kPadBindingSlots; ++slot) {
+            const int code = port.padKeys[set][slot];
+            if (code == 0) continue;
+            const std::string item = std::string(actions[slot]) + " " + key_name(code);
+            if (line.size() > bare) line += ",";
+            if (line.size() - line.rfind('\n') + item.size() + 1 > 78 && line.size() > bare)
+                line += "\n   ";
+            line += " " + item;
+        }
+        if (line.size() > bare) text += line + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string help_text(const HelpContext& context) {
@@ -97,7 +123,7 @@ std::string help_text(const HelpContext& context) {
     if (!key_file.empty()) load_key_table(keyboard.table, key_file.c_str());
     if (read_current_options(context, &current))
         text += "Keys, as options.cfg sets them (change them under options > player options):\n" +
-                keys_table(current);
+                keys_table(current) + pad_lines(context);
     text +=
         "Turning is tank-style: the turn keys turn the soldier on the spot and walking\n"
         "follows where he faces. Hold strafe with a turn key to step sideways instead.\n"

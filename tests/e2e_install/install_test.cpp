@@ -205,7 +205,18 @@ TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
                              "  strafe         alt gr             q\n", "Game directory: "})
         EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
     EXPECT_NE(help.out.find(game_dir()), std::string::npos);
+    EXPECT_EQ(help.out.find("beside key set"), std::string::npos) << "no pad control is bound";
     EXPECT_FALSE(fs::exists(game_dir())) << "--help makes nothing";
+
+    // The pad controls bound beside the keys are named after them.
+    const std::string port = "pad_keys2=0,0,128,0,158,0,0\n";
+    write_bytes(game_dir() + "/qz-port.cfg", std::vector<uint8_t>(port.begin(), port.end()));
+    const RunResult pads = play("quit\n", {"--help"});
+    EXPECT_NE(pads.out.find("\n  beside key set 2 (qz-port.cfg): walk forward pad 1 a, fire pad 1 "
+                            "rt\n"),
+              std::string::npos)
+        << pads.out;
+    EXPECT_EQ(pads.out.find("beside key set 1"), std::string::npos);
 
     const RunResult version = play("quit\n", {"--version"});
     EXPECT_EQ(version.status, 0);
