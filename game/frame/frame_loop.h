@@ -6,6 +6,12 @@
 #include <span>
 #include <string>
 
+#include "game/core/screen_geometry.h"
+
+// The screenshot's notice: its top row on the screen, and the rows of the small font.
+constexpr int kNoticeTop = 40;
+constexpr int kNoticeRows = 8;
+
 struct FrameLoopState {
     int show_map = 0;         // Space toggles; kept between levels
     int show_fps = 0;         // F toggles; kept between levels
@@ -16,6 +22,10 @@ struct FrameLoopState {
     std::string notice;  // the screenshot says over the play where it went, or that it failed
     int notice_colour = 0;
     int notice_frames = 0;
+    // The rows the notice covers, as the frame on display had them before it was drawn: a shot
+    // taken while the notice shows is of the play alone.
+    uint8_t under_notice[kScreenWidth * kNoticeRows] = {};
+    bool notice_shown = false;
 };
 
 extern FrameLoopState frame_loop;
