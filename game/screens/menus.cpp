@@ -199,6 +199,19 @@ void restore_cell(int x, int y, int width, int height) {
                     static_cast<size_t>(width));
 }
 
+// A pad control goes beside the key, a key in place of the key. The row's own pad control
+// pressed again is taken off, so a player can be rid of it. The line to show under the rows.
+std::string bind_pressed(int code, int32_t KeyBindings::*slot, KeyBindings* bindings,
+                         KeyBindings* pad, const KeyBindings& other, const KeyBindings& other_pad,
+                         int other_set) {
+    if (code >= kPadKeyBase && pad->*slot == code) {
+        pad->*slot = 0;
+        return key_name(code) + " unbound";
+    }
+    (code >= kPadKeyBase ? pad : bindings)->*slot = code;
+    return key_clash(code, other, other_pad, other_set);
+}
+
 // A small line centred on the screen, as the taken-key line is drawn.
 void draw_small_line(int y, const std::string& text) {
     const Font& small = fonts[kFontSmall];
@@ -279,10 +292,8 @@ void define_keys(KeyBindings* bindings, KeyBindings* pad) {
                 int y0 = 50 + 15 * sel;
                 restore_cell(20, y0, 20, 20);
                 restore_cell(kKeyColumn, y0 - 1, 130, 16);
-                const int code = wait_key_press(185, 48 + 15 * sel);
-                // A pad control goes beside the key, a key beside the pad control.
-                (code >= kPadKeyBase ? pad : bindings)->*kKeyRows[sel].slot = code;
-                clash = key_clash(code, other, other_pad, first_set ? 2 : 1);
+                clash = bind_pressed(wait_key_press(185, 48 + 15 * sel), kKeyRows[sel].slot,
+                                     bindings, pad, other, other_pad, first_set ? 2 : 1);
             }
         }
         if (KeyState[kKeyEsc]) {

@@ -262,6 +262,9 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
                       "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
                       "tap pad_1_down\nwait 20\ntap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\n"
                       "tap \"pad 2 ls up\"\nwait 30\nsnap pad_keys.png\n"
+                      // walk backward: pad 1 x beside its key, then pad 1 x again takes it off
+                      "tap pad_1_up\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 1 x\"\nwait 30\n"
+                      "tap pad_1_a\nwait 30\ntap \"pad 1 x\"\nwait 30\nsnap unbound.png\n"
                       // back to player options, then define keys 2
                       "tap pad_1_b\nwait 200\ntap pad_1_down\nwait 20\ntap pad_1_a\nwait 200\n"
                       "snap keys2.png\n"
@@ -279,6 +282,9 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
     EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 87, "pad 2 ls up", 144));
     EXPECT_TRUE(
         shows_text(image("keys2.png"), dir, "ware.kvp", 1, kCentred, 41, "player 1 of two", 144));
+    const RgbImage unbound = image("unbound.png");
+    EXPECT_TRUE(shows_text(unbound, dir, "ware.kvp", 1, kCentred, 174, "pad 1 x unbound", 144));
+    EXPECT_TRUE(shows_text(unbound, dir, "ware.kvp", 0, 190, 65, "arrow down", 0, false));
     // The pad controls are kept beside the keys, in qz-port.cfg: options.cfg keeps its bytes.
     EXPECT_EQ(read_bytes(dir + "/options.cfg"), encode_options(script_options()));
     const std::string port = read_text(dir + "/qz-port.cfg");
@@ -721,6 +727,18 @@ TEST_F(GameTest, F12SaysWhereTheShotWentForTwoSecondsAndChangesNothingElse) {
     }
     EXPECT_EQ(differing(image("shot_gone.png"), image("plain_gone.png"), 0, 0, 320, 200), 0)
         << "the notice is gone after two seconds, and the play went on the same";
+
+    // A second shot while the notice shows is of the play alone, and says its own name.
+    const RunResult r = run(
+        "wait 40\ntap space\nwait 300\npress arrow_up\nwait 10\npress f12\nwait 4\nrelease f12\n"
+        "wait 50\npress f12\nwait 4\nrelease f12\nwait 20\nsnap second.png\nquit\n",
+        {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // screen1 is this run's first shot; screen2 was taken while "screen1.png saved" showed.
+    EXPECT_FALSE(shows_text(image("screen2.png"), dir, "walls1.kvp", 1, kCentred, 40,
+                            "screen1.png saved", 1));
+    EXPECT_TRUE(shows_text(image("second.png"), dir, "walls1.kvp", 1, kCentred, 40,
+                           "screen2.png saved", 1));
 }
 
 TEST_F(GameTest, ASoundDeviceThatWillNotOpenIsToldOnceAtTheMainMenu) {
