@@ -188,19 +188,20 @@ void shop(Player& p) {
         present_menu_screen();
 
         using Slot = int32_t KeyBindings::*;
-        const Slot six[6] = {&KeyBindings::forward,  &KeyBindings::backward,
-                             &KeyBindings::turn_ccw, &KeyBindings::turn_cw,
-                             &KeyBindings::fire,     &KeyBindings::change_weapon};
+        const Slot controls[6] = {&KeyBindings::forward,  &KeyBindings::backward,
+                                  &KeyBindings::turn_ccw, &KeyBindings::turn_cw,
+                                  &KeyBindings::fire,     &KeyBindings::change_weapon};
         const auto on = [&p](Slot slot) { return control_held(p, slot); };
         for (;;) {
             bool any = KeyState[kKeyEsc] != 0;
-            for (Slot slot : six) any = any || on(slot);
+            for (Slot slot : controls) any = any || on(slot);
             if (any) break;
             idle();
         }
-        ShopKeys keys = {on(six[0]), on(six[1]), on(six[2]), on(six[3]), on(six[4]), on(six[5])};
+        ShopKeys keys = {on(controls[0]), on(controls[1]), on(controls[2]),
+                         on(controls[3]), on(controls[4]), on(controls[5])};
         shop_step(p, keys, &row, &column);
-        for (Slot slot : six)
+        for (Slot slot : controls)
             for (int32_t code : {p.keys.*slot, p.padKeys.*slot})
                 if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);
