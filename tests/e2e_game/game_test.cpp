@@ -254,8 +254,7 @@ TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
 TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
     // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
     // A for Enter. While a binding waits, the pad's B and left are themselves.
-    const std::string to_define_keys = std::string(kToMainMenu) +
-                                       R"(
+    RunResult r = run(std::string(kToMainMenu) + R"(
         tap pad_1_up
         wait 20
         tap pad_1_up
@@ -266,9 +265,6 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
         wait 200
         tap pad_1_a
         wait 200
-)";
-    RunResult r = run(to_define_keys +
-                      R"(
         tap pad_1_a
         wait 30
         tap pad_1_b
@@ -332,12 +328,22 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
                         std::to_string(pad_key(0, kPadB)) + ",0,0,0,0\n"),
               std::string::npos)
         << port;
+}
 
-    // In play the pad's walk forward walks, as the arrow up does: the view follows the player.
+// A pad control qz-port.cfg binds beside a key walks as the key does: the view follows the player.
+TEST_F(GameTest, APadControlBesideAKeyPlaysAsTheKeyDoes) {
     write_fixture_episode(1, 5, 1);
-    const std::string test_level = "1p:levs\\test\\level1.lev";
-    r = run("wait 100\nsnap still.png\npress \"pad 1 b\"\nwait 60\nsnap walked.png\nquit\n", {},
-            {{"QZ_TEST_LEVEL", test_level}});
+    const std::string port = "pad_keys1=0,0," + std::to_string(pad_key(0, kPadB)) + ",0,0,0,0\n";
+    write_bytes(dir + "/qz-port.cfg", std::vector<uint8_t>(port.begin(), port.end()));
+    const RunResult r = run(R"(
+        wait 100
+        snap still.png
+        press "pad 1 b"
+        wait 60
+        snap walked.png
+        quit
+)",
+                            {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(differing(image("still.png"), image("walked.png"), 0, 30, 320, 180), 500);
 }
