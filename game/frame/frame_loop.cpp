@@ -58,6 +58,9 @@ namespace {
 
 constexpr int kMissionEndFrame = 300;
 constexpr int kNoticeSeconds = 3;
+constexpr int kSavedNoticeSeconds = 2;
+constexpr int kFailedNoticeColour = 48;  // the game palette's red ramp
+constexpr int kSavedNoticeColour = 1;    // the white ramp of the in-game texts
 constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
 constexpr const char* kPausedText = "paused";
@@ -132,11 +135,17 @@ void handle_frame_keys() {
     }
     if (frame_loop.notice_frames > 0) --frame_loop.notice_frames;
     if (KeyState[kKeyF12]) {
-        std::string notice = take_screenshot();
-        if (!notice.empty()) {
-            frame_loop.notice = notice;
-            frame_loop.notice_frames = kNoticeSeconds * command_line.frame_rate;
-        }
+        // The notice of an earlier shot is ours, not the play's: the shot is taken without it.
+        if (frame_loop.notice_shown)
+            std::memcpy(video_memory() + kNoticeTop * kScreenWidth, frame_loop.under_notice,
+                        sizeof frame_loop.under_notice);
+        std::string saved;
+        const std::string failed = take_screenshot(&saved);
+        // A shot that worked says where it went, briefly; one that failed stays longer, in red.
+        frame_loop.notice = failed.empty() ? saved + " saved" : failed;
+        frame_loop.notice_colour = failed.empty() ? kSavedNoticeColour : kFailedNoticeColour;
+        frame_loop.notice_frames =
+            (failed.empty() ? kSavedNoticeSeconds : kNoticeSeconds) * command_line.frame_rate;
         KeyState[kKeyF12] = 0;
     }
 }
@@ -235,10 +244,14 @@ void draw_head_up() {
     draw_energy_bars();
     draw_mission_complete();
     draw_level_clock();
-    if (frame_loop.notice_frames > 0)
-        draw_text_gradient(fonts[kFontSmall],
-                           160 - text_width(fonts[kFontSmall], frame_loop.notice.c_str()) / 2, 40,
-                           frame_loop.notice.c_str(), 48);
+    frame_loop.notice_shown = frame_loop.notice_frames > 0;
+    if (frame_loop.notice_shown) {
+        std::memcpy(frame_loop.under_notice, screen_buffer + kNoticeTop * kScreenWidth,
+                    sizeof frame_loop.under_notice);
+        const Font& small = fonts[kFontSmall];
+        draw_text_gradient(small, 160 - text_width(small, frame_loop.notice.c_str()) / 2,
+                           kNoticeTop, frame_loop.notice.c_str(), frame_loop.notice_colour);
+    }
     if (frame_loop.draw_overlay) frame_loop.draw_overlay();
 }
 

@@ -157,9 +157,11 @@ void handle_messages() {
 
 FrameInput sample_local_input() {
     Player& me = players[net_session.local_player()];
-    FrameInput input = input_from_keys(me.keys);
-    // A weapon change is a press: the key is let go once a frame has it.
-    if (input & kInputChangeWeapon) KeyState[me.keys.change_weapon] = 0;
+    FrameInput input = input_from_controls(me.keys, me.padKeys);
+    // A weapon change is a press: the key (or pad control) is let go once a frame has it.
+    if (input & kInputChangeWeapon)
+        for (int32_t code : {me.keys.change_weapon, me.padKeys.change_weapon})
+            if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
     if (net_level.prompt_open) input = 0;
     if (net_level.quit_confirmed) input |= kInputQuit;
     return input;

@@ -66,9 +66,11 @@ bool start_recorded_level(const RecordedLevel& l, int number) {
     for (int i = 0; i < kPlayerCount; ++i) {
         uint8_t* const visibility = players[i].visibility;
         const KeyBindings keys = players[i].keys;
+        const KeyBindings pads = players[i].padKeys;
         players[i] = l.players[i];
         players[i].visibility = visibility;
         players[i].keys = keys;
+        players[i].padKeys = pads;
     }
     qz_set_random_state(l.random_state);
     return true;

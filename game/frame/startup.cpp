@@ -11,6 +11,7 @@
 #include "game/core/fatal.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/core/sound_effects.h"
@@ -144,6 +145,9 @@ void init_game() {
     say("Sound configuration loaded\n");
     if (!MIDASinit()) fatal_error("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
+    // Beside the start-up lines, not among them: the game goes on, silent.
+    if (!midas_no_sound_reason().empty())
+        std::fprintf(stderr, "QZ: %s\n", no_sound_notice(midas_no_sound_reason()).c_str());
     if (start_frame_clock()) say("Timer synchronized\n");
     if (!MIDASopenChannels(16)) fatal_error("Error opening sound channels\n", 0);
     if (!MIDASallocAutoEffectChannels(4)) fatal_error("Error allocating effect channels\n", 0);
@@ -170,6 +174,7 @@ void init_game() {
     compute_dark_floor(palette);
     say("OK \n");
     load_options();
+    load_pad_bindings();
     say("Options loaded\n");
     scan_episodes();
     std::printf("%d episodes found \n", catalogue.episode_count);
@@ -274,4 +279,8 @@ int run_program(int argc, char** argv) {
     print_farewell();
     print_record_and_replay_lines();
     return platform_end(status);
+}
+
+std::string no_sound_notice(const std::string& reason) {
+    return reason.empty() ? "" : "no sound: " + reason + "; run qz --setup";
 }

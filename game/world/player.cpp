@@ -75,31 +75,35 @@ void set_player_angle(Player& p, int angle) {
     p.dirAngle = trunc_int(p.dirIndex * 11.25);
 }
 
+bool control_held(const Player& p, int32_t KeyBindings::*slot) {
+    return key_held(p.keys.*slot) || key_held(p.padKeys.*slot);
+}
+
 void player_controls(Player& p, int index, PlayerInput input) {
-    auto key_down = [input](PlayerInput action) { return (input & action) != 0; };
+    auto acts = [input](PlayerInput action) { return (input & action) != 0; };
     bool moved = false;
-    if (key_down(kInputTurnCcw)) {
-        if (key_down(kInputStrafe)) {
+    if (acts(kInputTurnCcw)) {
+        if (acts(kInputStrafe)) {
             move_player(p, (p.dirAngle + 90) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle + 11);
         }
     }
-    if (key_down(kInputTurnCw)) {
-        if (key_down(kInputStrafe)) {
+    if (acts(kInputTurnCw)) {
+        if (acts(kInputStrafe)) {
             move_player(p, (p.dirAngle + 270) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle - 11);
         }
     }
-    if (key_down(kInputForward)) {
+    if (acts(kInputForward)) {
         move_player(p, p.dirAngle, static_cast<float>(p.speed), index);
         if (qz_rand() % 20 == 0) kick_body_parts(p);
         moved = true;
     }
-    if (key_down(kInputBackward)) {
+    if (acts(kInputBackward)) {
         move_player(p, (p.dirAngle + 180) % 360, static_cast<float>(0.75 * p.speed), index);
         moved = true;
     }
@@ -108,7 +112,7 @@ void player_controls(Player& p, int index, PlayerInput input) {
     } else {
         p.walkAnim = 0;
     }
-    const bool fire = key_down(kInputFire);
+    const bool fire = acts(kInputFire);
     if (fire && p.reload == weapon_types[p.weapon].delay) {
         const int slot = weapon_bullet(p.weapon).ammoSlot;
         if ((slot >= 0 && p.ammo[slot] > 0) || (slot < 0 && p.fireHeld > 0)) {
@@ -119,7 +123,7 @@ void player_controls(Player& p, int index, PlayerInput input) {
         }
     }
     p.fireHeld = fire ? p.fireHeld + 1 : 0;
-    if (key_down(kInputChangeWeapon)) {
+    if (acts(kInputChangeWeapon)) {
         for (int n = 0; n < kWeaponCount; ++n) {
             p.weapon = (p.weapon + 1) % kWeaponCount;
             if (p.hasWeapon[p.weapon] == 1) break;

@@ -19,6 +19,8 @@ void reset_players_for_level();
 // Keeps dirIndex and dirAngle in step with angle.
 void set_player_angle(Player& p, int angle);
 
+// The control in that slot is held, by its key or by its pad control.
+bool control_held(const Player& p, int32_t KeyBindings::*slot);
 // The turns, steps, shot and weapon change that the frame's actions ask for.
 void player_controls(Player& p, int index, PlayerInput input);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.

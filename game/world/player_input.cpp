@@ -16,6 +16,10 @@ PlayerInput input_from_keys(const KeyBindings& k) {
     return bits;
 }
 
+PlayerInput input_from_controls(const KeyBindings& keys, const KeyBindings& pads) {
+    return static_cast<PlayerInput>(input_from_keys(keys) | input_from_keys(pads));
+}
+
 void set_input_local(int player, bool local) {
     if (player >= 0 && player < kInputPlayers) frame_inputs.local[player] = local;
 }
@@ -29,9 +33,10 @@ void read_local_inputs() {
     for (int i = 0; i < players_in_play() && i < kInputPlayers; ++i) {
         if (!frame_inputs.local[i]) continue;
         const Player& p = players[i];
-        frame_inputs.bits[i] = input_from_keys(p.keys);
+        frame_inputs.bits[i] = input_from_controls(p.keys, p.padKeys);
         // Only a living player's controls act on it: a dead one's press waits for him.
         if ((frame_inputs.bits[i] & kInputChangeWeapon) && p.deadCount == 0)
-            KeyState[p.keys.change_weapon] = 0;
+            for (int32_t code : {p.keys.change_weapon, p.padKeys.change_weapon})
+                if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
     }
 }

@@ -34,11 +34,14 @@ extern FrameInputs frame_inputs;
 void reset_frame_inputs();
 // The actions whose keys of `keys` are held now.
 PlayerInput input_from_keys(const KeyBindings& keys);
+// The actions of `keys` and of the pad controls bound beside them (`pads`): either one acts.
+PlayerInput input_from_controls(const KeyBindings& keys, const KeyBindings& pads);
 // For a player whose bits are set from elsewhere (false) or read at the frame (true).
 void set_input_local(int player, bool local);
 // The bits player `player` acts on in the next frame (and the frames after, until set again).
 void set_player_input(int player, PlayerInput bits);
-// The frame's sampling: every local player in play gets input_from_keys of his key set, in index
-// order. A weapon change is a press: once a living player's bits have it, its key is let go in
-// KeyState, so a held key changes the weapon again only at the keyboard's repeat.
+// The frame's sampling: every local player in play gets input_from_controls of his key set and
+// pad controls, in index order. A weapon change is a press: once a living player's bits have it,
+// its key and pad control are let go in KeyState, so a held one changes the weapon again only at
+// the keyboard's repeat.
 void read_local_inputs();

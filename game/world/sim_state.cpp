@@ -114,9 +114,11 @@ void restore_sim_state(const SimState& from) {
     for (int i = 0; i < kPlayerCount; ++i) {
         uint8_t* const visibility = players[i].visibility;
         const KeyBindings keys = players[i].keys;
+        const KeyBindings pads = players[i].padKeys;
         players[i] = from.players[i];
         players[i].visibility = visibility;
         players[i].keys = keys;
+        players[i].padKeys = pads;
     }
     std::copy(std::begin(from.enemies), std::end(from.enemies), enemies);
     enemy_count = from.enemy_count;

@@ -39,8 +39,8 @@ struct SimState {
 
 // Everything a frame reads or writes, from the live records into `into`.
 void save_sim_state(SimState& into);
-// Back to `from`. What each machine keeps for itself stays: the players' key sets and
-// visibility maps, and the game state's fade-in, wall-clock start, quit and game-ended fields.
+// Back to `from`. What each machine keeps for itself stays: the players' key sets, pad controls
+// and visibility maps, and the game state's fade-in, wall-clock start, quit and game-ended fields.
 void restore_sim_state(const SimState& from);
 
 // FNV-1a over every field (floats by their bits, a player pointer as its index).

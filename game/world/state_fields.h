@@ -19,7 +19,7 @@
 
 // A field added to one of these records must be added to its list below too; the sizes stop the
 // build until it is.
-static_assert(sizeof(Player) == 280);
+static_assert(sizeof(Player) == 312);
 static_assert(sizeof(Enemy) == 96);
 static_assert(sizeof(Bullet) == 48);
 static_assert(sizeof(Effect) == 32);
@@ -32,8 +32,8 @@ void visit_array(V& v, T (&values)[N]) {
     for (T& x : values) v.value(x);
 }
 
-// Everything but the visibility map (drawing's, made again every frame) and the key set (each
-// machine's own).
+// Everything but the visibility map (drawing's, made again every frame) and the key set and pad
+// controls (each machine's own).
 template <typename V, typename P>
 void visit_player(V& v, P& p) {
     v.value(p.x), v.value(p.y), v.value(p.speed), v.value(p.angle), v.value(p.dirIndex);

@@ -23,6 +23,9 @@ public:
         started_ = std::chrono::steady_clock::now();
         const char* out = std::getenv("QZ_AUDIO_OUT");
         if (out && *out) audioOutPath_ = out;
+        // A machine whose sound device will not open, for the tests of what the game says then.
+        const char* refused = std::getenv("QZ_AUDIO_REFUSED");
+        if (refused && *refused) audioRefused_ = refused;
         return true;
     }
 
@@ -79,6 +82,7 @@ public:
 
     bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
                     AudioFormat* opened, AudioFill fill, void* user) override {
+        if (!audioRefused_.empty()) return false;
         if (!driver.empty() && !known_driver(driver)) return false;
         if (!device.empty()) return false;  // only the default device exists here
         format_ = wanted;
@@ -89,6 +93,8 @@ public:
         if (!audioOutPath_.empty() && recordedFormat_.rate == 0) recordedFormat_ = format_;
         return true;
     }
+
+    std::string audio_error() const override { return audioRefused_; }
 
     void audio_close() override {
         if (!fill_) return;
@@ -133,6 +139,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     TimerSchedule timer_;
     std::string audioOutPath_;
+    std::string audioRefused_;  // QZ_AUDIO_REFUSED: every audio_open fails with this reason
     AudioFormat format_{};
     AudioFormat recordedFormat_{};
     AudioFill fill_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "game/world/angles.h"
 #include "tests/world/world_fixture.h"
@@ -59,6 +60,36 @@ TEST_F(PlayerTest, WalkStrafeAndTurn) {
     const float y = p.y;
     controls();
     EXPECT_FLOAT_EQ(p.y, y - 1.5f);
+}
+
+// A pad control bound beside a key acts as the key does, and either one alone does.
+TEST_F(PlayerTest, KeyOrPadControlBesideItWalksAndChangesWeapon) {
+    Player& p = players[0];
+    const int pad_a = pad_key(0, 0), pad_y = pad_key(0, 3);
+    p.padKeys.forward = pad_a;
+    p.padKeys.change_weapon = pad_y;
+    p.hasWeapon[kWeaponPistol] = 1;
+    const struct {
+        std::vector<int> held;
+        float dy;
+    } walks[] = {{{kKeyUp}, 2}, {{pad_a}, 2}, {{kKeyUp, pad_a}, 2}, {{kKeyDown}, -1.5f}, {{}, 0}};
+    for (const auto& walk : walks) {
+        for (int key : walk.held) hold(key);
+        const float y = p.y;
+        controls();
+        EXPECT_FLOAT_EQ(p.y - y, walk.dy) << walk.held.size();
+        for (int key : walk.held) KeyState[key] = 0;
+    }
+    // Key and pad held together change the weapon once, and both are taken as used.
+    hold(kKeyRightShift);
+    hold(pad_y);
+    controls();
+    EXPECT_EQ(p.weapon, kWeaponPistol);
+    EXPECT_EQ(KeyState[kKeyRightShift], 0);
+    EXPECT_EQ(KeyState[pad_y], 0);
+    hold(pad_y);
+    controls();
+    EXPECT_EQ(p.weapon, kWeaponFist);
 }
 
 TEST_F(PlayerTest, DiagonalWalkSlidesAlongAWall) {
