@@ -985,24 +985,19 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
     return id;
 }
 
-Layout build_layout(const LayoutStyle& style) {
-    Rng rng(style.seed);
-    Grid grid(style.width, style.height);
-    Layout out;
-    std::vector<Area>& areas = out.areas;
-    int w = style.width, h = style.height;
-    // In a symmetric map the generator lays out the left half; the other half is its copy turned
-    // about the centre.
-    int spanX = style.symmetric ? w / 2 : w;
+namespace {
 
+// Yards first, then rooms; some rooms get an annex overlapping them, so not every room is a
+// rectangle.
+void place_spaces(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                  int spanX) {
+    int h = style.height;
     for (int i = 0; i < style.yards; ++i)
         place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2,
                    1, h - 2);
     for (int i = 0; i < style.rooms; ++i)
         place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2,
                    1, h - 2);
-
-    // Some rooms get an annex overlapping them, so not every room is a rectangle.
     size_t rooms = areas.size();
     for (size_t i = 0; i < rooms; ++i) {
         if (areas[i].kind != AreaKind::Room || !rng.chance(35)) continue;
@@ -1027,7 +1022,10 @@ Layout build_layout(const LayoutStyle& style) {
             break;
         }
     }
+}
 
+// Each space its floor (an annex its room's), carved out of the rock.
+void floor_spaces(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style) {
     size_t spaces = areas.size();
     for (size_t i = 0; i < spaces; ++i) {
         Area& a = areas[i];
@@ -1042,12 +1040,12 @@ Layout build_layout(const LayoutStyle& style) {
         }
         carve_area(grid, a, static_cast<int>(i));
     }
+}
 
-    auto join = [&](int from, int to) {
-        connect(grid, areas, rng, from, to, style.corridorWidth, style.corridorFloor);
-    };
-
-    // A spanning tree of corridors, plus some circuits. An annex is joined with its room.
+// A spanning tree of corridors between the first `spaces` areas. An annex is joined with its
+// room.
+void join_tree(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+               size_t spaces) {
     std::vector<bool> joined(spaces, false);
     auto mark = [&](size_t i) {
         joined[i] = true;
@@ -1071,11 +1069,16 @@ Layout build_layout(const LayoutStyle& style) {
         }
         if (best < 0) break;
         mark(static_cast<size_t>(best));
-        join(bestFrom, best);
+        connect(grid, areas, rng, bestFrom, best, style.corridorWidth, style.corridorFloor);
     }
+}
+
+// Some circuits: a second corridor from an area to the second-nearest one, so the circuit is not
+// the tree's own edge again.
+void join_circuits(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                   size_t spaces) {
     for (size_t i = 0; i < spaces; ++i) {
         if (areas[i].parent >= 0 || !rng.chance(style.loopPercent)) continue;
-        // The second-nearest area, so the circuit is not the tree's own edge again.
         int first = -1, second = -1, d1 = 1 << 30, d2 = 1 << 30;
         for (size_t j = 0; j < spaces; ++j) {
             if (j == i || areas[j].parent >= 0) continue;
@@ -1090,11 +1093,17 @@ Layout build_layout(const LayoutStyle& style) {
                 d2 = d;
             }
         }
-        if (second >= 0) join(static_cast<int>(i), second);
+        if (second >= 0)
+            connect(grid, areas, rng, static_cast<int>(i), second, style.corridorWidth,
+                    style.corridorFloor);
     }
+}
 
-    // The episode's place first, then the set pieces, then the cover round them.
-    std::vector<uint8_t> water(grid.solid.size(), 0);
+// The episode's place first (the quay, the perimeter path, the streets), then the set pieces
+// away from the start pocket. Returns where the pocket goes.
+PocketPlace place_episode(Grid& grid, Layout& out, Rng& rng, const LayoutStyle& style,
+                          std::vector<uint8_t>& water) {
+    std::vector<Area>& areas = out.areas;
     QuayPlace quay;
     if (style.theme == Theme::Harbour) {
         quay.waterBelow = style.startQuarter < 2;
@@ -1112,7 +1121,12 @@ Layout build_layout(const LayoutStyle& style) {
                      pocket.y0 + kPocketHeight + 2};
         place_set_pieces(grid, areas, rng, style.setPieces, quay, keepOut, out.missingPieces);
     }
-    // Cover in the yards, pillars in the halls; each episode its own.
+    return pocket;
+}
+
+// Cover in the yards, pillars in the halls; each episode its own.
+void add_space_cover(Grid& grid, const std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                     size_t spaces) {
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
         bool yard = a.kind == AreaKind::Yard;
@@ -1129,24 +1143,29 @@ Layout build_layout(const LayoutStyle& style) {
         else if (rng.chance(style.pillarPercent))
             add_pillars(grid, a);
     }
-    if (style.symmetric) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int mx = w - 1 - x, my = h - 1 - y;
-                // The left half (and the upper half of an odd middle column) is the original.
-                bool original = x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
-                if (!original) continue;
-                grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
-                grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
-                grid.cover[grid.at(mx, my)] = grid.cover[grid.at(x, y)];
-            }
-    }
+}
 
-    // The landing pads, cut into the walls once everything else stands, so no corridor runs
-    // through them.
-    LevelFile& file = out.file;
-    file.width = w;
-    file.height = h;
+// The right half of a symmetric map: the left half turned about the centre.
+void mirror_half(Grid& grid) {
+    int w = grid.w, h = grid.h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int mx = w - 1 - x, my = h - 1 - y;
+            // The left half (and the upper half of an odd middle column) is the original.
+            bool original = x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+            if (!original) continue;
+            grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
+            grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
+            grid.cover[grid.at(mx, my)] = grid.cover[grid.at(x, y)];
+        }
+}
+
+// The landing pads, cut into the walls once everything else stands, so no corridor runs through
+// them: a pad and its mirror in a symmetric map, else the start pocket. The pads' rings stay
+// whole while the last joins are made.
+void place_starts(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                  const PocketPlace& pocket, LevelFile& file) {
+    int w = style.width, h = style.height;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
     int sx0, sy0, sx1, sy1;
     if (style.symmetric) {
@@ -1171,76 +1190,79 @@ Layout build_layout(const LayoutStyle& style) {
     file.start_y[0] = sy0;
     file.start_x[1] = sx1;
     file.start_y[1] = sy1;
-    // The rings stay whole while the last joins are made.
     for (size_t i = 0; i < blocked.size(); ++i)
         if (blocked[i] == kPadRing && grid.solid[i]) {
             grid.guard[i] = 1;
             int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
             if (style.symmetric) grid.guard[grid.at(w - 1 - x, h - 1 - y)] = 1;
         }
+}
 
-    // Whatever the corridors left apart is joined to the start.
-    Area joins;
-    joins.kind = AreaKind::Corridor;
-    joins.floor = style.corridorFloor;
-    int joinId = static_cast<int>(areas.size());
-    areas.push_back(joins);
-    join_components(grid, static_cast<int>(grid.at(sx0, sy0)), style.symmetric, joinId);
-    grid.force = false;
+// A wall takes the material of the space it faces: water, a set piece's own, the border, cover,
+// yards first, then cabins.
+int wall_tile_at(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
+                 const std::vector<uint8_t>& water, int x, int y) {
+    int w = grid.w, h = grid.h;
+    size_t i = grid.at(x, y);
+    int mask = 0;
+    if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
+    if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
+    if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
+    if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
+    int row = style.roomWall;
+    bool yard = false, cabin = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!grid.in(x + dx, y + dy)) continue;
+            int id = grid.area[grid.at(x + dx, y + dy)];
+            if (id < 0) continue;
+            if (areas[id].kind == AreaKind::Yard) yard = true;
+            if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
+        }
+    bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+    if (water[i])
+        row = wall_tiles::kWater;
+    else if (grid.material[i] >= 0)
+        row = grid.material[i];
+    else if (border && style.borderWall >= 0)
+        row = style.borderWall;
+    else if (grid.cover[i] && style.coverWall >= 0)
+        row = style.coverWall;
+    else if (yard)
+        row = style.yardWall;
+    else if (cabin && style.cabinWall >= 0)
+        row = style.cabinWall;
+    return wall_tiles::tile(row, mask);
+}
 
-    // Tiles and shadows.
+std::vector<int> tile_map(const Grid& grid, const std::vector<Area>& areas,
+                          const LayoutStyle& style, const std::vector<uint8_t>& water) {
     std::vector<int> tiles(grid.solid.size(), 0);
     uint32_t seed = style.seed;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < grid.h; ++y)
+        for (int x = 0; x < grid.w; ++x) {
             size_t i = grid.at(x, y);
             if (grid.solid[i]) {
-                int mask = 0;
-                if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
-                if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
-                if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
-                if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
-                // A wall takes the material of the space it faces: yards first, then cabins.
-                int row = style.roomWall;
-                bool yard = false, cabin = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (!grid.in(x + dx, y + dy)) continue;
-                        int id = grid.area[grid.at(x + dx, y + dy)];
-                        if (id < 0) continue;
-                        if (areas[id].kind == AreaKind::Yard) yard = true;
-                        if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor))
-                            cabin = true;
-                    }
-                bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                if (water[i])
-                    row = wall_tiles::kWater;
-                else if (grid.material[i] >= 0)
-                    row = grid.material[i];
-                else if (border && style.borderWall >= 0)
-                    row = style.borderWall;
-                else if (grid.cover[i] && style.coverWall >= 0)
-                    row = style.coverWall;
-                else if (yard)
-                    row = style.yardWall;
-                else if (cabin && style.cabinWall >= 0)
-                    row = style.cabinWall;
-                tiles[i] = wall_tiles::tile(row, mask);
-            } else {
-                int id = grid.area[i];
-                FloorStyle f = grid.paint[i].count > 0 ? grid.paint[i]
-                               : id >= 0               ? areas[id].floor
-                                                       : style.corridorFloor;
-                tiles[i] = floor_tile(f, seed, x, y);
-                // Oil now and then on concrete.
-                if (f.first == floor_tiles::kConcrete.first &&
-                    cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
-                    tiles[i] = floor_tiles::kConcreteOil;
+                tiles[i] = wall_tile_at(grid, areas, style, water, x, y);
+                continue;
             }
+            int id = grid.area[i];
+            FloorStyle f = grid.paint[i].count > 0 ? grid.paint[i]
+                           : id >= 0               ? areas[id].floor
+                                                   : style.corridorFloor;
+            tiles[i] = floor_tile(f, seed, x, y);
+            // Oil now and then on concrete.
+            if (f.first == floor_tiles::kConcrete.first &&
+                cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
+                tiles[i] = floor_tiles::kConcreteOil;
         }
-    // A yellow line down the middle of the wide concrete corridors, only where walls run along
-    // both sides and for at least a few blocks: a stub where a corridor crosses a room or meets
-    // another would read as a stray mark.
+    return tiles;
+}
+
+// A yellow line down the middle of the wide concrete corridors, only where walls run along both
+// sides and for at least a few blocks: a stub where a corridor crosses a room or meets another
+// would read as a stray mark.
+void line_corridors(const Grid& grid, const std::vector<Area>& areas, std::vector<int>& tiles) {
     constexpr int kShortestLine = 4;
     std::vector<uint8_t> lined(grid.solid.size(), 0);
     for (size_t id = 0; id < areas.size(); ++id) {
@@ -1272,43 +1294,82 @@ Layout build_layout(const LayoutStyle& style) {
         if (lined[i] == 1) tiles[i] = floor_tiles::kConcreteLineVertical;
         if (lined[i] == 2) tiles[i] = floor_tiles::kConcreteLineHorizontal;
     }
+}
 
+// Lamps and vents of the original half of a symmetric map, and their copies turned about the
+// centre.
+void mirror_lamps_and_vents(const Grid& grid, LevelFile& file, std::vector<int>& tiles) {
+    int w = grid.w, h = grid.h;
+    auto original = [&](int px, int py) {
+        int x = px / 20, y = py / 20;
+        return x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+    };
+    std::vector<LevelLight> lights;
+    for (const LevelLight& l : file.lights)
+        if (original(l.x, l.y)) lights.push_back(l);
+    size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
+    lights.resize(half);
+    for (size_t i = 0; i < half; ++i)
+        lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
+    file.lights = lights;
+    std::vector<PuffEmitter> vents;
+    for (const PuffEmitter& e : file.emitters)
+        if (original(e.x, e.y))
+            vents.push_back(e);
+        else
+            tiles[grid.at(e.x / 20, e.y / 20)] = tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
+    half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
+    vents.resize(half);
+    for (size_t i = 0; i < half; ++i) {
+        const PuffEmitter e = vents[i];
+        vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
+        tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = tiles[grid.at(e.x / 20, e.y / 20)];
+    }
+    file.emitters = vents;
+}
+
+}  // namespace
+
+Layout build_layout(const LayoutStyle& style) {
+    Rng rng(style.seed);
+    Grid grid(style.width, style.height);
+    Layout out;
+    std::vector<Area>& areas = out.areas;
+    // In a symmetric map the generator lays out the left half; the other half is its copy turned
+    // about the centre.
+    place_spaces(grid, areas, rng, style, style.symmetric ? style.width / 2 : style.width);
+    size_t spaces = areas.size();
+    floor_spaces(grid, areas, rng, style);
+    join_tree(grid, areas, rng, style, spaces);
+    join_circuits(grid, areas, rng, style, spaces);
+    std::vector<uint8_t> water(grid.solid.size(), 0);
+    const PocketPlace pocket = place_episode(grid, out, rng, style, water);
+    add_space_cover(grid, areas, rng, style, spaces);
+    if (style.symmetric) mirror_half(grid);
+
+    LevelFile& file = out.file;
+    file.width = style.width;
+    file.height = style.height;
+    place_starts(grid, areas, rng, style, pocket, file);
+    // Whatever the corridors left apart is joined to the start.
+    Area joins;
+    joins.kind = AreaKind::Corridor;
+    joins.floor = style.corridorFloor;
+    int joinId = static_cast<int>(areas.size());
+    areas.push_back(joins);
+    join_components(grid, static_cast<int>(grid.at(file.start_x[0], file.start_y[0])),
+                    style.symmetric, joinId);
+    grid.force = false;
+
+    std::vector<int> tiles = tile_map(grid, areas, style, water);
+    line_corridors(grid, areas, tiles);
     place_lamps(grid, areas, rng, file);
     place_vents(grid, areas, rng, style.vents, file, tiles);
-    if (style.symmetric) {
-        // Lamps and vents of the original half, and their copies turned about the centre.
-        auto original = [&](int px, int py) {
-            int x = px / 20, y = py / 20;
-            return x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
-        };
-        std::vector<LevelLight> lights;
-        for (const LevelLight& l : file.lights)
-            if (original(l.x, l.y)) lights.push_back(l);
-        size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
-        lights.resize(half);
-        for (size_t i = 0; i < half; ++i)
-            lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
-        file.lights = lights;
-        std::vector<PuffEmitter> vents;
-        for (const PuffEmitter& e : file.emitters)
-            if (original(e.x, e.y))
-                vents.push_back(e);
-            else
-                tiles[grid.at(e.x / 20, e.y / 20)] =
-                    tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
-        half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
-        vents.resize(half);
-        for (size_t i = 0; i < half; ++i) {
-            const PuffEmitter e = vents[i];
-            vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
-            tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = tiles[grid.at(e.x / 20, e.y / 20)];
-        }
-        file.emitters = vents;
-    }
+    if (style.symmetric) mirror_lamps_and_vents(grid, file, tiles);
 
     file.blocks.resize(grid.solid.size());
     for (size_t i = 0; i < grid.solid.size(); ++i) {
-        int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        int x = static_cast<int>(i) % grid.w, y = static_cast<int>(i) / grid.w;
         Block& b = file.blocks[i];
         b.type = grid.solid[i] ? 1 : 0;
         b.tile = tiles[i];
