@@ -161,7 +161,8 @@ int play_campaigns(const std::vector<Episode>& episodes, const Arguments& a) {
         return 1;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "qz-playtest: played in %.1f s over %d processes\n", took.count(), a.jobs);
+    std::fprintf(stderr, "qz-playtest: played in %.1f s over %d processes, darkness %s\n",
+                 took.count(), a.jobs, options.darkness ? "on" : "off");
     for (const std::string& line : finished) std::printf("%s\n", line.c_str());
     return 0;
 }

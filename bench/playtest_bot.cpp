@@ -129,7 +129,9 @@ void Bot::close_or_step(const Enemy&, int frame, float distance, float fire_dist
                         int diff, int watchers) {
     const KeyBindings& k = p_.keys;
     if (distance > 0.85f * fire_distance || !clear) {
-        if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50)) press(k.forward);
+        // Bare-handed, standing off only gives the gun more shots.
+        const bool charge = p_.weapon == kWeaponFist;
+        if (std::abs(diff) < 30 && (watchers == 0 || p_.energy > 50 || charge)) press(k.forward);
     } else if (distance < 45 && p_.weapon != kWeaponFist) {
         press(k.backward);
     } else if (watchers > 0 && std::abs(diff) <= 8) {

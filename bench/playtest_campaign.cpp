@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,6 +62,13 @@ std::vector<Played> play_episode(const Episode& episode, uint32_t seed) {
         out[n].cash_on_arrival = p.cash;
         start_level(file, n);
         out[n].run = play_level_frames(p, frame_limit(file));
+        if (std::getenv("QZ_PLAYTEST_RUNS"))
+            std::fprintf(stderr, "seed %u level %zu: %s at %.1fs, energy %.0f, kills %d of %d\n",
+                         seed, n + 1,
+                         out[n].run.completed ? "done"
+                         : out[n].run.died    ? "died"
+                                              : "out of time",
+                         out[n].run.frames / 40.0, p.energy, out[n].run.kills, out[n].run.roster);
         if (!out[n].run.completed) break;
         game_state.elapsed_seconds = out[n].run.frames / kFramesPerSecond;
         pay_level_results(p, time_bonus(file.info.time_limit, game_state.elapsed_seconds));
@@ -152,12 +160,13 @@ std::string median_seconds(std::vector<int> frames) {
 
 void print_level(const std::string& name, const LevelFile& file,
                  const std::vector<const Played*>& reached) {
-    int done = 0;
+    int done = 0, died = 0;
     double damage = 0, kills = 0, cash = 0;
     std::vector<int> times, enemy, gun;
     int roster = 0;
     for (const Played* p : reached) {
         done += p->run.completed;
+        died += p->run.died;
         if (p->run.completed) times.push_back(p->run.frames);
         damage += p->run.damage;
         kills += p->run.kills;
@@ -169,10 +178,10 @@ void print_level(const std::string& name, const LevelFile& file,
     const double n = std::max<size_t>(1, reached.size());
     const std::string share =
         reached.empty() ? "-" : std::to_string(100 * done / static_cast<int>(reached.size())) + "%";
-    std::printf("%-12s %-16s %5ds %7zu %4d %4s %7s %6.0f %5.1f/%-2d %6.0f %7s %7s\n", name.c_str(),
-                file.info.title, file.info.time_limit, reached.size(), done, share.c_str(),
-                median_seconds(times).c_str(), damage / n, kills / n, roster, cash / n,
-                median_seconds(enemy).c_str(), median_seconds(gun).c_str());
+    std::printf("%-12s %-16s %5ds %7zu %4d %4s %4d %7s %6.0f %5.1f/%-2d %6.0f %7s %7s\n",
+                name.c_str(), file.info.title, file.info.time_limit, reached.size(), done,
+                share.c_str(), died, median_seconds(times).c_str(), damage / n, kills / n, roster,
+                cash / n, median_seconds(enemy).c_str(), median_seconds(gun).c_str());
 }
 
 }  // namespace
@@ -180,8 +189,9 @@ void print_level(const std::string& name, const LevelFile& file,
 int play_campaign(const Episode& episode, int seeds, int jobs) {
     if (episode.levels.empty()) return 0;
     const std::vector<std::vector<Played>> runs = play_runs(episode, seeds, jobs);
-    std::printf("%-12s %-16s %6s %7s %4s %4s %7s %6s %8s %6s %7s %7s\n", "level", "title", "limit",
-                "reached", "done", "%", "time", "damage", "kills", "cash", "enemy", "gun");
+    std::printf("%-12s %-16s %6s %7s %4s %4s %4s %7s %6s %8s %6s %7s %7s\n", "level", "title",
+                "limit", "reached", "done", "%", "died", "time", "damage", "kills", "cash", "enemy",
+                "gun");
     int finished = 0;
     for (const std::vector<Played>& run : runs) finished += run.back().run.completed;
     for (size_t n = 0; n < episode.levels.size(); ++n) {
