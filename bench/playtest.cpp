@@ -1,7 +1,7 @@
 // Plays the campaign levels with a simple bot through the real world code, for a number of seeds.
 //
 //   qz-playtest [--seeds N] [--level EPISODE/N] [GAME_DIR]
-//   qz-playtest --campaign [--seeds N] [--episode NAME] [--jobs N] [GAME_DIR]
+//   qz-playtest --campaign [--seeds N] [--first-seed S] [--episode NAME] [--jobs N] [GAME_DIR]
 //   (GAME_DIR by default build/data, build/game, data or game)
 //
 // The bot (playtest_bot.h) turns toward and shoots the nearest enemy it sees (grenadiers first),
@@ -122,6 +122,7 @@ void play_levels(const std::vector<Episode>& episodes, const std::string& only, 
 
 struct Arguments {
     int seeds = 10;
+    int first_seed = 1;
     int jobs = 2;
     bool campaign = false;
     std::string dir, level, episode;
@@ -133,6 +134,8 @@ Arguments parse(int argc, char** argv) {
         auto next = [&] { return i + 1 < argc ? argv[++i] : ""; };
         if (std::strcmp(argv[i], "--seeds") == 0)
             a.seeds = std::max(1, std::atoi(next()));
+        else if (std::strcmp(argv[i], "--first-seed") == 0)
+            a.first_seed = std::max(1, std::atoi(next()));
         else if (std::strcmp(argv[i], "--jobs") == 0)
             a.jobs = std::max(1, std::atoi(next()));
         else if (std::strcmp(argv[i], "--level") == 0)
@@ -152,7 +155,7 @@ int play_campaigns(const std::vector<Episode>& episodes, const Arguments& a) {
     std::vector<std::string> finished;
     for (const Episode& episode : episodes) {
         if (!a.episode.empty() && a.episode != episode.name) continue;
-        const int f = play_campaign(episode, a.seeds, a.jobs);
+        const int f = play_campaign(episode, a.first_seed, a.seeds, a.jobs);
         finished.push_back(episode.name + " finished " + std::to_string(f) + " of " +
                            std::to_string(a.seeds));
     }

@@ -380,15 +380,17 @@ void Bot::dodge_grenades(float px, float py) {
     }
 }
 
-// Side steps when the bot has not moved for a second outside a fight.
+// Side steps when the bot has not moved for a second outside a fight, or in a fist fight that
+// a corner keeps out of reach.
 void Bot::unstick(int frame) {
+    const bool stuck_in_fight = fighting_ && p_.weapon == kWeaponFist;
     if (frame % kFramesPerSecond == 0) {
         const float moved = std::abs(p_.x - last_x_) + std::abs(p_.y - last_y_);
-        if (moved < 4 && !fighting_) sidestep_ = 20;
+        if (moved < 4 && (!fighting_ || stuck_in_fight)) sidestep_ = 20;
         last_x_ = p_.x;
         last_y_ = p_.y;
     }
-    if (sidestep_ > 0 && !fighting_) {
+    if (sidestep_ > 0 && (!fighting_ || stuck_in_fight)) {
         --sidestep_;
         press(p_.keys.strafe);
         press((frame / 120) % 2 ? p_.keys.turn_ccw : p_.keys.turn_cw);

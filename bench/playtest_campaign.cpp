@@ -63,12 +63,14 @@ std::vector<Played> play_episode(const Episode& episode, uint32_t seed) {
         start_level(file, n);
         out[n].run = play_level_frames(p, frame_limit(file));
         if (std::getenv("QZ_PLAYTEST_RUNS"))
-            std::fprintf(stderr, "seed %u level %zu: %s at %.1fs, energy %.0f, kills %d of %d\n",
+            std::fprintf(stderr,
+                         "seed %u level %zu: %s at %.1fs, energy %.0f, kills %d of %d, gun %.1fs\n",
                          seed, n + 1,
                          out[n].run.completed ? "done"
                          : out[n].run.died    ? "died"
                                               : "out of time",
-                         out[n].run.frames / 40.0, p.energy, out[n].run.kills, out[n].run.roster);
+                         out[n].run.frames / 40.0, p.energy, out[n].run.kills, out[n].run.roster,
+                         out[n].run.first_gun_frame / 40.0);
         if (!out[n].run.completed) break;
         game_state.elapsed_seconds = out[n].run.frames / kFramesPerSecond;
         pay_level_results(p, time_bonus(file.info.time_limit, game_state.elapsed_seconds));
@@ -103,8 +105,9 @@ void read_all(int fd, std::vector<Played>* into) {
     }
 }
 
-// Seeds 1..seeds over `jobs` forked processes; runs in seed order, one record per level.
-std::vector<std::vector<Played>> play_runs(const Episode& episode, int seeds, int jobs) {
+// Seeds first.. first + seeds - 1 over `jobs` forked processes; runs in seed order, one record per
+// level.
+std::vector<std::vector<Played>> play_runs(const Episode& episode, int first, int seeds, int jobs) {
     const size_t levels = episode.levels.size();
     std::vector<std::vector<Played>> by_worker(static_cast<size_t>(jobs));
     std::vector<int> fds;
@@ -115,7 +118,7 @@ std::vector<std::vector<Played>> play_runs(const Episode& episode, int seeds, in
         const pid_t pid = fork();
         if (pid == 0) {
             close(pipe_fds[0]);
-            for (int s = 1 + w; s <= seeds; s += jobs)
+            for (int s = first + w; s < first + seeds; s += jobs)
                 for (const Played& level : play_episode(episode, static_cast<uint32_t>(s)))
                     if (!write_all(pipe_fds[1], &level, sizeof level)) _exit(1);
             _exit(0);
@@ -137,10 +140,10 @@ std::vector<std::vector<Played>> play_runs(const Episode& episode, int seeds, in
     const size_t workers = fds.size();
     for (int s = 0; s < seeds && workers > 0; ++s) {
         const std::vector<Played>& from = by_worker[static_cast<size_t>(s) % workers];
-        const size_t first = static_cast<size_t>(s) / workers * levels;
-        if (first + levels > from.size()) continue;  // a worker that failed
-        runs.emplace_back(from.begin() + static_cast<long>(first),
-                          from.begin() + static_cast<long>(first + levels));
+        const size_t at = static_cast<size_t>(s) / workers * levels;
+        if (at + levels > from.size()) continue;  // a worker that failed
+        runs.emplace_back(from.begin() + static_cast<long>(at),
+                          from.begin() + static_cast<long>(at + levels));
     }
     return runs;
 }
@@ -186,9 +189,9 @@ void print_level(const std::string& name, const LevelFile& file,
 
 }  // namespace
 
-int play_campaign(const Episode& episode, int seeds, int jobs) {
+int play_campaign(const Episode& episode, int first_seed, int seeds, int jobs) {
     if (episode.levels.empty()) return 0;
-    const std::vector<std::vector<Played>> runs = play_runs(episode, seeds, jobs);
+    const std::vector<std::vector<Played>> runs = play_runs(episode, first_seed, seeds, jobs);
     std::printf("%-12s %-16s %6s %7s %4s %4s %4s %7s %6s %8s %6s %7s %7s\n", "level", "title",
                 "limit", "reached", "done", "%", "died", "time", "damage", "kills", "cash", "enemy",
                 "gun");

@@ -5,6 +5,6 @@
 
 #include "bench/playtest_files.h"
 
-// Plays `seeds` runs of the episode over `jobs` processes and prints the table of its levels.
-// Returns the runs that finished the episode.
-int play_campaign(const Episode& episode, int seeds, int jobs);
+// Plays `seeds` runs of the episode, seeds first_seed on, over `jobs` processes and prints the
+// table of its levels. Returns the runs that finished the episode.
+int play_campaign(const Episode& episode, int first_seed, int seeds, int jobs);
