@@ -380,10 +380,11 @@ void Bot::dodge_grenades(float px, float py) {
     }
 }
 
-// Side steps when the bot has not moved for a second outside a fight, or in a fist fight that
-// a corner keeps out of reach.
+// Side steps when the bot has not moved for a second outside a fight, or in a fight in which it
+// has not fired for that second (a corner keeps the enemy out of reach).
 void Bot::unstick(int frame) {
-    const bool stuck_in_fight = fighting_ && p_.weapon == kWeaponFist;
+    if (KeyState[p_.keys.fire]) last_fire_ = frame;
+    const bool stuck_in_fight = fighting_ && frame - last_fire_ > kFramesPerSecond;
     if (frame % kFramesPerSecond == 0) {
         const float moved = std::abs(p_.x - last_x_) + std::abs(p_.y - last_y_);
         if (moved < 4 && (!fighting_ || stuck_in_fight)) sidestep_ = 20;

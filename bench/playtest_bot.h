@@ -56,6 +56,7 @@ private:
     std::deque<int> trail_;
     int change_wait_ = 0;
     int sidestep_ = 0;
+    int last_fire_ = 0;
     bool fighting_ = false;
     float last_x_ = 0, last_y_ = 0;
 };
