@@ -222,8 +222,8 @@ LevelPlan campaign_plan(int n, const Campaign& c, LayoutStyle (*style)(int, cons
 // The harbour: warehouses and docks at night. It brings in every enemy type and every crate kind.
 const Campaign kHarbour[] = {
     {"the docks",
-     40,
-     36,
+     38,
+     34,
      9,
      1,
      {{kPistolBoy, 2}, {kCivilian, 2}},
@@ -308,11 +308,11 @@ const Campaign kHarbour[] = {
 // The outpost: a base in the jungle, bigger and better defended from the first level on.
 const Campaign kOutpost[] = {
     {"jungle drop",
-     40,
-     36,
-     9,
-     2,
-     {{kPistolBoy, 3}, {kCivilian, 2}},
+     38,
+     34,
+     10,
+     1,
+     {{kPistolBoy, 2}, {kCivilian, 3}},
      crates({{kPistol, 6}, {kShotgun, 1}}, {{k9mm, 5}, {kShells, 3}}),
      75},
     {"radio hut",
@@ -398,8 +398,8 @@ const Campaign kOutpost[] = {
 // Uptown: offices, clubs and a car park at night; between the two others in difficulty.
 const Campaign kUptown[] = {
     {"main street",
-     42,
-     36,
+     38,
+     32,
      11,
      2,
      {{kPistolBoy, 2}, {kCivilian, 2}},
@@ -615,7 +615,8 @@ std::vector<Arena> arenas() {
     };
 }
 
-constexpr int kMaxSightedStartCells = 1;
+// The two blocks of the way out straight ahead of the start.
+constexpr int kMaxSightedStartCells = 2;
 // One block next to the start always sees it, and place_enemies picks among the placeable
 // blocks uniformly, so this many per enemy keeps an enemy in sight of the start at the opening
 // in under one placement in a hundred.

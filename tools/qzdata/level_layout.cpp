@@ -745,14 +745,16 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
 }  // namespace
 
 // The start pocket of a campaign level: both players' pads of 3 x 3 blocks (what place_enemies
-// keeps clear) side by side, each left by its top corner, two blocks along and then round a
-// corner into a shared corridor, so that from no block beyond the first steps of the way an
-// enemy's sight ray reaches a start. Row 0 holds the mouth; '1' and '2' are the starts.
+// keeps clear) side by side, each left straight ahead of a new game's facing (down the screen),
+// two blocks and then round a corner into a shared corridor, so that a player starts looking
+// down his way out and from no block beyond those two an enemy's sight ray reaches a start. The
+// last row holds the mouth; '1' and '2' are the starts.
 constexpr int kPocketWidth = 13, kPocketHeight = 7;
 const char* const kStartPocket[kPocketHeight] = {
-    "########.####", "#####.......#", "#####.#####.#", "#.....#.....#",
-    "#.1.###.2.###", "#...###...###", "#############",
+    "#############", "#...###...###", "#.1.###.2.###", "#...###...###",
+    "##.#####.####", "##.........##", "######.######",
 };
+constexpr int kPocketPadRows[2] = {1, 3};
 
 struct PocketPlace {
     int x0, y0;  // top-left on the map
@@ -793,7 +795,8 @@ int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& 
             grid.solid[c] = t == '#';
             grid.guard[c] = t == '#';
             // The pads are the 3 x 3 blocks round the starts; the rest is the way out.
-            int pad = i >= 1 && i <= 3 && j >= 3 ? 0 : i >= 7 && i <= 9 && j >= 3 ? 1 : -1;
+            bool padRow = j >= kPocketPadRows[0] && j <= kPocketPadRows[1];
+            int pad = padRow && i >= 1 && i <= 3 ? 0 : padRow && i >= 7 && i <= 9 ? 1 : -1;
             grid.area[c] = t == '#' ? -1 : pad >= 0 ? padId + pad : wayId;
             if (t == '1' || t == '2') {
                 starts[2 * (t - '1')] = x;
@@ -818,9 +821,9 @@ PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
         slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
     int dx = rng.range(0, std::min(slackX, 8)), dy = rng.range(0, std::min(slackY, 4));
     at.x0 = right ? grid.w - 1 - kPocketWidth - dx : 1 + dx;
-    // The mouth always faces up: the way out leaves by the corner the sight rays cannot round
-    // (the start box sits low in its pad). Near the top a row is left above it for the way.
-    at.y0 = bottom ? grid.h - 1 - kPocketHeight - dy : 3 + dy;
+    // The mouth always faces down, the way a new game's player looks. Near the bottom two rows
+    // are left below it for the way.
+    at.y0 = bottom ? grid.h - 3 - kPocketHeight - dy : 1 + dy;
     at.flipY = false;
     at.flipX = rng.chance(50);
     if (mirror >= 0) at.flipX = mirror == 1;
@@ -1117,8 +1120,8 @@ PocketPlace place_episode(Grid& grid, Layout& out, Rng& rng, const LayoutStyle& 
     if (!style.symmetric) {
         pocket = pocket_place(grid, rng, style.startQuarter, style.startMirror);
         // The pocket, the row of its mouth and a margin for the way out.
-        Rect keepOut{pocket.x0 - 2, pocket.y0 - 3, pocket.x0 + kPocketWidth + 2,
-                     pocket.y0 + kPocketHeight + 2};
+        Rect keepOut{pocket.x0 - 2, pocket.y0 - 2, pocket.x0 + kPocketWidth + 2,
+                     pocket.y0 + kPocketHeight + 3};
         place_set_pieces(grid, areas, rng, style.setPieces, quay, keepOut, out.missingPieces);
     }
     return pocket;
