@@ -39,6 +39,7 @@
 #include "game/core/sound_effects.h"
 #include "game/world/bullets.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/weapons.h"
 #include "tools/qzdata/level_safety.h"
 

@@ -485,7 +485,7 @@ LevelRun play_level_frames(Player& p, int frame_limit) {
             run.died = true;
             break;
         }
-        if (game_state.mission_complete_frames != 0) {
+        if (game_state.outcome == LevelOutcome::Completed) {
             run.completed = true;
             break;
         }

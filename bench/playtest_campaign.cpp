@@ -17,6 +17,7 @@
 #include "game/core/random.h"
 #include "game/screens/level_pages.h"
 #include "game/screens/shop.h"
+#include "game/world/level_population.h"
 #include "tools/qzdata/level_safety.h"
 
 namespace {
@@ -42,7 +43,7 @@ void start_level(const LevelFile& file, size_t index) {
     reset_players_for_level();
     game_state.kill_count = 0;
     game_state.mission_complete_frames = 0;
-    game_state.game_over = 0;
+    game_state.outcome = LevelOutcome::Playing;
     populate_level(true, level.campaign_items);
 }
 

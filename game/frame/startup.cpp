@@ -84,10 +84,8 @@ constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fn
 }  // namespace
 
 void load_game_fonts() {
-    for (int slot = 0; slot < 4; ++slot) {
-        current_font = slot;
-        if (!load_font(kFontFiles[slot])) fail_quietly(kFontFiles[slot]);
-    }
+    for (int slot = 0; slot < 4; ++slot)
+        if (!load_font(kFontFiles[slot], fonts[slot])) fail_quietly(kFontFiles[slot]);
 }
 
 void load_game_pictures() {
