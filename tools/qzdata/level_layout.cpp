@@ -833,42 +833,40 @@ PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
 // Marks of make_pad: a pad's interior and walls, and the ring of its door way.
 constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 
-// Cuts a landing pad of 3 x 3 blocks into solid wall (5 x 5 with its walls) with one door way,
-// two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
-// nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
-// xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
-int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked,
-             int xLimit, int nearX, int nearY, FloorStyle wayFloor) {
-    // Distance through the walls to the nearest usable floor, from every block.
-    std::vector<int> far;
-    auto distances = [&] {
-        far.assign(grid.solid.size(), -1);
-        std::deque<int> queue;
-        for (size_t i = 0; i < grid.solid.size(); ++i)
-            if (!grid.solid[i] && !blocked[i]) {
-                far[i] = 0;
-                queue.push_back(static_cast<int>(i));
-            }
-        while (!queue.empty()) {
-            int c = queue.front();
-            queue.pop_front();
-            int x = c % grid.w, y = c / grid.w;
-            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-            for (int d = 0; d < 4; ++d) {
-                int nx = x + dx[d], ny = y + dy[d];
-                if (!grid.inner(nx, ny) || nx >= xLimit) continue;
-                size_t n = grid.at(nx, ny);
-                if (far[n] >= 0 || blocked[n]) continue;
-                far[n] = far[c] + 1;
-                queue.push_back(static_cast<int>(n));
-            }
+// Distance through the walls to the nearest usable floor, from every block left of xLimit.
+void pad_distances(const Grid& grid, const std::vector<uint8_t>& blocked, int xLimit,
+                   std::vector<int>& far) {
+    far.assign(grid.solid.size(), -1);
+    std::deque<int> queue;
+    for (size_t i = 0; i < grid.solid.size(); ++i)
+        if (!grid.solid[i] && !blocked[i]) {
+            far[i] = 0;
+            queue.push_back(static_cast<int>(i));
         }
-    };
-    distances();
-    int bestX = 1, bestY = 1, bestScore = 1 << 30;
+    while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        int x = c % grid.w, y = c / grid.w;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + dx[d], ny = y + dy[d];
+            if (!grid.inner(nx, ny) || nx >= xLimit) continue;
+            size_t n = grid.at(nx, ny);
+            if (far[n] >= 0 || blocked[n]) continue;
+            far[n] = far[c] + 1;
+            queue.push_back(static_cast<int>(n));
+        }
+    }
+}
+
+// The top-left of the 5 x 5 block of pad and walls: as little floor under it and as short a way
+// to the floor as can be, near the corner or near (nearX, nearY).
+void pad_spot(const Grid& grid, Rng& rng, const std::vector<uint8_t>& blocked,
+              const std::vector<int>& far, int xLimit, int nearX, int nearY, int* bestX,
+              int* bestY) {
+    int bestScore = 1 << 30;
     for (int y = 1; y + 4 <= grid.h - 1; ++y)
         for (int x = 1; x + 4 <= std::min(grid.w - 1, xLimit - 1); ++x) {
-            // (x, y) is the top-left of the 5 x 5 block of pad and walls.
             int floor = 0, door = 1 << 20;
             bool clash = false;
             for (int j = y; j < y + 5; ++j)
@@ -884,65 +882,48 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
             int score = 100 * floor + 3 * door + place + rng.range(0, 2);
             if (score < bestScore) {
                 bestScore = score;
-                bestX = x;
-                bestY = y;
+                *bestX = x;
+                *bestY = y;
             }
         }
-    Area pad;
-    pad.kind = AreaKind::Room;
-    pad.pad = true;
-    pad.floor = floor_tiles::kMetalPanel;
-    pad.x0 = bestX + 1;
-    pad.y0 = bestY + 1;
-    pad.x1 = pad.x0 + 3;
-    pad.y1 = pad.y0 + 3;
-    int id = static_cast<int>(areas.size());
-    areas.push_back(pad);
-    // A ring block another pad already walls in can never be this pad's door.
-    std::vector<uint8_t> shared(grid.solid.size(), 0);
-    auto in_zone = [&](int i, int j) {
-        return i >= bestX && i < bestX + 5 && j >= bestY && j < bestY + 5;
-    };
+}
+
+// The 5 x 5 block of a pad at (x0, y0) and its walls.
+struct PadZone {
+    int x0, y0;
+    bool in(int i, int j) const { return i >= x0 && i < x0 + 5 && j >= y0 && j < y0 + 5; }
+    bool ring(int i, int j) const { return i == x0 || i == x0 + 4 || j == y0 || j == y0 + 4; }
+    bool corner(int i, int j) const { return (i == x0 || i == x0 + 4) && (j == y0 || j == y0 + 4); }
+};
+
+// The door way's blocks: from the ring block next to the block nearest to the floor, then down
+// the distances, which now run round the pad. `shared` marks the ring blocks another pad already
+// walls in, which can never be this pad's door.
+std::vector<int> door_path(const Grid& grid, const std::vector<uint8_t>& blocked,
+                           const std::vector<uint8_t>& shared, const std::vector<int>& far,
+                           const PadZone& zone, int* first) {
     auto door_block = [&](int i, int j) {
-        bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
-        bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
-        return in_zone(i, j) && ring && !corner && !shared[grid.at(i, j)];
+        return zone.in(i, j) && zone.ring(i, j) && !zone.corner(i, j) && !shared[grid.at(i, j)];
     };
-    for (int j = bestY; j < bestY + 5; ++j)
-        for (int i = bestX; i < bestX + 5; ++i) {
-            size_t c = grid.at(i, j);
-            bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
-            shared[c] = blocked[c] != 0;
-            grid.cover[c] = 0;
-            grid.solid[c] = ring ? 1 : 0;
-            grid.area[c] = ring ? -1 : id;
-            blocked[c] = ring ? kPadRing : kPadInside;
-        }
-    // The door way: from the ring block next to the block nearest to the floor, then down the
-    // distances, which now run round the pad.
-    distances();
-    Area way;
-    way.kind = AreaKind::Corridor;
-    way.floor = wayFloor;
-    int wayId = static_cast<int>(areas.size());
-    int door = -1, first = -1;
+    int door = -1;
+    *first = -1;
     const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-    for (int j = bestY; j < bestY + 5; ++j)
-        for (int i = bestX; i < bestX + 5; ++i) {
+    for (int j = zone.y0; j < zone.y0 + 5; ++j)
+        for (int i = zone.x0; i < zone.x0 + 5; ++i) {
             if (!door_block(i, j)) continue;
             for (int d = 0; d < 4; ++d) {
                 int nx = i + dx[d], ny = j + dy[d];
-                if (!grid.in(nx, ny) || in_zone(nx, ny)) continue;
+                if (!grid.in(nx, ny) || zone.in(nx, ny)) continue;
                 size_t n = grid.at(nx, ny);
-                if (far[n] >= 0 && (first < 0 || far[n] < far[first])) {
+                if (far[n] >= 0 && (*first < 0 || far[n] < far[*first])) {
                     door = static_cast<int>(grid.at(i, j));
-                    first = static_cast<int>(n);
+                    *first = static_cast<int>(n);
                 }
             }
         }
     std::vector<int> path;
     if (door >= 0) path.push_back(door);
-    for (int c = first; c >= 0 && grid.solid[c];) {
+    for (int c = *first; c >= 0 && grid.solid[c];) {
         path.push_back(c);
         int x = c % grid.w, y = c / grid.w, next = -1;
         for (int d = 0; d < 4; ++d) {
@@ -953,8 +934,14 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
         }
         c = next;
     }
-    // Two blocks wide where the walls allow: a second lane beside the first, on either side, off
-    // the pad's corners.
+    return path;
+}
+
+// Two blocks wide where the walls allow: a second lane beside the first, on either side, off
+// the pad's corners.
+void widen_door_path(const Grid& grid, const std::vector<uint8_t>& blocked,
+                     const std::vector<uint8_t>& shared, const PadZone& zone, int first,
+                     std::vector<int>& path) {
     size_t lanes = path.size();
     for (size_t k = 0; k < lanes; ++k) {
         int c = path[k];
@@ -965,13 +952,57 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
             int sx = vertical ? x + sign : x, sy = vertical ? y : y + sign;
             if (!grid.inner(sx, sy)) continue;
             size_t side = grid.at(sx, sy);
-            bool ok = k == 0 ? door_block(sx, sy) : !blocked[side] && grid.solid[side];
+            bool ok = k == 0 ? zone.in(sx, sy) && zone.ring(sx, sy) && !zone.corner(sx, sy) &&
+                                   !shared[side]
+                             : !blocked[side] && grid.solid[side];
             if (ok) {
                 path.push_back(static_cast<int>(side));
                 break;
             }
         }
     }
+}
+
+// Cuts a landing pad of 3 x 3 blocks into solid wall (5 x 5 with its walls) with one door way,
+// two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
+// nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
+// xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
+int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked,
+             int xLimit, int nearX, int nearY, FloorStyle wayFloor) {
+    std::vector<int> far;
+    pad_distances(grid, blocked, xLimit, far);
+    int bestX = 1, bestY = 1;
+    pad_spot(grid, rng, blocked, far, xLimit, nearX, nearY, &bestX, &bestY);
+    const PadZone zone{bestX, bestY};
+    Area pad;
+    pad.kind = AreaKind::Room;
+    pad.pad = true;
+    pad.floor = floor_tiles::kMetalPanel;
+    pad.x0 = bestX + 1;
+    pad.y0 = bestY + 1;
+    pad.x1 = pad.x0 + 3;
+    pad.y1 = pad.y0 + 3;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(pad);
+    std::vector<uint8_t> shared(grid.solid.size(), 0);
+    for (int j = bestY; j < bestY + 5; ++j)
+        for (int i = bestX; i < bestX + 5; ++i) {
+            size_t c = grid.at(i, j);
+            bool ring = zone.ring(i, j);
+            shared[c] = blocked[c] != 0;
+            grid.cover[c] = 0;
+            grid.solid[c] = ring ? 1 : 0;
+            grid.area[c] = ring ? -1 : id;
+            blocked[c] = ring ? kPadRing : kPadInside;
+        }
+    pad_distances(grid, blocked, xLimit, far);
+    Area way;
+    way.kind = AreaKind::Corridor;
+    way.floor = wayFloor;
+    int wayId = static_cast<int>(areas.size());
+    int first = -1;
+    std::vector<int> path = door_path(grid, blocked, shared, far, zone, &first);
+    widen_door_path(grid, blocked, shared, zone, first, path);
     if (!path.empty()) areas.push_back(way);
     for (int c : path) {
         grid.solid[c] = 0;
