@@ -121,12 +121,12 @@ void Bot::fight(const Enemy& e, int frame, float px, float py) {
     const bool unaware = !e.seesPlayer[0] && watchers == 0;
     const float fire_distance = unaware ? 0.6f * reach : reach;
     if (std::abs(diff) <= 8 && clear && distance < fire_distance) press(p_.keys.fire);
-    close_or_step(e, frame, distance, fire_distance, clear, diff, watchers);
+    close_or_step(frame, distance, fire_distance, clear, diff, watchers);
     fighting_ = true;
 }
 
-void Bot::close_or_step(const Enemy&, int frame, float distance, float fire_distance, bool clear,
-                        int diff, int watchers) {
+void Bot::close_or_step(int frame, float distance, float fire_distance, bool clear, int diff,
+                        int watchers) {
     const KeyBindings& k = p_.keys;
     if (distance > 0.85f * fire_distance || !clear) {
         // Bare-handed, standing off only gives the gun more shots.

@@ -27,8 +27,9 @@ public:
 private:
     void press(int32_t code);
     void fight(const Enemy& e, int frame, float px, float py);
-    void close_or_step(const Enemy& e, int frame, float distance, float fire_distance, bool clear,
-                       int diff, int watchers);
+    // Closes in, backs off or side-steps, by the distance and the gun's reach.
+    void close_or_step(int frame, float distance, float fire_distance, bool clear, int diff,
+                       int watchers);
     float energy_share() const;
     int enemies_seeing_bot() const;
     bool hidden_from_watchers(float cx, float cy) const;

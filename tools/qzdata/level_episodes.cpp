@@ -665,9 +665,9 @@ std::vector<Arena> arenas() {
 
 // The two blocks of the way out straight ahead of the start.
 constexpr int kMaxSightedStartCells = 2;
-// One block next to the start always sees it, and place_enemies picks among the placeable
+// The two blocks of the way out see the start, and place_enemies picks among the placeable
 // blocks uniformly, so this many per enemy keeps an enemy in sight of the start at the opening
-// in under one placement in a hundred.
+// in under two placements in a hundred.
 constexpr int kMinPlaceableCellsPerEnemy = 110;
 constexpr int kFightSeconds[7] = {3, 4, 4, 5, 5, 2, 8};
 
