@@ -32,9 +32,9 @@ InputPacket InputSync::outgoing() const {
 bool InputSync::receive(const InputPacket& packet) {
     const int32_t count = static_cast<int32_t>(packet.inputs.size());
     // The other can hold no input of ours that we have not made, and nothing it sends may lie
-    // beyond what the ring keeps.
+    // beyond what the ring keeps: an honest machine is never half a ring ahead of this one.
     if (packet.ack > local_end_ || packet.first < 0 || count > kMaxInputsPerPacket ||
-        packet.first + count > remote_end_ + kRing / 2)
+        packet.first + count > frame_ + kRing / 2)
         return false;
     if (packet.ack > acked_) acked_ = packet.ack;
     if (packet.senderFrame > heard_frame_) heard_frame_ = packet.senderFrame;
