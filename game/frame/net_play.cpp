@@ -49,6 +49,7 @@ struct NetLevel {
     bool heard_over = false;  // and the other has told this one
     uint64_t sent_at_start = 0, received_at_start = 0;
     int32_t recorded = 0;  // frames handed to the recorder (--record): confirmed ones only
+    bool clock_counted_frames = false;  // the level clock's way before this level
     std::string end_reason;
 };
 NetLevel net_level;
@@ -220,6 +221,7 @@ void begin_net_level() {
     set_input_local(0, false);
     set_input_local(1, false);
     view_camera = ViewCamera{me, players[me].camX, players[me].camY};
+    net_level.clock_counted_frames = level_clock_counts_frames;
     level_clock_counts_frames = true;
     frame_loop.quit_prompt_in_frame = false;
     frame_loop.draw_overlay = draw_net_overlay;
@@ -234,7 +236,7 @@ void end_net_level() {
     frame_loop.draw_overlay = nullptr;
     set_input_local(0, true);
     set_input_local(1, true);
-    level_clock_counts_frames = false;
+    level_clock_counts_frames = net_level.clock_counted_frames;  // a recording counts them on
     net_level.ring.clear();
     net_level.ring.shrink_to_fit();
 }
