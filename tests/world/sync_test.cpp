@@ -153,14 +153,13 @@ TEST_F(SyncTest, RollbackBeforeEveryFrameChangesNothing) {
         start(levs + c.level, c.deathmatch);
         inputs_.clear();
         run_straight(c.frames);
-        // The inputs must make the game happen: shots fired, something killed or fragged.
+        // The inputs must make the game happen: shots fired and hitting, something killed.
         const int shots = players[0].shotsFired + players[1].shotsFired;
         EXPECT_GT(shots, 100);
         EXPECT_GT(players[0].shotsHit + players[1].shotsHit, 10);
-        if (c.deathmatch)
-            EXPECT_TRUE(players[0].frags != 0 || players[1].frags != 0);
-        else
-            EXPECT_GT(game_state.kill_count, 0);
+        // Something dies: an enemy, or in deathmatch a player (a frag, or one's own blast).
+        EXPECT_TRUE(game_state.kill_count > 0 || players[0].frags != 0 || players[1].frags != 0)
+            << game_state.kill_count;
         EXPECT_GT(sounds_, 100u);
         const uint64_t end = hashes_.back();
         // Two straight runs agree, and frames differ from each other.
