@@ -69,6 +69,18 @@ void show_page(const std::vector<std::string>& lines) {
     present_screen();
 }
 
+// Why no session came of it, on the console and on a page that waits for a key.
+void tell_failure(const std::vector<std::string>& lines) {
+    std::string line = "net:";
+    for (const std::string& l : lines) line += " " + l;
+    say(line);
+    std::vector<std::string> page = lines;
+    page.insert(page.end(), {"", "Press any key"});
+    show_page(page);
+    flush();
+    read_char();
+}
+
 void keep_link_alive() { net_session.pump(); }
 
 NetIdentity identity() {
@@ -112,13 +124,12 @@ bool shake_hands(double limit_seconds) {
 bool open_host() {
     uint16_t port = kDefaultPort;
     if (!command_line.net_address.empty() && !parse_port(command_line.net_address, &port)) {
-        say("net: " + command_line.net_address + " is no UDP port (1..65535)");
+        tell_failure({command_line.net_address + " is no UDP port (1..65535)"});
         return false;
     }
     std::string error;
     if (!net_session.host(port, identity(), &error)) {
-        say("net: " + error);
-        show_page({"Cannot host a game:", error});
+        tell_failure({"Cannot host a game:", error});
         return false;
     }
     say("net: waiting for a player on UDP port " + std::to_string(port));
@@ -135,9 +146,8 @@ bool choose_host(std::string* host, uint16_t port) {
         say("net: found " + h.address + ":" + std::to_string(h.port) + " (" + h.name +
             ", version " + h.version + ")");
     if (found.empty()) {
-        say("net: no game found on the local network");
-        show_page({"No game found on the local network.", "Host one with --host,",
-                   "or join with --join ADDRESS"});
+        tell_failure({"No game found on the local network.", "Host one with --host,",
+                      "or join with --join ADDRESS"});
         return false;
     }
     *host = found[0].address;
@@ -148,14 +158,13 @@ bool open_join() {
     std::string host;
     uint16_t port = kDefaultPort;
     if (!split_address(command_line.net_address, &host, &port)) {
-        say("net: " + command_line.net_address + " is no ADDRESS[:PORT]");
+        tell_failure({command_line.net_address + " is no ADDRESS[:PORT]"});
         return false;
     }
     if (host.empty() && !choose_host(&host, port)) return false;
     std::string error;
     if (!net_session.join(host, port, identity(), &error)) {
-        say("net: " + error);
-        show_page({"Cannot join:", error});
+        tell_failure({"Cannot join:", error});
         return false;
     }
     say("net: joining " + host + ":" + std::to_string(port));
