@@ -50,7 +50,8 @@ constexpr PaletteRamp kMenuRamps[] = {
 
 PaletteBytes make_game_palette() {
     PaletteBytes p{};
-    ramp(p, 1, 15, {{63, 63, 63}, {12, 12, 13}});
+    // A little warm: uptown's pavements and roofs are drawn in it.
+    ramp(p, 1, 15, {{63, 63, 63}, {38, 37, 35}, {12, 11, 10}});
     ramp(p, 16, 16, {{52, 55, 58}, {30, 33, 37}, {6, 7, 9}});
     ramp(p, 32, 16, {{63, 62, 36}, {63, 50, 10}, {42, 28, 4}, {16, 9, 1}});
     // Player 1's red leans to crimson, away from brick and the red carpet.
