@@ -32,6 +32,7 @@ struct Look {
     Material shirt, sleeves, forearms, trousers, boots, skin, hair, hat, pack, metal, wood, extra;
     Headgear headgear = Headgear::kHair;
     bool hasPack = false;
+    bool bigPack = false;  // a field pack with a bedroll on top, wider than the back
     Gun gun = Gun::kRifle;
     bool fists =
         false;  // unarmed, the fists held up in front (the player), not swinging at the sides
@@ -116,9 +117,13 @@ Hands hand_positions(const Look& look, const Pose& pose, double sw) {
     if (pose.punching) return {{2.0, 12.6, 13.0}, {-3.6, 7.0, 13.0}};
     if (pose.armed) switch (look.gun) {
             case Gun::kNone: break;
-            case Gun::kPistol: return held({0.9, 9.0, 12.8}, {-0.3, 8.6, 12.6});
-            case Gun::kUzi: return held({1.6, 6.2, 12.0}, {-1.2, 8.4, 12.2});
+            // One hand out with the pistol, the other down at the side.
+            case Gun::kPistol: return held({1.2, 9.6, 13.2}, {-sw - 1.6, 0.6, 8.8});
+            // A machine pistol in each hand, held out wide.
+            case Gun::kUzi: return held({sw - 1.0, 6.4, 12.0}, {-sw + 1.0, 6.4, 12.0});
             case Gun::kLauncher: return held({4.6, 2.8, 13.8}, {2.2, 7.6, 14.4});
+            // The pump gun low at the right hip, the left hand across on its slide.
+            case Gun::kShotgun: return held({sw + 0.2, 2.6, 10.4}, {3.6, 9.4, 10.8});
             case Gun::kHeavy: return held({3.0, 4.0, 10.8}, {-1.8, 8.4, 11.4});
             default: return held({1.5, 5.0, 11.6}, {-0.6, 9.6, 11.8});
         }
@@ -144,7 +149,12 @@ void add_body(Model& m, const Parts& p, const Look& look, double sw) {
     m.ellipsoid({0, -0.3, 11.0}, {sw * 0.9, 3.9, 4.3}, p.shirt);
     m.sphere({sw, 0, kShoulderZ}, 2.7 * look.bulk, p.sleeves);
     m.sphere({-sw, 0, kShoulderZ}, 2.7 * look.bulk, p.sleeves);
-    if (look.hasPack) m.box({-3.2, -5.0, 9.6}, {3.2, -2.4, 14.4}, p.pack);
+    if (look.bigPack) {
+        m.box({-4.2, -5.6, 9.0}, {4.2, -2.4, 15.0}, p.pack);
+        m.tube({-6.4, -4.4, 15.8}, {6.4, -4.4, 15.8}, 1.7, p.pack);
+    } else if (look.hasPack) {
+        m.box({-3.2, -5.0, 9.6}, {3.2, -2.4, 14.4}, p.pack);
+    }
 }
 
 // The head sits forward of the shoulders; the face, the headgear's front and the fists show the
@@ -188,16 +198,19 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
             tip_x = 0.8, tip_y = 12.2, tip_z = 12.4;
             break;
         case Gun::kShotgun:
-            m.bar(V(1.3, 0.8, 11.8), V(1.2, 5.0, 11.7), 2.0, 1.8, g.wood);
-            m.bar(V(1.0, 4.5, 12.3), V(0.9, 13.2, 12.3), 1.2, 1.2, g.metal);
-            m.bar(V(0.9, 8.6, 11.4), V(0.9, 11.8, 11.4), 2.2, 1.5, g.wood);
-            tip_x = 0.9, tip_y = 13.2, tip_z = 12.3;
+            // A long pump gun, stock tucked under the arm far back.
+            m.bar(V(5.4, -3.0, 10.0), V(5.0, 5.0, 9.9), 2.2, 1.8, g.wood);
+            m.bar(V(4.8, 4.5, 10.5), V(4.4, 13.6, 10.5), 1.3, 1.2, g.metal);
+            m.bar(V(4.5, 8.0, 9.6), V(4.4, 11.6, 9.6), 2.6, 1.5, g.wood);
+            tip_x = 4.4, tip_y = 13.6, tip_z = 10.5;
             break;
         case Gun::kUzi:
-            m.bar(V(0.9, 4.8, 12.4), V(0.9, 10.4, 12.4), 2.8, 2.0, g.metal);
-            m.bar(V(0.9, 10.2, 12.6), V(0.9, 11.8, 12.6), 1.1, 1.1, g.metal);
-            m.bar(V(0.9, 6.6, 10.4), V(0.9, 7.8, 10.4), 1.6, 2.6, g.extra);
-            tip_x = 0.9, tip_y = 11.8, tip_z = 12.6;
+            for (double x : {kShoulderX - 1.0, -kShoulderX + 1.0}) {
+                m.bar(V(x, 5.4, 12.4), V(x, 10.4, 12.4), 2.6, 2.0, g.metal);
+                m.bar(V(x, 10.2, 12.6), V(x, 11.8, 12.6), 1.1, 1.1, g.metal);
+                m.bar(V(x, 6.6, 10.4), V(x, 7.8, 10.4), 1.6, 2.6, g.extra);
+            }
+            tip_x = kShoulderX - 1.0, tip_y = 11.8, tip_z = 12.6;
             break;
         case Gun::kAssault:
             m.bar(V(1.2, 0.8, 11.8), V(1.1, 5.0, 11.7), 1.8, 1.8, g.extra);
@@ -213,7 +226,7 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
             tip_y = 12.4;
             break;
         case Gun::kLauncher:
-            m.tube(V(4.8, -5.0, 15.6), V(4.8, 11.0, 15.6), 2.3, g.extra);
+            m.tube(V(4.8, -5.0, 15.6), V(4.8, 11.0, 15.6), 2.6, g.extra);
             m.tube(V(4.8, 10.6, 15.6), V(4.8, 12.4, 15.6), 2.5, g.metal);
             m.bar(V(2.6, 4.6, 16.9), V(2.6, 6.4, 16.9), 1.0, 1.4, g.metal);
             tip_x = 4.8, tip_y = 12.4, tip_z = 15.6;
@@ -317,7 +330,7 @@ Look enemy_look(int type) {
             l.hat = solid(gc::kGold, 16, 0.7, 0.1);
             l.headgear = Headgear::kCap;
             l.gun = Gun::kPistol;
-            l.scale = 0.95;
+            l.scale = 0.9;
             break;
         case 1:  // shotgun maniac: an orange convict's boiler suit, bare forearms, a red bandana
             l.shirt = cloth(gc::kFire + 3, 7, 1.2);
@@ -327,7 +340,7 @@ Look enemy_look(int type) {
             l.hat = solid(gc::kBlood, 16, 0.85, 0.1);
             l.headgear = Headgear::kBandana;
             l.gun = Gun::kShotgun;
-            l.bulk = 1.06;
+            l.bulk = 1.1;
             break;
         case 2:  // uzi rebel: lime-green fatigues, a black beret
             l.shirt = cloth(gc::kEnergy, 16, 1.05, 0.0, true);
@@ -347,11 +360,11 @@ Look enemy_look(int type) {
             l.hat = solid(gc::kCyan, 16, 0.45, 0.25);
             l.headgear = Headgear::kHelmet;
             l.pack = solid(gc::kCyan, 16, 0.32);
-            l.hasPack = true;
+            l.bigPack = true;
             l.metal = solid(gc::kSteel, 16, 0.22, 0.4);
             l.extra = solid(gc::kSteel, 16, 0.3);
             l.gun = Gun::kAssault;
-            l.scale = 1.04;
+            l.scale = 1.08;
             break;
         case 4:  // grenadier: a white blast suit and hood, the fat launcher tube on his shoulder
             l.shirt = cloth(gc::kGrey, 15, 1.55);
@@ -371,7 +384,8 @@ Look enemy_look(int type) {
             l.boots = solid(gc::kBrown, 16, 0.4);
             l.hair = solid(gc::kBrown, 16, 0.55);
             l.gun = Gun::kNone;
-            l.scale = 0.96;
+            l.scale = 0.94;
+            l.bulk = 0.9;
             break;
         default:  // punisher: big, in black-violet armour and helmet, the heavy gun
             l.shirt = cloth(gc::kPurple, 16, 0.3, 0.45);

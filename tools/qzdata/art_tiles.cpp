@@ -82,11 +82,11 @@ constexpr Run kRuns[] = {
     {Kind::Tiles, kSteelRamp, 0.35, 15, true},     {Kind::Dirt, kBrownRamp, 0.30, 21, false},
     {Kind::Grass, kGrassRamp, 0.30, 22, false},    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
     {Kind::Planks, kOliveRamp, 0.34, 24, true},    {Kind::Concrete, kOliveRamp, 0.33, 25, true},
-    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.36, 32, false},
-    {Kind::Carpet, kWarmRamp, 0.28, 33, true},     {Kind::Tiles, kGreyRamp, 0.37, 34, true},
+    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.31, 32, false},
+    {Kind::Carpet, kWarmRamp, 0.28, 33, true},     {Kind::Tiles, kGreyRamp, 0.31, 34, true},
     {Kind::Parquet, kBrownRamp, 0.34, 35, true},   {Kind::Grass, kGrassRamp, 0.27, 36, false},
     {Kind::Slabs, kSteelRamp, 0.34, 41, false},    {Kind::Slabs, kOliveRamp, 0.33, 42, false},
-    {Kind::Dirt, kSteelRamp, 0.33, 43, false},     {Kind::Dirt, kOliveRamp, 0.38, 44, false},
+    {Kind::Dirt, kSteelRamp, 0.33, 43, false},     {Kind::Dirt, kOliveRamp, 0.32, 44, false},
 };
 constexpr int kRunCount = static_cast<int>(std::size(kRuns));
 enum RunId {
@@ -224,25 +224,30 @@ void floor_marks(TilePainter& t, const Run& r, int variant) {
     }
 }
 
-// A lamp seen from above: a ceiling light indoors (a lit panel in its frame), a lamp post's head
-// outdoors (a warm disc in a dark ring). The level light sits on it.
+// A lamp seen from above: a ceiling light indoors (a round lit bowl in its dark rim), a lamp post
+// outdoors (its foot and arm dark, the lamp's head lit). Round, unlike the square crates. The level
+// light sits on it.
 void paint_fixture(TilePainter& t, bool indoor) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             double dx = x - 9.5, dy = y - 9.5;
+            double d = std::sqrt(dx * dx + dy * dy);
             if (indoor) {
-                double ax = std::fabs(dx), ay = std::fabs(dy);
-                if (ax <= 2.5 && ay <= 4.5)
+                if (d <= 3.6)
                     t.put(x, y,
-                          ax <= 1.5 && ay <= 3.5 ? tone(kGoldRamp.first, 4, 0.95)
-                                                 : tone(kSteelRamp.first, 16, 0.12));
-            } else {
-                double d = std::sqrt(dx * dx + dy * dy);
-                if (d <= 4.2)
-                    t.put(x, y,
-                          d <= 2.6 ? tone(kGoldRamp.first, 4, d < 1.3 ? 0.99 : 0.9)
-                                   : tone(kSteelRamp.first, 16, 0.1));
+                          d <= 2.5 ? tone(kGreyRamp.first, 15, d < 1.2 ? 1.0 : 0.88)
+                                   : tone(kSteelRamp.first, 16, 0.14));
+                continue;
             }
+            double fx = x - 5.5, fy = y - 14.5;
+            bool foot = fx * fx + fy * fy <= 2.3;
+            bool arm = x >= 5 && x <= 9 && std::abs((14.5 - y) - (x - 5.5) * 1.1) < 0.8;
+            if (foot || arm) t.put(x, y, tone(kSteelRamp.first, 16, 0.1));
+            double hx = (x - 10.5) / 2.6, hy = (y - 9.0) / 1.9;
+            double h = hx * hx + hy * hy;
+            if (h <= 1.0)
+                t.put(x, y,
+                      h < 0.35 ? tone(kGreyRamp.first, 15, 1.0) : tone(kGoldRamp.first, 6, 0.9));
         }
 }
 
@@ -379,34 +384,39 @@ int run_of(TileLook look, FloorStyle role) {
 
 // ---- walls ----
 
+constexpr int kFace = 7;  // rows of the face a tall wall shows toward the bottom of the screen
+
 struct WallRow {
     Ramp ramp;
     double roof;  // the roof's brightness: a band of its own, well above the floors
     bool low;     // shows its top whole, no face
 };
 constexpr WallRow kWallRows[10] = {
-    {kSteelRamp, 0.62, false}, {kBrownRamp, 0.55, true},  {kSteelRamp, 0.68, false},
-    {kBlueRamp, 0.14, true},   {kOliveRamp, 0.60, false}, {kOliveRamp, 0.66, false},
-    {kBrownRamp, 0.56, true},  {kGreyRamp, 0.58, false},  {kGreyRamp, 0.66, false},
-    {kSteelRamp, 0.64, true},
+    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.55, true},  {kSteelRamp, 0.56, false},
+    {kBlueRamp, 0.14, true},   {kOliveRamp, 0.55, false}, {kOliveRamp, 0.6, false},
+    {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false},  {kGreyRamp, 0.53, false},
+    {kSteelRamp, 0.6, true},
 };
 
-// The roof's own calm texture: corrugation, ribs, slab joints, straw, sacks, ripples.
+// The roof's own calm texture: corrugation, ribs, netting, straw, sacks, ripples. No joints in a
+// grid: a roof repeats block after block, and a grid of squares reads as floor tiles.
 double roof_texture(int row, int x, int y) {
     double n = fbm20(500 + row, x, y) - 0.5;
     switch (row) {
         case wall_tiles::kShedRoof: return 0.03 * std::cos(2 * kPi * x / 4.0) + 0.04 * n;
         case wall_tiles::kContainer: return (y % 4 == 0 ? -0.06 : y % 4 == 1 ? 0.03 : 0) + 0.05 * n;
-        case wall_tiles::kSteel:
-            if (x % 10 == 0 || y % 10 == 0) return -0.06;
-            return ((x % 10 == 2 || x % 10 == 8) && (y % 10 == 2 || y % 10 == 8)) ? 0.08 : 0.03 * n;
+        case wall_tiles::kSteel: return 0.02 * std::cos(2 * kPi * (x + y) / 10.0) + 0.05 * n;
         case wall_tiles::kWaterRow: {
             double wave =
                 std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(509, x, y, 5, 20));
             return 0.03 * wave + 0.03 * n;
         }
-        case wall_tiles::kBunkerSlab:
-        case wall_tiles::kSlabRoof: return (x % 10 == 0 || y % 10 == 0) ? -0.06 : 0.05 * n;
+        case wall_tiles::kBunkerSlab: {
+            // Camouflage netting over the concrete: a diagonal mesh and soft blotches.
+            bool mesh = (x + y) % 5 == 0 || (x - y + 20) % 5 == 0;
+            return (mesh ? -0.04 : 0) + 0.12 * (tiled_fbm(504, x, y, 10, 20, 2) - 0.5);
+        }
+        case wall_tiles::kSlabRoof: return 0.02 * std::sin(2 * kPi * (x - y) / 20.0) + 0.06 * n;
         case wall_tiles::kThatch:
             return 0.05 * (tiled_noise(505, x * 0.5, y * 2.0 + x, 2.5, 20) - 0.5) * 2 + 0.03 * n;
         case wall_tiles::kSandbagRow: {
@@ -415,7 +425,7 @@ double roof_texture(int row, int x, int y) {
             return 0.1 * (bulge - 0.5) + 0.03 * n;
         }
         case wall_tiles::kCarRoof: return (x % 20 == 10 ? -0.05 : 0) + 0.03 * n;
-        default: return 0.03 * n;  // the flat roof's gravel
+        default: return 0.05 * n;  // the flat roof's gravel
     }
 }
 
@@ -442,13 +452,12 @@ void paint_wall_tile(TilePainter& t, int row, int open) {
                     l += 0.1;
                 else if ((south && y == 18) || (east && x == 18))
                     l -= 0.08;
-            } else if (south && y >= 15) {
-                // The face toward the bottom of the screen, darker than the roof, its foot darkest.
-                l = y == 19 ? 0.1 : w.roof - 0.12 + (y == 15 ? -0.02 : 0);
-                if (row == wall_tiles::kFlatRoof) {
-                    ramp = kBrownRamp;  // the brick of the building's front
-                    if (y == 17 || (y != 19 && (x + (y == 16 ? 0 : 3)) % 6 == 0)) l -= 0.05;
-                }
+            } else if (south && y >= 20 - kFace) {
+                // The face toward the bottom of the screen, darker than the roof, in courses, its
+                // foot darkest.
+                int up = y - (20 - kFace);
+                l = y == 19 ? 0.1 : w.roof - 0.13 + (up == 0 ? 0.12 : 0) - (up % 3 == 2 ? 0.04 : 0);
+                if (row == wall_tiles::kFlatRoof) ramp = kBrownRamp;  // the building's brick front
             } else if ((north && y == 0) || (west && x == 0)) {
                 l = 0.84;  // the rim the light catches
             } else if ((north && y == 1) || (west && x == 1) || (east && x == 19)) {

@@ -647,22 +647,22 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
     for (const Area& a : areas) {
         int w = a.x1 - a.x0, h = a.y1 - a.y0;
         if (a.pad) {
-            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 2});
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 5});
         } else if (a.kind == AreaKind::Room) {
             int nx = std::max(1, w / 7), ny = std::max(1, h / 7);
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
                     int cx = a.x0 * 20 + (w * 20) * (2 * i + 1) / (2 * nx);
                     int cy = a.y0 * 20 + (h * 20) * (2 * j + 1) / (2 * ny);
-                    candidates.push_back({cx, cy, rng.range(4, 7)});
+                    candidates.push_back({cx, cy, rng.range(6, 9)});
                 }
         } else if (a.kind == AreaKind::Yard) {
             for (int k = 0; k < 4; ++k) {
                 int cx = (k & 1 ? a.x1 * 20 - 14 : a.x0 * 20 + 14);
                 int cy = (k & 2 ? a.y1 * 20 - 14 : a.y0 * 20 + 14);
-                candidates.push_back({cx, cy, 7});
+                candidates.push_back({cx, cy, 9});
             }
-            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 6});
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 8});
         } else {
             int len = std::max(w, h);
             for (int s = 4; s < len - 2; s += 8) {
@@ -670,7 +670,7 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
                 int by = w >= h ? a.y0 : a.y0 + s;
                 if (grid.wall(bx, by)) continue;
                 candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10),
-                                      by * 20 + (w >= h ? h * 10 : 10), rng.range(2, 4)});
+                                      by * 20 + (w >= h ? h * 10 : 10), rng.range(4, 6)});
             }
         }
     }
