@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -248,6 +249,102 @@ TEST_F(Readability, EveryFigureHasItsOwnOutline) {
             EXPECT_LE(overlap, 0.80) << names[a] << " and " << names[b] << " share their outline";
         }
     std::printf("worst outline overlap %.2f\n", worst);
+}
+
+using Rgb = std::array<double, 3>;
+
+// Mean colour (8-bit components) of the ink of rectangles of a picture; the player's uniform
+// 80..95 recoloured to `uniform` as the game does.
+struct InkMean {
+    const Picture& p;
+    int uniform = -1;
+    Rgb sum{0, 0, 0};
+    double n = 0;
+    void add(int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                int v = p.at(x, y);
+                if (!v) continue;
+                if (uniform >= 0 && v >= 80 && v <= 95) v = uniform + v - 80;
+                for (int c = 0; c < 3; ++c) sum[c] += p.palette[v * 3 + c] * 255.0 / 63;
+                ++n;
+            }
+    }
+    Rgb mean() const { return {sum[0] / n, sum[1] / n, sum[2] / n}; }
+};
+
+double distance(const Rgb& a, const Rgb& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+TEST_F(Readability, BothPlayersStandOutOnEveryCampaignFloorAndInBlood) {
+    Picture player = load_picture(dir_, "rambo2.kvp", 928, 667);
+    Picture effects = load_picture(dir_, "effects.kvp", 320, 82);
+    Picture parts = load_picture(dir_, "bodyp.kvp", 320, 20);
+    std::set<int> floors;
+    for (const Campaign& c : levels_)
+        for (const Block& b : c.file.blocks)
+            if (b.type == 0) floors.insert(b.tile);
+    std::vector<std::pair<std::string, Rgb>> grounds;
+    for (int tile : floors) {
+        InkMean m{sheets_.floor};
+        m.add((tile % 16) * 20, (tile / 16) * 20, 20, 20);
+        grounds.push_back({"floor tile " + std::to_string(tile), m.mean()});
+    }
+    InkMean blood{effects}, gore{parts};
+    blood.add(0, 0, 52, 13);   // the drops
+    blood.add(260, 0, 60, 8);  // the stains
+    for (int kind = 0; kind <= 6; ++kind) gore.add(kind * 21, 0, 20, 20);
+    grounds.push_back({"blood", blood.mean()});
+    grounds.push_back({"body parts", gore.mean()});
+    for (int uniform : {48, 144}) {
+        InkMean m{player, uniform};
+        for (int row : {0, 1, 2, 3, 4, 5, 6})
+            for (int k = 0; k < 32; ++k) m.add(k * 29 + 1, row * 29 + 1, 28, 28);
+        double nearest = 1e9;
+        std::string where;
+        for (const auto& [name, colour] : grounds) {
+            double d = distance(m.mean(), colour);
+            EXPECT_GE(d, 60) << "player " << (uniform == 48 ? 1 : 2) << " on " << name;
+            if (d < nearest) nearest = d, where = name;
+        }
+        std::printf("player %d: nearest %s at %.0f\n", uniform == 48 ? 1 : 2, where.c_str(),
+                    nearest);
+    }
+}
+
+// The longest straight line across the ink of a cell.
+double ink_length(const Picture& sheet, int x0, int y0, int size) {
+    std::vector<std::pair<int, int>> ink;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (sheet.at(x0 + x, y0 + y)) ink.push_back({x, y});
+    double longest = 0;
+    for (auto [ax, ay] : ink)
+        for (auto [bx, by] : ink) longest = std::max(longest, std::hypot(ax - bx, ay - by) + 1);
+    return longest;
+}
+
+TEST_F(Readability, BodyPartsAreAtTheFiguresScaleInSkinAndDarkCloth) {
+    Picture player = load_picture(dir_, "rambo2.kvp", 928, 667);
+    Picture parts = load_picture(dir_, "bodyp.kvp", 320, 20);
+    double figure = 0;
+    for (int column : {0, 8})
+        figure = std::max(figure, ink_length(player, column * 29 + 1, 29 + 1, 28));
+    for (int kind : {1, 2}) {  // the arm and the leg
+        double part = ink_length(parts, kind * 21, 0, 20);
+        EXPECT_LE(part, figure / 2) << "body part " << kind << ": " << part << " of " << figure;
+        EXPECT_GE(part, figure / 4) << "body part " << kind;
+    }
+    // No part wears a player's colours.
+    for (int kind : {0, 1, 2, 3, 4, 5, 6})
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                uint8_t v = parts.at(kind * 21 + x, y);
+                EXPECT_FALSE((v >= 48 && v <= 63) || (v >= 80 && v <= 95) || (v >= 144 && v <= 159))
+                    << "body part " << kind << " pixel " << x << "," << y;
+            }
 }
 
 }  // namespace

@@ -473,8 +473,9 @@ Model body_part(int kind) {
     int skin = m.material(bare_skin());
     int blood = m.material(solid(gc::kBlood, 16, 0.9, 0.3));
     int bone = m.material(solid(gc::kGrey, 15, 0.95, 0.1));
-    int cloth = m.material(solid(gc::kSteel, 16, 0.6));
-    int boot = m.material(solid(gc::kSteel, 16, 0.3, 0.2));
+    // Torn dark cloth, whoever it came from: the players' colours are not theirs to keep.
+    int cloth = m.material(solid(gc::kDark, 16, 2.2));
+    int boot = m.material(solid(gc::kDark, 16, 1.2, 0.2));
     int hair = m.material(solid(gc::kBrown, 16, 0.42));
     int flesh = m.material(solid(gc::kBlood, 16, 1.1, 0.35));
     int char_ = m.material(solid(gc::kDark, 16, 1.0, 0.05));
@@ -551,8 +552,10 @@ Model body_part(int kind) {
             m.sphere({-3.0, -1.2, 2.8}, 0.5, ember);
             break;
     }
-    // Parts fly loose at the size of the figures they came from.
-    m.scale({1.45, 1.45, 1.45});
+    // Parts fly loose at the scale of the figures they came from: an arm is under half a figure.
+    // Hands and feet a little larger, or they would be a speck.
+    double s = kind == 4 || kind == 5 ? 0.85 : kind == 2 ? 0.58 : 0.62;
+    m.scale({s, s, s});
     return m;
 }
 
