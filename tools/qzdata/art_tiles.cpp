@@ -77,16 +77,26 @@ constexpr int kVariants = 6, kRunTiles = kVariants + 1;
 // duckboards, hut boards, bunker concrete. Uptown: asphalt, pavement, office carpet, office tiles,
 // parquet, park lawn. Then the loose arenas' stone, moss, rubble and sand.
 constexpr Run kRuns[] = {
-    {Kind::Concrete, kSteelRamp, 0.31, 11, false}, {Kind::Setts, kSteelRamp, 0.29, 12, false},
-    {Kind::Planks, kBrownRamp, 0.30, 13, false},   {Kind::Tread, kSteelRamp, 0.33, 14, true},
-    {Kind::Tiles, kSteelRamp, 0.35, 15, true},     {Kind::Dirt, kBrownRamp, 0.30, 21, false},
-    {Kind::Grass, kGrassRamp, 0.30, 22, false},    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
-    {Kind::Planks, kOliveRamp, 0.34, 24, true},    {Kind::Concrete, kOliveRamp, 0.33, 25, true},
-    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.31, 32, false},
-    {Kind::Carpet, kWarmRamp, 0.28, 33, true},     {Kind::Tiles, kGreyRamp, 0.31, 34, true},
-    {Kind::Parquet, kBrownRamp, 0.34, 35, true},   {Kind::Grass, kGrassRamp, 0.27, 36, false},
-    {Kind::Slabs, kSteelRamp, 0.34, 41, false},    {Kind::Slabs, kOliveRamp, 0.33, 42, false},
-    {Kind::Dirt, kSteelRamp, 0.33, 43, false},     {Kind::Dirt, kOliveRamp, 0.32, 44, false},
+    {Kind::Concrete, kSteelRamp, 0.31, 11, false},
+    {Kind::Setts, kSteelRamp, 0.29, 12, false},
+    {Kind::Planks, kBrownRamp, 0.30, 13, false},
+    {Kind::Tread, kSteelRamp, 0.33, 14, true},
+    {Kind::Tiles, kSteelRamp, 0.35, 15, true},
+    {Kind::Dirt, kBrownRamp, 0.30, 21, false},
+    {Kind::Grass, kGrassRamp, 0.30, 22, false},
+    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
+    {Kind::Planks, kOliveRamp, 0.34, 24, true},
+    {Kind::Concrete, kOliveRamp, 0.33, 25, true},
+    {Kind::Concrete, kGreyRamp, 0.25, 31, false},
+    {Kind::Slabs, kGreyRamp, 0.31, 32, false},
+    {Kind::Carpet, kSteelRamp, 0.25, 33, true},
+    {Kind::Tiles, kGreyRamp, 0.31, 34, true},
+    {Kind::Parquet, kBrownRamp, 0.34, 35, true},
+    {Kind::Grass, kGrassRamp, 0.27, 36, false},
+    {Kind::Slabs, kSteelRamp, 0.34, 41, false},
+    {Kind::Slabs, kOliveRamp, 0.33, 42, false},
+    {Kind::Dirt, kSteelRamp, 0.33, 43, false},
+    {Kind::Dirt, kOliveRamp, 0.32, 44, false},
 };
 constexpr int kRunCount = static_cast<int>(std::size(kRuns));
 enum RunId {
@@ -392,11 +402,14 @@ struct WallRow {
     bool low;     // shows its top whole, no face
 };
 constexpr WallRow kWallRows[10] = {
-    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.55, true},  {kSteelRamp, 0.56, false},
-    {kBlueRamp, 0.14, true},   {kOliveRamp, 0.55, false}, {kOliveRamp, 0.6, false},
-    {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false},  {kGreyRamp, 0.53, false},
+    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.55, true}, {kSteelRamp, 0.56, false},
+    {kBlueRamp, 0.14, true},   {kGreyRamp, 0.55, false}, {kOliveRamp, 0.6, false},
+    {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false}, {kGreyRamp, 0.53, false},
     {kSteelRamp, 0.6, true},
 };
+
+// The camouflage net over the outpost's bunker concrete: a diagonal olive mesh.
+bool netting(int x, int y) { return (x + y) % 5 == 0 || (x - y + 20) % 5 == 0; }
 
 // The roof's own calm texture: corrugation, ribs, netting, straw, sacks, ripples. No joints in a
 // grid: a roof repeats block after block, and a grid of squares reads as floor tiles.
@@ -411,12 +424,8 @@ double roof_texture(int row, int x, int y) {
                 std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(509, x, y, 5, 20));
             return 0.03 * wave + 0.03 * n;
         }
-        case wall_tiles::kBunkerSlab: {
-            // Camouflage netting over the concrete: a diagonal mesh and soft blotches.
-            bool mesh = (x + y) % 5 == 0 || (x - y + 20) % 5 == 0;
-            return (mesh ? -0.04 : 0) + 0.12 * (tiled_fbm(504, x, y, 10, 20, 2) - 0.5);
-        }
-        case wall_tiles::kSlabRoof: return 0.02 * std::sin(2 * kPi * (x - y) / 20.0) + 0.06 * n;
+        case wall_tiles::kBunkerSlab: return netting(x, y) ? -0.05 : 0.05 * n;
+        case wall_tiles::kSlabRoof: return 0.05 * n;
         case wall_tiles::kThatch:
             return 0.05 * (tiled_noise(505, x * 0.5, y * 2.0 + x, 2.5, 20) - 0.5) * 2 + 0.03 * n;
         case wall_tiles::kSandbagRow: {
@@ -434,7 +443,7 @@ void paint_wall_tile(TilePainter& t, int row, int open) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             double l = w.roof + roof_texture(row, x, y);
-            Ramp ramp = w.ramp;
+            Ramp ramp = row == wall_tiles::kBunkerSlab && netting(x, y) ? kOliveRamp : w.ramp;
             bool north = open & wall_tiles::kOpenNorth, east = open & wall_tiles::kOpenEast,
                  south = open & wall_tiles::kOpenSouth, west = open & wall_tiles::kOpenWest;
             if (row == wall_tiles::kWaterRow) {
