@@ -316,11 +316,8 @@ Look player_look() {
 }
 
 // Each type its own headgear, weapon and one strong colour no floor or wall uses.
-Look enemy_look(int type) {
-    Look l = player_look();
-    l.hasPack = false;
-    l.fists = false;
-    l.hair = solid(gc::kSteel, 16, 0.22);
+// The street: pistol boy, shotgun maniac, uzi rebel, civilian.
+void dress_street(Look& l, int type) {
     switch (type) {
         case 0:  // pistol boy: a yellow sweatshirt and a cap with its peak forward
             l.shirt = cloth(gc::kGold, 16, 0.9, 0.05);
@@ -352,6 +349,23 @@ Look enemy_look(int type) {
             l.extra = solid(gc::kSteel, 16, 0.25);
             l.gun = Gun::kUzi;
             break;
+        case 5:  // civilian: a pink shirt, jeans, brown hair, empty hands
+            l.shirt = cloth(gc::kPink, gc::kPinkCount, 0.95);
+            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 0.9);
+            l.forearms = bare_skin(0.92);
+            l.trousers = cloth(gc::kSteel, 16, 0.55);
+            l.boots = solid(gc::kBrown, 16, 0.4);
+            l.hair = solid(gc::kBrown, 16, 0.55);
+            l.gun = Gun::kNone;
+            l.scale = 0.94;
+            l.bulk = 0.9;
+            break;
+    }
+}
+
+// The soldiers: commando, grenadier, punisher.
+void dress_military(Look& l, int type) {
+    switch (type) {
         case 3:  // commando: teal fatigues, helmet and pack, a rifle with its magazine
             l.shirt = cloth(gc::kCyan, 16, 0.52);
             l.sleeves = cloth(gc::kCyan, 16, 0.48);
@@ -376,17 +390,6 @@ Look enemy_look(int type) {
             l.extra = solid(gc::kOlive, 16, 0.8, 0.15);
             l.gun = Gun::kLauncher;
             break;
-        case 5:  // civilian: a pink shirt, jeans, brown hair, empty hands
-            l.shirt = cloth(gc::kPink, gc::kPinkCount, 0.95);
-            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 0.9);
-            l.forearms = bare_skin(0.92);
-            l.trousers = cloth(gc::kSteel, 16, 0.55);
-            l.boots = solid(gc::kBrown, 16, 0.4);
-            l.hair = solid(gc::kBrown, 16, 0.55);
-            l.gun = Gun::kNone;
-            l.scale = 0.94;
-            l.bulk = 0.9;
-            break;
         default:  // punisher: big, in black-violet armour and helmet, the heavy gun
             l.shirt = cloth(gc::kPurple, 16, 0.3, 0.45);
             l.sleeves = cloth(gc::kPurple, 16, 0.36, 0.4);
@@ -401,6 +404,17 @@ Look enemy_look(int type) {
             l.bulk = 1.1;
             break;
     }
+}
+
+Look enemy_look(int type) {
+    Look l = player_look();
+    l.hasPack = false;
+    l.fists = false;
+    l.hair = solid(gc::kSteel, 16, 0.22);
+    if (type == 3 || type == 4 || type == 6)
+        dress_military(l, type);
+    else
+        dress_street(l, type);
     return l;
 }
 
@@ -468,8 +482,7 @@ Canvas make_enemy_sheet(int type) {
 
 namespace {
 
-Model body_part(int kind) {
-    Model m;
+void add_flesh_part(Model& m, int kind) {
     int skin = m.material(bare_skin());
     int blood = m.material(solid(gc::kBlood, 16, 0.9, 0.3));
     int bone = m.material(solid(gc::kGrey, 15, 0.95, 0.1));
@@ -478,9 +491,6 @@ Model body_part(int kind) {
     int boot = m.material(solid(gc::kDark, 16, 1.2, 0.2));
     int hair = m.material(solid(gc::kBrown, 16, 0.42));
     int flesh = m.material(solid(gc::kBlood, 16, 1.1, 0.35));
-    int char_ = m.material(solid(gc::kDark, 16, 1.0, 0.05));
-    int ember = m.material(solid(gc::kFire, gc::kFireCount, 0.75));
-    int ash = m.material(solid(gc::kSteel, 16, 0.28));
     switch (kind) {
         case 0:  // head
             m.ellipsoid({0.8, -3.2, 0.4}, {3.2, 2.2, 0.6}, blood);
@@ -522,7 +532,7 @@ Model body_part(int kind) {
             m.sphere({-4.5, 0, 2.2}, 1.8, blood);
             m.sphere({-5.3, 0.2, 2.6}, 0.8, bone);
             break;
-        case 6:  // gore
+        default:  // gore
             for (int i = 0; i < 7; ++i) {
                 double a = i * 0.9, r = 1.2 + 3.5 * art_random(200, i);
                 m.sphere({r * std::cos(a), r * std::sin(a), 0.8}, 1.2 + 1.2 * art_random(201, i),
@@ -530,6 +540,15 @@ Model body_part(int kind) {
             }
             m.capsule({-2, -1, 1.5}, {3, 1.5, 1.6}, 0.7, 0.6, bone);
             break;
+    }
+}
+
+// What fire leaves: a charred body, a skull, limbs, embers still glowing.
+void add_remains(Model& m, int kind) {
+    int char_ = m.material(solid(gc::kDark, 16, 1.0, 0.05));
+    int ember = m.material(solid(gc::kFire, gc::kFireCount, 0.75));
+    int ash = m.material(solid(gc::kSteel, 16, 0.28));
+    switch (kind) {
         case 12:  // charred body
             m.ellipsoid({0, 0, 2.0}, {5.0, 3.4, 2.0}, char_);
             m.sphere({0, 4.6, 2.0}, 2.4, char_);
@@ -552,6 +571,14 @@ Model body_part(int kind) {
             m.sphere({-3.0, -1.2, 2.8}, 0.5, ember);
             break;
     }
+}
+
+Model body_part(int kind) {
+    Model m;
+    if (kind >= 12)
+        add_remains(m, kind);
+    else
+        add_flesh_part(m, kind);
     // Parts fly loose at the scale of the figures they came from: an arm is under half a figure.
     // Hands and feet a little larger, or they would be a speck.
     double s = kind == 4 || kind == 5 ? 0.85 : kind == 2 ? 0.58 : 0.62;
