@@ -1353,8 +1353,9 @@ Layout build_layout(const LayoutStyle& style) {
             if (original(l.x, l.y)) lights.push_back(l);
         size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
         lights.resize(half);
+        // Lamps stand in the middle of their blocks, so the copy turns about the map's centre line.
         for (size_t i = 0; i < half; ++i)
-            lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
+            lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
         file.lights = lights;
         std::vector<PuffEmitter> vents;
         for (const PuffEmitter& e : file.emitters)
