@@ -41,6 +41,7 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
@@ -512,7 +513,7 @@ Run play(const LevelFile& file, const std::vector<LevelFile>& earlier, uint32_t 
                          p.weapon ? p.ammo[weapon_bullet(p.weapon).ammoSlot] : 0,
                          game_state.kill_count);
         if (!player_alive(p)) break;
-        if (game_state.mission_complete_frames != 0) {
+        if (game_state.outcome == LevelOutcome::Completed) {
             run.completed = true;
             break;
         }

@@ -10,14 +10,19 @@
 std::string player_game_directory();
 
 struct RefreshReport {
-    bool made = false;  // the directory did not exist before
-    int linked = 0;     // links made or pointed anew
-    int seeded = 0;     // player files copied from the shipped data because none was there
-    std::string error;  // why the directory cannot be used; empty when it can
+    bool made = false;          // the directory did not exist before
+    bool game_running = false;  // a game runs in it: nothing was refreshed
+    int linked = 0;             // links made or pointed anew
+    int seeded = 0;             // player files copied from the shipped data because none was there
+    std::string
+        error;  // why the directory cannot be used (one line: path and reason); empty when it can
     std::vector<std::string> warnings;  // shipped files that could not be linked, one line each
 };
 
-// Makes the game directory if needed and links every shipped file into it, replacing only links.
-// A player file that ships (options.cfg) is copied when the player has none; a file or directory of
-// the player at a shipped name is left alone; links that lead nowhere (data moved or removed) go.
+// Makes the game directory if needed and links every shipped file into it, one launcher at a time
+// (a second waits for the first). A player file that ships (options.cfg) is copied when the player
+// has none. Only the launcher's own links are pointed anew or removed when they lead nowhere: links
+// into this or an earlier data directory, recorded in the game directory. Anything else at a
+// shipped name is the player's and stays, and a folder that is a link out of the game directory is
+// not entered.
 RefreshReport refresh_game_directory(const std::string& shipped_dir, const std::string& game_dir);

@@ -7,6 +7,7 @@
 #include "game/core/options.h"
 #include "game/input/key_table.h"
 #include "game/input/keyboard.h"
+#include "platform/dos_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -23,12 +24,10 @@ std::string first_existing(const HelpContext& context, const std::string& name) 
 
 bool read_current_options(const HelpContext& context, GameOptions* into) {
     const std::string path = first_existing(context, "options.cfg");
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    uint8_t bytes[kOptionsFileBytes];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-    decode_options(bytes, got, into);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || read_file_whole(path, kOptionsFileBytes, &bytes) == FileRead::kMissing)
+        return false;
+    decode_options(bytes.data(), bytes.size(), into);
     return true;
 }
 

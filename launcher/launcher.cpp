@@ -48,12 +48,18 @@ Paths find_paths(const char* argv0, const LauncherLayout& layout) {
     return paths;
 }
 
-bool refresh(const Paths& paths) {
+// A game running in the directory ends the start here, unless only the sound set-up is asked for
+// (the game reads SOUND.CFG only when it starts).
+bool refresh(const Paths& paths, bool setup_only) {
     const RefreshReport report = refresh_game_directory(paths.data, paths.game_dir);
     for (const std::string& warning : report.warnings)
         std::fprintf(stderr, "qz: %s\n", warning.c_str());
     if (!report.error.empty()) {
         std::fprintf(stderr, "qz: %s\n", report.error.c_str());
+        return false;
+    }
+    if (report.game_running && !setup_only) {
+        std::fprintf(stderr, "QZ is already running in %s\n", paths.game_dir.c_str());
         return false;
     }
     std::printf("%s game directory %s\n", report.made ? "Made your" : "Your",
@@ -152,7 +158,7 @@ int run_launcher(int argc, char** argv, const LauncherLayout& layout) {
             stderr, "qz: no place for the game directory: neither XDG_DATA_HOME nor HOME is set\n");
         return 1;
     }
-    if (!refresh(paths)) return 1;
+    if (!refresh(paths, request.setup_only)) return 1;
     const int status = see_to_sound(paths, request, layout.command);
     if (status != kGoOn) return status;
     if (chdir(paths.game_dir.c_str()) != 0) {

@@ -71,7 +71,7 @@ void platform_set_window_left(bool left);
 const std::vector<std::string>& platform_arguments();
 // The user closed the window: the quit handler runs from the next idle().
 void platform_request_quit();
-// SIGTERM or SIGINT has arrived (safe to ask from anywhere).
+// SIGTERM, SIGINT or SIGHUP has arrived (safe to ask from anywhere).
 bool platform_quit_signalled();
 // The display connection is gone: the game ends at once, through its quit handler unless that is
 // already running, and nothing touches the display again. Never returns.

@@ -1,6 +1,7 @@
 #include "platform/dos_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,7 +143,14 @@ std::string dos_path(const std::string& dos_name) {
 }
 
 FILE* dos_fopen(const std::string& dos_name, const char* mode) {
-    return std::fopen(dos_path(dos_name).c_str(), mode);
+    const std::string path = dos_path(dos_name);
+    if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
+    // Reading: regular files only, so that a FIFO or a device at the name cannot stall the game.
+    const int fd = open_regular_file(path, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
 }
 
 bool dos_file_exists(const std::string& dos_name) {
@@ -150,40 +158,137 @@ bool dos_file_exists(const std::string& dos_name) {
     return stat(dos_path(dos_name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool write_file_whole(const std::string& path, const void* data, size_t size) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    // The first step that fails gives the reason the caller reports.
-    int error = 0;
-    auto step = [&error](bool ok) {
-        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
-        return ok;
-    };
-    errno = 0;
-    bool ok = step(size == 0 || std::fwrite(data, 1, size, file) == size);
-    ok = step(std::fflush(file) == 0) && ok;
-    ok = step(fsync(fileno(file)) == 0) && ok;
-    ok = step(std::fclose(file) == 0) && ok;
-    if (ok) ok = step(std::rename(temp.c_str(), path.c_str()) == 0);
-    if (!ok) {
-        std::remove(temp.c_str());
-        errno = error;
+namespace {
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary file beside `path` that did not exist before: created exclusively and never through
+// a link planted at its name ("NAME.tmpPID", then "NAME.tmpPID-1", ... when that is taken).
+int create_temp_beside(const std::string& path, std::string* temp) {
+    const std::string base = path + ".tmp" + std::to_string(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        const int fd =
+            open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    return ok;
+    return -1;
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = write(fd, at, size);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = EIO;
+            return false;
+        }
+        at += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// The rename is only lasting once the directory that holds the name is on the disk too. Some file
+// systems cannot sync a directory; the file itself is in place all the same.
+void sync_directory_of(const std::string& path) {
+    const int fd = open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Moves the finished temporary file to `path` without replacing anything there: EEXIST when the
+// name is taken. A file system without the kernel's no-replace rename gets a hard link instead.
+bool place_new(const std::string& temp, const std::string& path) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(temp.c_str(), path.c_str()) != 0) return false;
+    unlink(temp.c_str());
+    return true;
+}
+
+// Writes the data to a fresh temporary file, syncs it, and puts it at `path` (replacing what is
+// there, or only when nothing is). No trace left and errno telling why on failure.
+bool write_through_temp(const std::string& path, const void* data, size_t size, bool replace) {
+    std::string temp;
+    const int fd = create_temp_beside(path, &temp);
+    if (fd < 0) return false;
+    bool ok = (size == 0 || write_all(fd, data, size)) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        ok = replace ? std::rename(temp.c_str(), path.c_str()) == 0 : place_new(temp, path);
+        if (!ok) error = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    sync_directory_of(path);
+    return true;
+}
+
+}  // namespace
+
+bool write_file_whole(const std::string& path, const void* data, size_t size) {
+    return write_through_temp(path, data, size, true);
+}
+
+bool write_new_file_whole(const std::string& path, const void* data, size_t size) {
+    return write_through_temp(path, data, size, false);
+}
+
+int open_regular_file(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;  // a FIFO, a device, a socket: not a file the game can read
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; the flag only kept the open from waiting.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 namespace {
 
-// "NAME.tmpPID" as write_file_whole names its temporary files: the PID, or -1.
+// "NAME.tmpPID" or "NAME.tmpPID-N" as write_file_whole names its temporary files: the PID, or -1.
 long temp_file_pid(const std::string& name, std::string* target) {
     size_t at = name.rfind(".tmp");
     if (at == std::string::npos || at == 0 || at + 4 == name.size()) return -1;
+    size_t end = name.find('-', at + 4);
+    if (end == std::string::npos) {
+        end = name.size();
+    } else if (end + 1 == name.size() ||
+               name.find_first_not_of("0123456789", end + 1) != std::string::npos) {
+        return -1;
+    }
     long pid = 0;
-    for (size_t i = at + 4; i < name.size(); ++i) {
+    for (size_t i = at + 4; i < end; ++i) {
         if (!std::isdigit(static_cast<unsigned char>(name[i])) || pid > 99999999) return -1;
         pid = pid * 10 + (name[i] - '0');
     }
+    if (end == at + 4) return -1;
     *target = name.substr(0, at);
     return pid;
 }
@@ -211,23 +316,27 @@ int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::stri
 
 FileRead read_file_whole(const std::string& path, size_t max_bytes, std::vector<uint8_t>* bytes) {
     bytes->clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return FileRead::kMissing;
+    const int fd = open_regular_file(path, O_RDONLY);
+    if (fd < 0) return FileRead::kMissing;
     // Never more than the cap plus one chunk in memory, however large the file claims to be.
     uint8_t chunk[65536];
-    bool too_large = false;
+    bool too_large = false, failed = false;
     for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got == 0) break;
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
         const size_t room = max_bytes - bytes->size();
-        bytes->insert(bytes->end(), chunk, chunk + std::min(got, room));
-        if (got > room) {
+        const size_t have = static_cast<size_t>(got);
+        bytes->insert(bytes->end(), chunk, chunk + std::min(have, room));
+        if (have > room) {
             too_large = true;
             break;
         }
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    close(fd);
     if (failed) {
         bytes->clear();
         return FileRead::kMissing;
@@ -241,6 +350,10 @@ FileRead dos_read_file(const std::string& dos_name, size_t max_bytes, std::vecto
 
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size) {
     return write_file_whole(dos_path(dos_name), data, size);
+}
+
+bool dos_write_new_file(const std::string& dos_name, const void* data, size_t size) {
+    return write_new_file_whole(dos_path(dos_name), data, size);
 }
 
 std::vector<DosFindEntry> dos_find(const std::string& dos_pattern, unsigned attributes) {

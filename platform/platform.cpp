@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/png_writer.h"
 #include "platform/script.h"
+#include "platform/terminal_input.h"
 #include "platform/typematic.h"
 
 namespace {
@@ -75,18 +76,24 @@ void timer_trampoline() {
     if (callback && !timeStands.load()) callback();
 }
 
-// SIGTERM or SIGINT arrived (its number): the quit handler runs from the next turn of any loop.
+// SIGTERM, SIGINT or SIGHUP arrived (its number): the quit handler runs from the next turn of any
+// loop.
 volatile std::sig_atomic_t quit_signal = 0;
 
-// A second signal does not wait for the orderly end that the first one started.
+// A second signal does not wait for the orderly end that the first one started; the terminal
+// still gets its settings back.
 void on_quit_signal(int number) {
-    if (quit_signal != 0) _exit(128 + number);
+    if (quit_signal != 0) {
+        terminal_restore();
+        _exit(128 + number);
+    }
     quit_signal = number;
 }
 
 void on_exit_overdue(int) {
     const char line[] = "QZ: the program did not end within a second; ending it now\n";
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    terminal_restore();
     _exit(1);
 }
 
@@ -99,11 +106,12 @@ void arm_exit_watchdog() {
 }
 
 // No SA_RESTART: a wait in progress returns, so the next turn of the loop sees the flag. A signal
-// the program was started with ignored (nohup, a background job) stays ignored.
+// the program was started with ignored (nohup, a background job) stays ignored. SIGHUP is the
+// terminal closing under the game: the player's changes are kept as for any other end.
 void install_quit_signals() {
     if (state.signalsInstalled) return;
     state.signalsInstalled = true;
-    for (int number : {SIGTERM, SIGINT}) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction old = {};
         sigaction(number, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;

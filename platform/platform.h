@@ -33,9 +33,9 @@ void platform_shutdown();
 bool platform_is_headless();
 
 // Called by the platform, from idle(), when the user closes the window, a script says `quit`, a
-// script runs out, the process gets SIGTERM or SIGINT, or the display goes away. The game installs
-// a routine that releases what it set up and ends the program; without one (or when it returns),
-// the platform shuts down and exits with status 0.
+// script runs out, the process gets SIGTERM, SIGINT or SIGHUP, or the display goes away. The game
+// installs a routine that releases what it set up and ends the program; without one (or when it
+// returns), the platform shuts down and exits with status 0.
 using QuitHandler = void (*)();
 void platform_set_quit_handler(QuitHandler handler);
 
@@ -44,7 +44,7 @@ void platform_set_quit_handler(QuitHandler handler);
 
 // A start-up failure's message: already printed to the console by the game. When standard output
 // is not a terminal the line also goes to stderr, and the SDL backend shows it in a message box
-// (started from a desktop) that closing it, SIGTERM or SIGINT ends.
+// (started from a desktop) that closing it, SIGTERM, SIGINT or SIGHUP ends.
 void platform_report_failure(const char* message);
 
 // Every waiting loop of the game calls this once per turn: keyboard bytes arrive here (the
@@ -217,13 +217,18 @@ void audio_unlock();
 // resolved against the current directory component by component, case-insensitively; components
 // that do not exist keep the case given (so a file can be created under that name).
 std::string dos_path(const std::string& dos_name);
-// fopen of the resolved path.
+// fopen of the resolved path; for reading, of a regular file only (never a FIFO or a device).
 FILE* dos_fopen(const std::string& dos_name, const char* mode);
-// Writes the file whole or not at all: a temporary file beside it ("NAME.tmpPID"), then a rename
-// into place. On failure the old file stays as it was and errno tells why.
+// Writes the file whole or not at all: a temporary file beside it ("NAME.tmpPID", created new and
+// never through a link), then a rename into place. On failure the old file stays as it was and
+// errno tells why.
 bool dos_write_file(const std::string& dos_name, const void* data, size_t size);
+// The same, only when no file of that name exists: false with EEXIST when one does. Two programs
+// writing to one name this way never overwrite each other.
+bool dos_write_new_file(const std::string& dos_name, const void* data, size_t size);
 // Removes the temporary files that a write killed half-way left in a directory ("" = the current
-// one): "NAME.tmpPID" where ours(NAME) and no process PID runs. Returns how many went.
+// one): "NAME.tmpPID" (or "NAME.tmpPID-N") where ours(NAME) and no process PID runs. Returns how
+// many went.
 int remove_stale_temp_files(const std::string& dir, bool (*ours)(const std::string& name));
 // Reads a file whole into *bytes, at most max_bytes of it. kTooLarge: the file holds more, and
 // *bytes its first max_bytes bytes; kMissing: it does not open (or a read fails), *bytes empty.

@@ -1,5 +1,7 @@
 #include "platform/port_settings.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +10,7 @@
 namespace {
 
 // Far more than any settings file: a bigger one is not ours.
-constexpr long kMaxFileBytes = 4096;
+constexpr size_t kMaxFileBytes = 4096;
 
 struct ScaleName {
     ScaleMode mode;
@@ -101,19 +103,15 @@ std::string format_port_settings(const PortSettings& settings) {
 
 PortSettings load_port_settings(const std::string& path) {
     PortSettings settings;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return settings;
-    std::string text;
-    char chunk[1024];
-    size_t got;
-    while (text.size() <= kMaxFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    bool read_error = std::ferror(file) != 0;
-    std::fclose(file);
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    const FileRead read = read_file_whole(path, kMaxFileBytes, &bytes);
+    if (read == FileRead::kMissing && errno == ENOENT) return settings;
+    const std::string text(bytes.begin(), bytes.end());
     std::string error;
-    if (read_error)
-        error = "cannot be read";
-    else if (text.size() > kMaxFileBytes)
+    if (read == FileRead::kMissing)
+        error = errno == EINVAL ? "is not a regular file" : "cannot be read";
+    else if (read == FileRead::kTooLarge)
         error = "is too large";
     else if (text.find('\0') != std::string::npos)
         error = "is not a text file";

@@ -6,13 +6,6 @@
 #include "platform/platform.h"
 
 Font fonts[kFontSlots];
-int current_font = 0;
-
-namespace {
-
-const Font font_none;
-
-}  // namespace
 
 GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink) {
     const int w = font.width;
@@ -40,14 +33,8 @@ bool font_usable(const Font& font) {
     return font.width > 0 && font.height > 0 && !font.glyphs.empty();
 }
 
-const Font& active_font() {
-    static_assert(kFontSlots > 0);
-    return current_font >= 0 && current_font < kFontSlots ? fonts[current_font] : font_none;
-}
-
 void reset_fonts() {
     for (Font& f : fonts) f = Font{};
-    current_font = 0;
 }
 
 bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out) {
@@ -69,7 +56,7 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
     return true;
 }
 
-bool load_font(const char* name) {
+bool load_font(const char* name, Font& into) {
     // One byte past the biggest possible font: a longer file then fails the size check.
     constexpr size_t kReadCap =
         kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255 + 1;
@@ -78,13 +65,9 @@ bool load_font(const char* name) {
         std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);
         return false;
     }
-    if (current_font < 0 || current_font >= kFontSlots) {
-        std::fprintf(stderr, "Font %s: no font slot %d\n", name, current_font);
-        return false;
-    }
     Font loaded;
     if (!decode_font(bytes, name, loaded)) return false;
-    fonts[current_font] = std::move(loaded);
+    into = std::move(loaded);
     return true;
 }
 
@@ -102,8 +85,7 @@ bool write_font(const char* name, int width, int height, const uint8_t* glyphs) 
     return dos_write_file(name, bytes.data(), bytes.size());
 }
 
-int text_width(const char* text) {
-    const Font& font = active_font();
+int text_width(const Font& font, const char* text) {
     if (!font_usable(font) || !text) return 0;
     int width = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {

@@ -25,16 +25,14 @@ struct Font {
 };
 
 extern Font fonts[kFontSlots];
-// The slot every text operation uses; screens set it before they draw and do not restore it.
-extern int current_font;
 
-// Empties every slot and sets the current font to 0.
+// Empties every slot.
 void reset_fonts();
 
-// Loads the file into the slot of the current font. A missing file, or one whose size is not 512 +
+// Loads the file into `into`. A missing file, or one whose size is not 512 +
 // 256 x width x height bytes (or whose cells are empty), prints one line to stderr and returns
-// false leaving the slot as it was.
-bool load_font(const char* name);
+// false leaving `into` as it was.
+bool load_font(const char* name, Font& into);
 // The same from bytes already in memory; `name` only labels the message.
 bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out);
 // The file image of a font: width, height, 510 zero bytes, the glyphs.
@@ -50,7 +48,5 @@ struct GlyphSpan {
 // min_ink 2 ignores outline pixels (gradient style and measuring), 1 counts them (plain style).
 GlyphSpan trim_glyph(const Font& font, uint8_t code, int min_ink);
 bool font_usable(const Font& font);
-// The font of the current slot; an empty one when the index names no slot.
-const Font& active_font();
-// Width as draw_text_gradient lays the text out.
-int text_width(const char* text);
+// Width as draw_text_gradient lays the text out in `font`.
+int text_width(const Font& font, const char* text);

@@ -50,13 +50,13 @@ constexpr const char* kPausedText = "paused";
 
 // A line of text on a black strip across the middle of the picture, shown at once.
 void show_prompt(const char* text) {
-    const int w = text_width(text);
+    const int w = text_width(fonts[kFontSmall], text);
     const int h = w / 2;
     const int x0 = 160 - h;
     for (int y = 94; y <= 105; ++y)
         for (int x = x0 - 2; x < x0 - 2 + 2 * h + 4; ++x)
             if (x >= 0 && x < kScreenWidth) screen_buffer[y * kScreenWidth + x] = 0;
-    draw_text_gradient(x0, 96, text, 1);
+    draw_text_gradient(fonts[kFontSmall], x0, 96, text, 1);
     present_screen();
 }
 
@@ -64,7 +64,10 @@ void quit_prompt() {
     show_prompt(kQuitPrompt);
     flush();
     const uint32_t t0 = get_ticks();
-    if (read_char() == 'y') game_state.game_ended = 1;
+    if (read_char() == 'y') {
+        game_state.game_ended = true;
+        game_state.outcome = LevelOutcome::Quit;
+    }
     game_state.level_start_ticks += get_ticks() - t0;
 }
 
@@ -90,7 +93,7 @@ void pause_play() {
 void draw_number(int x, int y, int value, int colour) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    draw_text_gradient(x, y, text, colour);
+    draw_text_gradient(fonts[kFontSmall], x, y, text, colour);
 }
 
 void stamp_muzzle(int mx, int my, int shoot_anim) {
@@ -163,7 +166,8 @@ void draw_item_labels() {
             char text[kItemTextBytes + 1];
             std::memcpy(text, it.text, kItemTextBytes);
             text[kItemTextBytes] = 0;
-            draw_text_gradient(static_cast<int>(it.textX), static_cast<int>(it.textY), text, 32);
+            draw_text_gradient(fonts[kFontSmall], static_cast<int>(it.textX),
+                               static_cast<int>(it.textY), text, 32);
         }
     }
 }
@@ -174,7 +178,7 @@ void draw_weapon_hud() {
         const Player& p = players[i];
         if (p.weapon < 0 || p.weapon >= kWeaponCount) continue;
         const int x = i == 0 ? 3 : 163;
-        draw_text_gradient(x, 185, weapon_types[p.weapon].name, 1);
+        draw_text_gradient(fonts[kFontSmall], x, 185, weapon_types[p.weapon].name, 1);
         if (p.weapon > 0) {
             const int slot = weapon_bullet(p.weapon).ammoSlot;
             if (slot >= 0 && slot < kAmmoSlots)
@@ -194,7 +198,7 @@ void draw_mission_complete() {
         static_cast<int>(115.0f + (160.0f - 0.53333336f * static_cast<float>(k)) * sine_table[i]);
     const int y =
         static_cast<int>(100.0f + (100.0f - 0.33333334f * static_cast<float>(k)) * cosine_table[i]);
-    draw_text_gradient(x, y, "MISSION COMPLETED", 48);
+    draw_text_gradient(fonts[kFontSmall], x, y, "MISSION COMPLETED", 48);
 }
 
 void draw_level_clock() {
@@ -203,7 +207,7 @@ void draw_level_clock() {
     const std::string time = format_time(g.elapsed_seconds);
     const bool overdue = static_cast<float>(g.elapsed_seconds) >
                          1.1f * static_cast<float>(level.level_info.time_limit);
-    draw_text_gradient(151, 10, time.c_str(), overdue ? 48 : 1);
+    draw_text_gradient(fonts[kFontSmall], 151, 10, time.c_str(), overdue ? 48 : 1);
 }
 
 void draw_head_up() {
@@ -219,22 +223,24 @@ void draw_head_up() {
         draw_number(3, 3, players[0].frags, 48);
         char text[16];
         std::snprintf(text, sizeof text, "%d", players[1].frags);
-        draw_text_gradient(317 - text_width(text), 3, text, 144);
+        draw_text_gradient(fonts[kFontSmall], 317 - text_width(fonts[kFontSmall], text), 3, text,
+                           144);
     }
     draw_weapon_hud();
     draw_energy_bars();
     draw_mission_complete();
     draw_level_clock();
     if (frame_loop.notice_frames > 0)
-        draw_text_gradient(160 - text_width(frame_loop.notice.c_str()) / 2, 40,
+        draw_text_gradient(fonts[kFontSmall],
+                           160 - text_width(fonts[kFontSmall], frame_loop.notice.c_str()) / 2, 40,
                            frame_loop.notice.c_str(), 48);
 }
 
 void show_picture() {
     GameState& g = game_state;
-    if (g.fade_in_pending == 1) {
+    if (g.fade_in_pending) {
         wave_in(screen_buffer, palette);
-        g.fade_in_pending = 0;
+        g.fade_in_pending = false;
     }
     present_screen();
 }
@@ -300,21 +306,20 @@ void run_frame() {
 
 void play_level() {
     GameState& g = game_state;
-    current_font = kFontSmall;
     int spins = 0;
     int frames = 0;
     uint32_t sample_start = get_ticks();
     g.level_start_ticks = get_ticks();
-    g.fade_in_pending = 1;
+    g.fade_in_pending = true;
     pause_pressed = 0;  // a press in the menus was not meant for the level
     frame_loop.spins_per_frame = 0;
     start_frame_phases();
+    g.outcome = LevelOutcome::Playing;
     g.mission_complete_frames = 0;
     frame_loop.ring_index = 0;
-    if (g.game_over) return;
     // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
     set_pad_menu_keys(false);
-    while (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) {
+    while (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
             frame_loop.fps = static_cast<int>(static_cast<double>(frames) /
@@ -324,7 +329,7 @@ void play_level() {
         }
         spins += 1;
         // Not before the first frame has faded the picture in: there is nothing to hold yet.
-        if ((pause_pressed || platform_window_left()) && g.fade_in_pending == 0) pause_play();
+        if ((pause_pressed || platform_window_left()) && !g.fade_in_pending) pause_play();
         if (tick_count.load() != 0) {
             frame_loop.spin_ring[frame_loop.ring_index] = spins;
             frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
@@ -338,10 +343,10 @@ void play_level() {
             }
             frames += 1;
         }
-        if (g.game_over) break;
+        if (g.outcome == LevelOutcome::AllOut) break;
         // Every turn, even when frames are slower than the clock: input and the window live in
         // idle(). The clock read above is for the frame rate only: the turn waits for a tick.
-        if (g.game_ended == 0 && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
+        if (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
     }
     set_pad_menu_keys(true);
 }

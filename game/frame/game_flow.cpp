@@ -26,7 +26,9 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
+#include "game/world/world_frame.h"
 #include "platform/platform.h"
 
 namespace {
@@ -38,8 +40,8 @@ std::string main_entry(int index) {
 }
 
 void draw_version() {
-    current_font = kFontSmall;
-    draw_text_gradient(320 - text_width("v1.1"), 190, "v1.1", 113);
+    draw_text_gradient(fonts[kFontSmall], 320 - text_width(fonts[kFontSmall], "v1.1"), 190, "v1.1",
+                       113);
 }
 
 int main_action(int sel, int key);
@@ -66,15 +68,15 @@ int main_action(int sel, int) {
     switch (sel) {
         case 0:
         case 1:
-            game_state.two_players = sel;
-            game_state.deathmatch = 0;
+            game_state.two_players = sel == 1;
+            game_state.deathmatch = false;
             assign_keys();
             game_state.episode = select_episode();
             run_game();
             break;
         case 2:
-            game_state.two_players = 1;
-            game_state.deathmatch = 1;
+            game_state.two_players = true;
+            game_state.deathmatch = true;
             assign_keys();
             run_game();
             break;
@@ -96,7 +98,7 @@ void fade_to_black() {
 
 // The message in lines that fit the panel, broken at spaces (a word too long for a line stands
 // alone and is clipped at the screen edge).
-std::vector<std::string> wrap_message(const std::string& message, int width) {
+std::vector<std::string> wrap_message(const Font& font, const std::string& message, int width) {
     std::vector<std::string> lines;
     std::string line;
     size_t start = 0;
@@ -105,7 +107,7 @@ std::vector<std::string> wrap_message(const std::string& message, int width) {
         if (end == std::string::npos) end = message.size();
         std::string word = message.substr(start, end - start);
         std::string joined = line.empty() ? word : line + " " + word;
-        if (!line.empty() && text_width(joined.c_str()) > width) {
+        if (!line.empty() && text_width(font, joined.c_str()) > width) {
             lines.push_back(line);
             line = word;
         } else {
@@ -121,8 +123,7 @@ std::vector<std::string> wrap_message(const std::string& message, int width) {
 void show_game_message(const std::string& message) {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     read_kvp_palette("kvps\\ware.kvp", palette);
-    current_font = kFontSmall;
-    std::vector<std::string> lines = wrap_message(message, 290);
+    std::vector<std::string> lines = wrap_message(fonts[kFontSmall], message, 290);
     if (lines.size() > 8) lines.resize(8);
     int height = 12 * static_cast<int>(lines.size()) + 12;
     int top = 100 - height / 2 - 8;
@@ -130,10 +131,12 @@ void show_game_message(const std::string& message) {
     std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
     int y = top + 12;
     for (const std::string& line : lines) {
-        draw_text_gradient(160 - text_width(line.c_str()) / 2, y, line.c_str(), 144);
+        draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], line.c_str()) / 2,
+                           y, line.c_str(), 144);
         y += 12;
     }
-    draw_text_gradient(160 - text_width("Press any key") / 2, y, "Press any key", 113);
+    draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], "Press any key") / 2,
+                       y, "Press any key", 113);
     wave_in(screen_buffer, palette);
     flush();
     read_char();
@@ -147,7 +150,7 @@ void prepare_level() {
     read_kvp_palette("kvps\\walls1.kvp", palette);
     reset_players_for_level();
     game_state.kill_count = 0;
-    const bool deathmatch = game_state.deathmatch != 0;
+    const bool deathmatch = game_state.deathmatch;
     populate_level(!deathmatch || options.dm_enemies != 0,
                    deathmatch ? level.deathmatch_items : level.campaign_items);
 }
@@ -177,7 +180,7 @@ void drop_dead_player() {
     Player& first = players[0];
     const Player& second = players[1];
     if (first.deadCount != 0) {
-        game_state.two_players = 0;
+        game_state.two_players = false;
         game_state.player_count = 1;
         assign_keys();
         set_player_name(first, options.name2);
@@ -189,7 +192,7 @@ void drop_dead_player() {
         std::memcpy(first.hasWeapon, second.hasWeapon, sizeof first.hasWeapon);
         std::memcpy(first.ammo, second.ammo, sizeof first.ammo);
     } else if (second.deadCount != 0) {
-        game_state.two_players = 0;
+        game_state.two_players = false;
         game_state.player_count = 1;
     }
 }
@@ -229,9 +232,8 @@ void run_game() {
     g.level_index = command_line.start_level;
     if (g.level_index > g.level_count - 1) g.level_index = g.level_count - 1;
     if (g.level_index < 0) g.level_index = 0;
-    g.game_ended = 0;
-    g.game_over = 0;
-    g.quit_to_menu = 0;
+    g.game_ended = false;
+    g.quit_to_menu = false;
 
     if (g.deathmatch && options.dm_level[0] == 0) {
         show_game_message("Choose the deathmatch level in the options first");
@@ -267,22 +269,22 @@ void run_game() {
         play_music("music\\menu.s3m");
         if (g.deathmatch) continue;
 
-        g.game_over = every_player_out() ? 1 : 0;
-        if (g.game_over) {
-            g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
-            g.game_ended = 1;
-        } else {
-            g.mission_complete_frames = 1;
-        }
+        // A level left from its pages, or played to the end without every player out, counts as
+        // completed: the game goes on to the next level.
+        if (test_game_over())
+            g.game_ended = true;
+        else if (g.outcome != LevelOutcome::Quit)
+            g.outcome = LevelOutcome::Completed;
         if (!(g.level_index == 0 && g.quit_to_menu)) level_results();
-        if (!g.game_over && g.two_players) drop_dead_player();
+        if (g.outcome != LevelOutcome::AllOut && g.two_players) drop_dead_player();
         if (g.level_index == g.level_count - 1 && !g.quit_to_menu &&
-            g.mission_complete_frames == 1 && !g.game_ended) {
-            g.game_ended = 1;
-            g.mission_complete_frames = 0;
+            g.outcome == LevelOutcome::Completed) {
+            g.game_ended = true;
             show_victory();
+        } else if (g.outcome != LevelOutcome::AllOut) {
+            g.level_index++;
         }
-        if (g.mission_complete_frames != 0) g.level_index++;
+        g.outcome = LevelOutcome::Playing;
         g.mission_complete_frames = 0;
     } while (!g.game_ended);
     read_kvp_palette("kvps\\ware.kvp", palette);

@@ -1,8 +1,7 @@
 #include "game/frame/startup.h"
 
-#include <strings.h>
+#include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +25,9 @@
 #include "game/input/keyboard.h"
 #include "game/screens/options_menu.h"
 #include "game/world/weapons.h"
+#include "platform/directory_lock.h"
 #include "platform/platform.h"
+#include "platform/player_files.h"
 #include "sound/kit/midas.h"
 
 namespace {
@@ -84,10 +85,8 @@ constexpr const char* kFontFiles[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fn
 }  // namespace
 
 void load_game_fonts() {
-    for (int slot = 0; slot < 4; ++slot) {
-        current_font = slot;
-        if (!load_font(kFontFiles[slot])) fail_quietly(kFontFiles[slot]);
-    }
+    for (int slot = 0; slot < 4; ++slot)
+        if (!load_font(kFontFiles[slot], fonts[slot])) fail_quietly(kFontFiles[slot]);
 }
 
 void load_game_pictures() {
@@ -211,23 +210,16 @@ void print_farewell() {
 
 namespace {
 
-bool is_screenshot_name(const std::string& name, const char* extension) {
-    size_t extension_size = std::strlen(extension);
-    if (name.size() <= 6 + extension_size) return false;
-    size_t digits_end = name.size() - extension_size;
-    if (strncasecmp(name.c_str(), "screen", 6) != 0 ||
-        strcasecmp(name.c_str() + digits_end, extension) != 0)
-        return false;
-    for (size_t i = 6; i < digits_end; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
-
-// The files this game (and its set-up program) write in the game directory.
-bool is_file_we_write(const std::string& name) {
-    return strcasecmp(name.c_str(), "options.cfg") == 0 ||
-           strcasecmp(name.c_str(), "sound.cfg") == 0 || is_screenshot_name(name, ".sci") ||
-           is_screenshot_name(name, ".png");
+// One copy of the game per game directory: a second one would save over the first one's options,
+// window settings and screenshots. Where no lock can be made (a read-only disk) nothing can be
+// saved either, and the game goes on.
+bool lock_game_directory() {
+    static DirectoryLock lock;
+    if (lock.take("", DirectoryLockPart::kGame, 0) != LockOutcome::kBusy) return true;
+    char here[4096];
+    const char* dir = getcwd(here, sizeof here) ? here : ".";
+    std::fprintf(stderr, "QZ is already running in %s\n", dir);
+    return false;
 }
 
 }  // namespace
@@ -235,9 +227,10 @@ bool is_file_we_write(const std::string& name) {
 int run_program(int argc, char** argv) {
     platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
+    if (!lock_game_directory()) return 1;
     if (!platform_init()) return 1;
     // A write killed half-way leaves its temporary file behind; nobody else would remove it.
-    remove_stale_temp_files("", is_file_we_write);
+    remove_stale_temp_files("", is_player_file);
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
     // 36000 per hour, not 360000: the game has always seeded so (hours and minutes overlap).

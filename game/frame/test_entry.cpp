@@ -19,10 +19,10 @@ bool parse_test_level(const char* value, TestLevelRequest* out) {
     TestLevelRequest r;
     if (std::strncmp(value, "1p", 2) == 0) {
     } else if (std::strncmp(value, "2p", 2) == 0) {
-        r.two_players = 1;
+        r.two_players = true;
     } else if (std::strncmp(value, "dm", 2) == 0) {
-        r.two_players = 1;
-        r.deathmatch = 1;
+        r.two_players = true;
+        r.deathmatch = true;
     } else {
         return false;
     }
@@ -37,9 +37,8 @@ void play_test_level(const TestLevelRequest& request) {
     g.deathmatch = request.deathmatch;
     g.player_count = g.two_players ? 2 : 1;
     g.level_index = 0;
-    g.game_ended = 0;
-    g.game_over = 0;
-    g.quit_to_menu = 0;
+    g.game_ended = false;
+    g.quit_to_menu = false;
     assign_keys();
     reset_players_for_game();
     if (options.darkness) allocate_visibility_maps();

@@ -6,8 +6,8 @@
 #include <string>
 
 struct TestLevelRequest {
-    int two_players = 0;
-    int deathmatch = 0;
+    bool two_players = false;
+    bool deathmatch = false;
     std::string path;
 };
 

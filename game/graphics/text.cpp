@@ -11,8 +11,7 @@ namespace {
 // Lays out and draws the text in one of the two styles: the gradient style trims to ink >= 2, draws
 // one extra column each side for the outline and colours ink by row (`value` = the colour); the
 // plain style trims to any pixel and copies the glyph's colours (`value` = the visible flag).
-void draw_glyphs(int x, int y, const char* text, bool gradient, int value) {
-    const Font& font = active_font();
+void draw_glyphs(const Font& font, int x, int y, const char* text, bool gradient, int value) {
     if (!font_usable(font) || !text) return;
     const int w = font.width;
     const int h = font.height;
@@ -44,16 +43,15 @@ void draw_glyphs(int x, int y, const char* text, bool gradient, int value) {
 
 }  // namespace
 
-void draw_text_gradient(int x, int y, const char* text, int colour) {
-    draw_glyphs(x, y, text, true, colour);
+void draw_text_gradient(const Font& font, int x, int y, const char* text, int colour) {
+    draw_glyphs(font, x, y, text, true, colour);
 }
 
-void draw_text(int x, int y, const char* text, int visible) {
-    draw_glyphs(x, y, text, false, visible);
+void draw_text(const Font& font, int x, int y, const char* text, int visible) {
+    draw_glyphs(font, x, y, text, false, visible);
 }
 
-void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target) {
-    const Font& font = active_font();
+void input_text_line(const Font& font, int x, int y, int capacity, char* buffer, uint8_t* target) {
     if (!font_usable(font) || capacity <= 0 || !buffer || !target) return;
     const int w = font.width;
     const int h = font.height;
@@ -70,7 +68,7 @@ void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target) 
     const int rect_w = capacity * w < kScreenWidth - x ? capacity * w : kScreenWidth - x;
     const int rect_h = h < kScreenHeight - y ? h : kScreenHeight - y;
     for (;;) {
-        draw_text(x, y, buffer, 1);
+        draw_text(font, x, y, buffer, 1);
         for (int r = 0; r < rect_h; ++r) {
             const int at = (y + r) * kScreenWidth + x;
             std::memcpy(target + at, screen_buffer + at, rect_w);
@@ -88,7 +86,7 @@ void input_text_line(int x, int y, int capacity, char* buffer, uint8_t* target) 
         }
         if (c == 8) {
             if (len > 0) buffer[len - 1] = 0;
-            const int tw = text_width(buffer);
+            const int tw = text_width(font, buffer);
             for (int r = 0; r < rect_h; ++r)
                 for (int col = 0; col < w; ++col) {
                     const int src = r * kScreenWidth + tw + col;

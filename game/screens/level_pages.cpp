@@ -31,12 +31,12 @@ void finish_page(bool may_quit) {
     wave_in(screen_buffer, palette);
     flush();
     int c = read_char();
-    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = 1;
+    if (c == 27 && may_quit && confirm_quit_to_menu() == 1) game_state.quit_to_menu = true;
     if (!game_state.quit_to_menu) wave_out(screen_buffer, palette);
 }
 
 void gradient(int x, int y, const std::string& text, int colour) {
-    draw_text_gradient(x, y, text.c_str(), colour);
+    draw_text_gradient(fonts[kFontSmall], x, y, text.c_str(), colour);
 }
 
 }  // namespace
@@ -56,14 +56,12 @@ void level_intro() {
     const int boxes[3][4] = {{10, 10, 110, 30}, {10, 50, 310, 70}, {10, 90, 160, 190}};
     open_page(boxes, 3);
     const LevelInfo& info = level.level_info;
-    current_font = kFontBloody;
-    draw_text(16, 13, "level", 1);
-    draw_text(71, 13, std::to_string(game_state.level_index + 1).c_str(), 1);
+    draw_text(fonts[kFontBloody], 16, 13, "level", 1);
+    draw_text(fonts[kFontBloody], 71, 13, std::to_string(game_state.level_index + 1).c_str(), 1);
     char title[kLevelTitleBytes + 1] = {};
     std::memcpy(title, info.title, kLevelTitleBytes);
-    draw_text(160 - text_width(title) / 2, 53, title, 1);
+    draw_text(fonts[kFontBloody], 160 - text_width(fonts[kFontBloody], title) / 2, 53, title, 1);
 
-    current_font = kFontSmall;
     gradient(16, 96, "The killing list:", 64);
     int y = 111;
     for (int type = 0; type < kEnemyTypes; type++) {
@@ -82,13 +80,9 @@ void level_results() {
     const LevelInfo& info = level.level_info;
     int bonus = time_bonus(info.time_limit, game_state.elapsed_seconds);
 
-    current_font = kFontBloody;
-    const char* title = game_state.mission_complete_frames != 0 && game_state.game_ended == 0
-                            ? "completed !"
-                            : "game over";
-    draw_text(160 - text_width(title) / 2, 13, title, 1);
+    const char* title = game_state.outcome == LevelOutcome::Completed ? "completed !" : "game over";
+    draw_text(fonts[kFontBloody], 160 - text_width(fonts[kFontBloody], title) / 2, 13, title, 1);
 
-    current_font = kFontSmall;
     int columns = game_state.two_players ? 2 : 1;
     for (int i = 0; i < columns; i++) {
         Player& p = players[i];
@@ -125,5 +119,5 @@ void level_results() {
     gradient(151, 170, format_time(game_state.elapsed_seconds), 113);
     gradient(176, 170, "Time bonus:", 64);
     gradient(231, 170, std::to_string(bonus), 144);
-    finish_page(game_state.game_ended == 0);
+    finish_page(!game_state.game_ended);
 }

@@ -19,8 +19,7 @@ namespace {
 void copy_background() { std::memcpy(screen_buffer, picture_buffer, kScreenBytes); }
 
 void draw_centred(int y, const char* text, int font) {
-    current_font = font;
-    draw_text(160 - text_width(text) / 2, y, text, 1);
+    draw_text(fonts[font], 160 - text_width(fonts[font], text) / 2, y, text, 1);
 }
 
 bool any_held(const int* codes, int count) {
@@ -34,7 +33,7 @@ bool any_held(const int* codes, int count) {
 void present_menu_screen() {
     if (game_state.fade_in_pending) {
         wave_in(screen_buffer, palette);
-        game_state.fade_in_pending = 0;
+        game_state.fade_in_pending = false;
     } else {
         present_screen();
     }
@@ -76,7 +75,7 @@ void load_menu_background(const ListMenu& menu) {
     read_kvp_palette("kvps\\ware.kvp", palette);
     int h = (15 * menu.entry_count) / 2;
     darken_panel(menu.panel_x1, 90 - h, menu.panel_x2, 110 + h, menu.panel_amount);
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
 }
 
 int run_list_menu(const ListMenu& menu) {
@@ -133,15 +132,15 @@ int run_list_menu(const ListMenu& menu) {
 void enter_name(int player) {
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
-    current_font = kFontBloody;
+    const Font& font = fonts[kFontBloody];
     const char* prompt = "enter your name";
-    int x = 160 - text_width(prompt) / 2;
+    int x = 160 - text_width(font, prompt) / 2;
     darken_panel(x - 10, 75, 330 - x, 125, 5);
     copy_background();
-    draw_text(x, 85, prompt, 1);
+    draw_text(font, x, 85, prompt, 1);
     wave_in(screen_buffer, palette);
     flush();
-    input_text_line(x, 100, kNameBytes, player == 1 ? options.name1 : options.name2,
+    input_text_line(font, x, 100, kNameBytes, player == 1 ? options.name1 : options.name2,
                     video_memory());
     wave_out(screen_buffer, palette);
 }
@@ -201,7 +200,7 @@ void restore_cell(int x, int y, int width, int height) {
 }  // namespace
 
 void define_keys(KeyBindings* bindings) {
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     darken_panel(10, 10, 310, 32, 10);
@@ -216,15 +215,15 @@ void define_keys(KeyBindings* bindings) {
         copy_background();
         draw_centred(13, "define keys", kFontBloody);
         for (int r = 0; r < 8; r++) {
-            current_font = r == sel ? kFontBloody : kFontBloodyDim;
+            const Font& font = fonts[r == sel ? kFontBloody : kFontBloodyDim];
             int y = 50 + 15 * r;
-            draw_text(40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
-            if (r < 7) draw_text(190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
+            draw_text(font, 40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
+            if (r < 7) draw_text(font, 190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
         }
         if (!clash.empty()) {
-            current_font = kFontSmall;
-            draw_text_gradient(160 - text_width(clash.c_str()) / 2, 174, clash.c_str(),
-                               kClashColour);
+            const Font& small = fonts[kFontSmall];
+            draw_text_gradient(small, 160 - text_width(small, clash.c_str()) / 2, 174,
+                               clash.c_str(), kClashColour);
         }
         present_menu_screen();
         clash.clear();

@@ -29,8 +29,8 @@ constexpr uint32_t kNoticeHundredths = 300;
 
 // The failed save's line under the menu, long enough to read it; a key cuts it short.
 void show_save_notice(const std::string& line) {
-    current_font = kFontSmall;
-    draw_text_gradient(160 - text_width(line.c_str()) / 2, 170, line.c_str(), 48);
+    draw_text_gradient(fonts[kFontSmall], 160 - text_width(fonts[kFontSmall], line.c_str()) / 2,
+                       170, line.c_str(), 48);
     present_screen();
     flush();
     uint32_t start = get_ticks();

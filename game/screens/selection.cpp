@@ -20,12 +20,12 @@ namespace {
 void open_pick_list() {
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
     darken_panel(60, 10, 260, 190, 15);
-    game_state.fade_in_pending = 1;
+    game_state.fade_in_pending = true;
 }
 
 void draw_title(const char* title) {
-    current_font = kFontBloody;
-    draw_text(160 - text_width(title) / 2, 20, title, 1);
+    const Font& font = fonts[kFontBloody];
+    draw_text(font, 160 - text_width(font, title) / 2, 20, title, 1);
 }
 
 // Arrow up and down move without wrapping; the flag used is cleared.
@@ -71,13 +71,12 @@ int select_episode() {
         for (int j = 0; j < shown; j++) {
             char* name = catalogue.episode_names[top + j];
             lower_case_in_place(name);
-            current_font = top + j == sel ? kFontBloody : kFontBloodyDim;
-            draw_text(160 - text_width(name) / 2, 50 + 16 * j, name, 1);
+            const Font& font = fonts[top + j == sel ? kFontBloody : kFontBloodyDim];
+            draw_text(font, 160 - text_width(font, name) / 2, 50 + 16 * j, name, 1);
         }
         if (count > 0) {
-            current_font = kFontSmall;
             std::string levels = std::to_string(catalogue.level_counts[sel + 1]) + " levels";
-            draw_text_gradient(70, 175, levels.c_str(), 113);
+            draw_text_gradient(fonts[kFontSmall], 70, 175, levels.c_str(), 113);
         }
         present_menu_screen();
         wait_menu_keys(kPickKeys, 3, 65, 235, 48 + 16 * (sel - top), &frame);
@@ -98,18 +97,19 @@ int select_level(char* dest, int list) {
         while (!KeyState[kKeyEnter]) {
             std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
             draw_title("select level:");
-            current_font = kFontSmall;
+            const Font& small = fonts[kFontSmall];
             int shown = length < 15 ? length : 15;
             for (int j = 0; j < shown; j++) {
                 char* name = catalogue.level_names[list][top + j];
                 lower_case_in_place(name);
-                draw_text_gradient(160 - text_width(name) / 2, 50 + 8 * j, name,
+                draw_text_gradient(small, 160 - text_width(small, name) / 2, 50 + 8 * j, name,
                                    top + j == sel ? 144 : 113);
             }
             const char up_mark[2] = {24, 0};
             const char down_mark[2] = {25, 0};
-            if (top > 0) draw_text_gradient(156, 42, up_mark, 113);
-            if (length > 15 && top < length - 15) draw_text_gradient(156, 170, down_mark, 113);
+            if (top > 0) draw_text_gradient(small, 156, 42, up_mark, 113);
+            if (length > 15 && top < length - 15)
+                draw_text_gradient(small, 156, 170, down_mark, 113);
             present_menu_screen();
             wait_menu_keys(kPickKeys, 3, 65, 235, 46 + 8 * (sel - top), &frame);
             step_selection(&sel, length);

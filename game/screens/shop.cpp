@@ -39,14 +39,15 @@ const char* ammo_name(int slot) {
 }
 
 void label_value(int y, const char* label, const char* measure, int value) {
-    draw_text_gradient(20, y, label, 113);
-    draw_text_gradient(20 + text_width(measure), y, std::to_string(value).c_str(), 144);
+    draw_text_gradient(fonts[kFontSmall], 20, y, label, 113);
+    draw_text_gradient(fonts[kFontSmall], 20 + text_width(fonts[kFontSmall], measure), y,
+                       std::to_string(value).c_str(), 144);
 }
 
 void draw_count(int x, int y, int value) {
     std::string text = std::to_string(value);
-    draw_text_gradient(x - 1, y + 1, text.c_str(), 0);
-    draw_text_gradient(x, y, text.c_str(), 144);
+    draw_text_gradient(fonts[kFontNumbers], x - 1, y + 1, text.c_str(), 0);
+    draw_text_gradient(fonts[kFontNumbers], x, y, text.c_str(), 144);
 }
 
 }  // namespace
@@ -129,24 +130,23 @@ void draw_shop_icons(int row, int column) {
 }
 
 void draw_item_info(const Player& p, int row, int column) {
-    current_font = kFontSmall;
     if (row == 0) {
         const WeaponType& weapon = weapon_types[column + 1];
-        draw_text_gradient(20, 50, weapon.name, 113);
+        draw_text_gradient(fonts[kFontSmall], 20, 50, weapon.name, 113);
         label_value(70, "Cost:", "Cost: ", weapon.price);
         label_value(80, "Sell price:", "Sell_price: ", sell_prices.weapons[column]);
-        draw_text_gradient(20, 90, "Bullet type:", 113);
-        draw_text_gradient(20 + text_width("Bullet type: "), 90,
-                           bullet_types[weapon.projectile].name, 144);
+        draw_text_gradient(fonts[kFontSmall], 20, 90, "Bullet type:", 113);
+        draw_text_gradient(fonts[kFontSmall], 20 + text_width(fonts[kFontSmall], "Bullet type: "),
+                           90, bullet_types[weapon.projectile].name, 144);
     } else if (row == 1) {
-        draw_text_gradient(20, 50, ammo_name(column), 113);
+        draw_text_gradient(fonts[kFontSmall], 20, 50, ammo_name(column), 113);
         label_value(70, "Cost:", "Cost: ", ammo_costs[column]);
     } else if (column == 0) {
-        draw_text_gradient(20, 50, "Shield", 113);
+        draw_text_gradient(fonts[kFontSmall], 20, 50, "Shield", 113);
         label_value(70, "Cost:", "Cost: ", shield_cost(p.shield));
         label_value(80, "Sell price:", "Sell_price: ", shield_sell_price(p.shield));
     } else {
-        draw_text_gradient(20, 50, "Target system", 113);
+        draw_text_gradient(fonts[kFontSmall], 20, 50, "Target system", 113);
         label_value(70, "Cost:", "Cost: ", kTargetSystemPrice);
         label_value(80, "Sell price:", "Sell_price: ", sell_prices.target_system);
     }
@@ -162,9 +162,8 @@ void shop(Player& p) {
     darken_panel(115, 7, 205, 27, 13);
     darken_panel(10, 10, 80, 33, 13);
     darken_panel(10, 40, 230, 113, 13);
-    current_font = kFontBloody;
-    int title_x = 160 - text_width("the shop") / 2;
-    game_state.fade_in_pending = 1;
+    int title_x = 160 - text_width(fonts[kFontBloody], "the shop") / 2;
+    game_state.fade_in_pending = true;
     int row = 0;
     int column = 0;
     bool done = false;
@@ -172,16 +171,14 @@ void shop(Player& p) {
     set_pad_menu_keys(false);
     while (!done) {
         std::memcpy(screen_buffer, picture_buffer, kScreenBytes);
-        current_font = kFontBloody;
-        draw_text(title_x, 10, "the shop", 1);
-        current_font = kFontSmall;
-        draw_text_gradient(10, 190, "Press FIRE to buy, CHANGE to sell, ESC to exit", 113);
-        draw_text_gradient(15, 12, p.name, 144);
-        draw_text_gradient(15, 20, "Cash:", 64);
-        draw_text_gradient(40, 20, std::to_string(p.cash).c_str(), 144);
+        const Font& small = fonts[kFontSmall];
+        draw_text(fonts[kFontBloody], title_x, 10, "the shop", 1);
+        draw_text_gradient(small, 10, 190, "Press FIRE to buy, CHANGE to sell, ESC to exit", 113);
+        draw_text_gradient(small, 15, 12, p.name, 144);
+        draw_text_gradient(small, 15, 20, "Cash:", 64);
+        draw_text_gradient(small, 40, 20, std::to_string(p.cash).c_str(), 144);
         draw_shop_icons(row, column);
         draw_item_info(p, row, column);
-        current_font = kFontNumbers;
         for (int i = 0; i < kShopWeaponSlots; i++)
             if (p.hasWeapon[i + 1]) draw_count(9 + 18 * i, 141, 1);
         for (int i = 0; i < kShopAmmoSlots; i++)
@@ -209,8 +206,7 @@ void shop(Player& p) {
         play_click(22000);
 
         if (KeyState[kKeyEsc]) {
-            current_font = kFontBloody;
-            draw_text(10, 115, "press fire to confirm", 1);
+            draw_text(fonts[kFontBloody], 10, 115, "press fire to confirm", 1);
             present_screen();
             flush();
             // A pad's fire queues no character: its held flag answers as well.

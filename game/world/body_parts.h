@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 constexpr int kMaxBodyParts = 300;
 constexpr int kFirstCharredKind = 12;

@@ -6,7 +6,7 @@
 #include "game/world/angles.h"
 #include "game/world/damage.h"
 #include "game/world/effects.h"
-#include "game/world/enemies.h"
+#include "game/world/enemy_record.h"
 #include "game/world/hit_grid.h"
 #include "game/world/level.h"
 #include "game/world/world_sound.h"

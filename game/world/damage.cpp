@@ -46,8 +46,10 @@ void damage_enemy(Enemy& e, float dmg, Player* attacker) {
     }
     e.dead = 1;
     game_state.kill_count += 1;
-    if (!game_state.deathmatch && game_state.kill_count == enemy_count)
+    if (!game_state.deathmatch && game_state.kill_count == enemy_count) {
+        game_state.outcome = LevelOutcome::Completed;
         game_state.mission_complete_frames = 1;
+    }
     if (attacker != nullptr && e.type >= 0 && e.type < kEnemyTypes)
         attacker->levelKills[e.type] += 1;
 }

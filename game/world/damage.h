@@ -1,8 +1,8 @@
 // What a hit does: damage, death (with its blood, remains and sounds), and burning.
 #pragma once
 
-#include "game/world/enemies.h"
-#include "game/world/player.h"
+#include "game/world/enemy_record.h"
+#include "game/world/player_record.h"
 
 void damage_enemy(Enemy& e, float dmg, Player* attacker);
 void damage_player(Player& p, float dmg, Player* attacker);

@@ -3,7 +3,7 @@
 #include "game/core/game_state.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void run_puff_emitters(int effect_phase) {
     for (int k = 0; k < level.emitter_count && k < kMaxPuffEmitters; ++k) {
         const PuffEmitter& e = level.puff_emitters[k];
         const bool near =
-            near_view(e, players[0]) || (game_state.two_players == 1 && near_view(e, players[1]));
+            near_view(e, players[0]) || (game_state.two_players && near_view(e, players[1]));
         if (!near) continue;
         if (effect_phase % emitter_period(e.speed) == 0)
             spawn_effect(-1, kEffectPuff, e.x, e.y, e.angle, e.speed);

@@ -7,22 +7,10 @@
 #include "game/core/random.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
+#include "game/world/firing.h"
 #include "game/world/level.h"
 #include "game/world/movement.h"
 #include "game/world/weapons.h"
-
-const EnemyType enemy_types[kEnemyTypes] = {
-    {"pistol boy", 2, kWeaponPistol, 18, 200},
-    {"shotgun maniac", 2, kWeaponShotgun, 28, 350},
-    {"uzi rebel", 2, kWeaponUzi, 40, 400},
-    {"commando", 3, kWeaponAutoRifle, 50, 600},
-    {"grenade gay", 2, kWeaponGrenadeLauncher, 40, 700},
-    {"civilian", 2, kWeaponFist, 10, 50},
-    {"punisher", 1, kWeaponAutoShotgun, 150, 650},
-};
-
-Enemy enemies[kMaxEnemies];
-int enemy_count = 0;
 
 namespace {
 
@@ -58,11 +46,6 @@ void turn_toward_target(Enemy& e) {
 }
 
 }  // namespace
-
-void clear_enemies() {
-    for (Enemy& e : enemies) e = Enemy{};
-    enemy_count = 0;
-}
 
 void update_enemy_turns() {
     for (int k = 0; k < enemy_count; ++k) {

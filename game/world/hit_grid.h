@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/world/enemies.h"
+#include "game/world/enemy_record.h"
 
 // A set of enemy slots, one bit each.
 struct EnemySet {

@@ -53,11 +53,11 @@ bool take(Player& p, const Item& it) {
 }
 
 void start_label_flight(Item& it, const Player& p, int index) {
-    it.textX = static_cast<float>(it.x + 7 - text_width(it.text) - p.camX);
+    it.textX = static_cast<float>(it.x + 7 - text_width(fonts[kFontSmall], it.text) - p.camX);
     it.textY = static_cast<float>(it.y + 7 - p.camY);
     int tx = 10;
     const int ty = 180;
-    if (index == 1 && game_state.two_players == 1) {
+    if (index == 1 && game_state.two_players) {
         it.textX += kHalfScreenWidth;
         tx = 170;
     }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 constexpr int kMaxItems = 100;
 constexpr int kItemTextBytes = 20;

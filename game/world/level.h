@@ -1,5 +1,5 @@
-// The level: its .lev file (both versions), the block grid the simulation and the drawing read,
-// and the population of a level with enemies and crates.
+// The level: its .lev file (both versions) and the block grid the simulation and the drawing
+// read.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ constexpr int kAmmoCrateKinds = 8;     // version 1 has the first 7
 // Larger grids than this are refused as damaged; the shipped levels are at most 100 x 100.
 constexpr int kMaxLevelSide = 1000;
 constexpr int kMinLevelSide = 3;
-// Random draws a placement makes before it gives up on one enemy, crate or respawn spot.
+// Random draws a placement on the grid makes before it gives up on one spot.
 constexpr int kMaxPlacementDraws = 100000;
 
 // One cell of the grid. type 0 = floor; any other value is solid.
@@ -48,6 +48,9 @@ struct ItemCounts {
     int32_t ammo[kAmmoCrateKinds];       // entry j: crates of ammunition slot j
     int32_t energy;
 };
+// The entries of ItemCounts a file of this version holds.
+inline int weapon_crate_kinds(int version) { return version == 1 ? 9 : kWeaponCrateKinds; }
+inline int ammo_crate_kinds(int version) { return version == 1 ? 7 : kAmmoCrateKinds; }
 
 // The level in play. Everything is replaced by the next successful load_level.
 struct LevelMap {
@@ -111,25 +114,3 @@ void use_level(LevelFile&& file);
 bool load_level(const char* path);
 // The line of the last failed load_level (without the newline), "" after a success.
 const char* last_level_error();
-
-// The enemy roster from level_info.enemies (at most 100, type by type).
-void reset_enemies();
-// True when an enemy may stand in cell (i, j): floor, and not within 30 pixels of the first
-// `starts` starts.
-bool enemy_cell_open(int i, int j, int starts);
-// The cells inside the border ring an enemy may take, before any is placed.
-int open_enemy_cells(int starts);
-// Random cells for the roster, away from the border, walls, each other and the players' starts.
-// An enemy that finds no cell within kMaxPlacementDraws draws is taken out of the roster
-// (enemy_count shrinks), so the level can still be completed.
-void place_enemies();
-// Scatters the crates of `counts`; a crate that finds no free spot within kMaxPlacementDraws
-// draws is left out.
-void place_items(const ItemCounts& counts);
-// The level's objects once the players stand at their starts: the enemies placed (or none), the
-// projectile, effect, body-part and crate lists emptied, then the crates of `crates` placed, in the
-// order whose random draws every level start makes.
-void populate_level(bool with_enemies, const ItemCounts& crates);
-// True when a corner of the size x size square at (x, y) is in a wall, or a player's top-left
-// corner is closer than 50 pixels.
-bool spot_blocked(int x, int y, int size);

@@ -11,12 +11,11 @@
 #include "game/world/body_parts.h"
 #include "game/world/effects.h"
 #include "game/world/enemies.h"
+#include "game/world/firing.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/movement.h"
 #include "game/world/weapons.h"
-
-Player players[kPlayerCount];
 
 namespace {
 
@@ -29,60 +28,7 @@ int index_of(const Player& p) { return &p == &players[1] ? 1 : 0; }
 
 bool key_down(int32_t code) { return key_held(code); }
 
-// Probe (px, py) inside the solid area of a figure at (ox, oy): the area is wide across the
-// direction of the move and narrow along it.
-bool in_solid_area(float ox, float oy, float px, float py, bool vertical) {
-    if (vertical) return ox < px && px < ox + 30 && oy + 6 < py && py < oy + 22;
-    return ox + 6 < px && px < ox + 22 && oy < py && py < oy + 30;
-}
-
-bool figure_at(float px, float py, bool vertical, const Enemy* self_enemy, int self_player) {
-    for (int k = 0; k < enemy_count; ++k) {
-        const Enemy& e = enemies[k];
-        if (&e == self_enemy || e.dead != 0) continue;
-        if (in_solid_area(e.x, e.y, px, py, vertical)) return true;
-    }
-    for (int k = 0; k < game_state.player_count && k < kPlayerCount; ++k) {
-        const Player& o = players[k];
-        if (k == self_player || !player_alive(o)) continue;
-        if (in_solid_area(o.x, o.y, px, py, vertical)) return true;
-    }
-    return false;
-}
-
-bool axis_free(int ax, int ay, int bx, int by, int px, int py, bool vertical,
-               const Enemy* self_enemy, int self_player) {
-    return !pixel_solid(ax, ay) && !pixel_solid(bx, by) &&
-           !figure_at(static_cast<float>(px), static_cast<float>(py), vertical, self_enemy,
-                      self_player);
-}
-
 }  // namespace
-
-void step_figure(float& x, float& y, int a, float s, const Enemy* self_enemy, int self_player) {
-    const float nx = x + s * sin_deg(a);
-    const float ny = y + s * cos_deg(a);
-    const int ix = trunc_int(nx);
-    const int iy = trunc_int(ny);
-    if (ny < y) {
-        if (axis_free(ix + 10, iy + 6, ix + 18, iy + 6, ix + 15, iy + 6, true, self_enemy,
-                      self_player))
-            y = ny;
-    } else if (ny > y) {
-        if (axis_free(ix + 10, iy + 22, ix + 18, iy + 22, ix + 15, iy + 22, true, self_enemy,
-                      self_player))
-            y = ny;
-    }
-    if (nx < x) {
-        if (axis_free(ix + 6, iy + 10, ix + 6, iy + 18, ix + 6, iy + 15, false, self_enemy,
-                      self_player))
-            x = nx;
-    } else if (nx > x) {
-        if (axis_free(ix + 22, iy + 10, ix + 22, iy + 18, ix + 22, iy + 15, false, self_enemy,
-                      self_player))
-            x = nx;
-    }
-}
 
 void reset_players() {
     for (Player& p : players) p = Player{};
@@ -130,8 +76,6 @@ void set_player_angle(Player& p, int angle) {
     p.dirIndex = p.angle * 4 / 45;
     p.dirAngle = trunc_int(p.dirIndex * 11.25);
 }
-
-int max_energy(const Player& p) { return p.baseEnergy + 10 * p.shield; }
 
 void player_controls(Player& p, int index) {
     const KeyBindings& k = p.keys;
@@ -196,7 +140,7 @@ void move_player(Player& p, int a, float s, int index) {
 }
 
 void update_camera(Player& p) {
-    const bool split = game_state.two_players != 0;
+    const bool split = game_state.two_players;
     const int cx = split ? 80 : 160;
     const int ahead_x = split ? 35 : 25;
     const int snap_x = split ? 100 : 160;
@@ -448,18 +392,4 @@ void refresh_visibility(Player& p) {
     }
     std::fill(p.visibility, p.visibility + cells, 0);
     update_visibility(p);
-}
-
-int players_in_play() {
-    const int n = game_state.player_count;
-    return n < 0 ? 0 : (n > kPlayerCount ? kPlayerCount : n);
-}
-
-bool every_player_out() {
-    // The fall of a dying player takes 14 frames; only a player lying dead is out.
-    constexpr int kFallFrames = 14;
-    const int n = players_in_play();
-    for (int i = 0; i < n; ++i)
-        if (players[i].deadCount <= kFallFrames) return false;
-    return n > 0;
 }

@@ -1,11 +1,9 @@
-// The arms: what can be carried (weapon_types), what flies (bullet_types), and firing.
+// The arms: what can be carried (weapon_types) and what flies (bullet_types).
 #pragma once
 
 #include <cstdint>
 
-#include "game/world/player.h"
-
-struct Enemy;
+#include "game/world/player_record.h"
 
 constexpr int kBulletTypeCount = 10;
 constexpr int kNoLight = -1;
@@ -95,6 +93,3 @@ void init_bullet_types();
 inline const BulletType& weapon_bullet(int weapon) {
     return bullet_types[weapon_types[weapon].projectile];
 }
-
-void fire_weapon(Player& p, int index);
-void enemy_fire(Enemy& e);

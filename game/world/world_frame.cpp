@@ -97,13 +97,6 @@ void run_head_up_stage() {
         g.elapsed_seconds = static_cast<int>((get_ticks() - g.level_start_ticks) / 100u);
 }
 
-void test_game_over() {
-    GameState& g = game_state;
-    if (g.deathmatch) return;
-    g.game_over = every_player_out() ? 1 : 0;
-    if (g.game_over) g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
-}
-
 void run_after_present_stage() {
     update_effects();
     test_game_over();
@@ -112,6 +105,14 @@ void run_after_present_stage() {
 }
 
 }  // namespace
+
+bool test_game_over() {
+    GameState& g = game_state;
+    if (g.deathmatch || !every_player_out()) return false;
+    g.outcome = LevelOutcome::AllOut;
+    g.elapsed_seconds = game_over_seconds(level.level_info.time_limit);
+    return true;
+}
 
 void run_frame_stage(FrameStage stage) {
     const EffectSpawnBatch effect_spawns;

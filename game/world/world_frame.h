@@ -30,6 +30,10 @@ constexpr FrameStage kFrameStages[] = {
 };
 
 void run_frame_stage(FrameStage stage);
+// In a campaign with every player out: the level ends as LevelOutcome::AllOut and its clock shows
+// the game-over time. True then. Each frame ends with it, and the game flow asks it once more when
+// the level is left.
+bool test_game_over();
 // Every stage in order, with nothing drawn.
 void simulate_frame();
 // Back to the start of a level: the light and effect phases (the aim counter runs on).

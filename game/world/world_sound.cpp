@@ -3,7 +3,7 @@
 #include "game/core/game_state.h"
 #include "game/core/options.h"
 #include "game/core/sound_effects.h"
-#include "game/world/player.h"
+#include "game/world/player_record.h"
 
 void play_world_sound(int effect, unsigned rate, int panning) {
     if (effect < 0 || effect >= kSoundEffectCount) return;
@@ -15,7 +15,7 @@ void play_world_sound(int effect, unsigned rate, int panning) {
 }
 
 int pan_toward(float x) {
-    if (game_state.two_players != 0) return 0;
+    if (game_state.two_players) return 0;
     float pan = (x - players[0].x) * 0.5f;
     if (pan < -63.0f) return -63;
     if (pan > 63.0f) return 63;

@@ -90,7 +90,8 @@ bool stderr_apart_from_stdout() {
 }
 
 // SDL's message box waits for a click however the process is asked to end. It runs in a process
-// group of its own here, which ends when the box is closed; SIGTERM or SIGINT to the game ends it.
+// group of its own here, which ends when the box is closed; SIGTERM, SIGINT or SIGHUP to the game
+// ends it.
 void show_message_box(const char* message) {
     if (platform_quit_signalled()) return;
     // Held back over the fork: the box's process must never run the game's handlers.
@@ -98,6 +99,7 @@ void show_message_box(const char* message) {
     sigemptyset(&quit_signals);
     sigaddset(&quit_signals, SIGTERM);
     sigaddset(&quit_signals, SIGINT);
+    sigaddset(&quit_signals, SIGHUP);
     sigprocmask(SIG_BLOCK, &quit_signals, &before);
     pid_t box = fork();
     if (box == 0) {
@@ -105,6 +107,7 @@ void show_message_box(const char* message) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         sigprocmask(SIG_UNBLOCK, &quit_signals, nullptr);
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QZ", message, nullptr);
         _exit(0);
@@ -130,7 +133,7 @@ class SdlBackend : public Backend {
 public:
     bool start(std::string* error) override {
         silence_alsa();
-        // SIGTERM and SIGINT are the platform's: they must end waits that SDL knows nothing of.
+        // The quit signals are the platform's: they must end waits that SDL knows nothing of.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;

@@ -378,9 +378,8 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
     reset_fonts();
     for (int slot = 0; slot < 4; ++slot) {
         const F& f = files[slot];
-        current_font = slot;
-        ASSERT_TRUE(load_font((art_dir + "/fnts/" + f.file).c_str())) << f.file;
         const Font& font = fonts[slot];
+        ASSERT_TRUE(load_font((art_dir + "/fnts/" + f.file).c_str(), fonts[slot])) << f.file;
         EXPECT_EQ(f.w, font.width);
         EXPECT_EQ(f.h, font.height);
         for (int code = 0; code < 256; ++code) {
@@ -401,15 +400,15 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                 }
         }
         // A space measures half the cell plus the one pixel of spacing.
-        EXPECT_EQ(f.w / 2 + 1, text_width(" ")) << f.file;
+        EXPECT_EQ(f.w / 2 + 1, text_width(font, " ")) << f.file;
         if (!f.outlined) {
             EXPECT_EQ(0, std::count(font.glyphs.begin(), font.glyphs.end(), 1))
                 << f.file << " has outline pixels";
         }
     }
-    current_font = 1;
-    auto inked = [](int code) {
-        const Font& f = fonts[current_font];
+    int slot = kFontSmall;
+    auto inked = [&slot](int code) {
+        const Font& f = fonts[slot];
         const uint8_t* g = &f.glyphs[static_cast<size_t>(code) * f.width * f.height];
         return std::any_of(g, g + f.width * f.height, [](uint8_t v) { return v >= 2; });
     };
@@ -427,22 +426,21 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                   {"12 shotgun maniacs", 87},
                   {"12 grenade gays", 87},
                   {"12 pistol boys", 87}})
-        EXPECT_LE(text_width(f.text), f.room) << f.text;
-    current_font = 3;
+        EXPECT_LE(text_width(fonts[slot], f.text), f.room) << f.text;
+    slot = kFontNumbers;
     for (int code = '0'; code <= '9'; ++code) EXPECT_TRUE(inked(code)) << "snumbers lacks " << code;
     // Menu entries fit between their two cursors, drawn plainly as wide as measured: the main and
     // sound menus' cursors leave 170 pixels, the options menu's 180, the game options' 150.
-    for (int slot : {0, 2}) {
-        current_font = slot;
+    for (int menu_slot : {0, 2}) {
         for (Fit f : {Fit{"start deathmatch", 170},
                       {"effect volume 92%", 170},
                       {"deathmatch options", 180},
                       {"change pl1 name", 180},
                       {"episode: harbour", 150}})
-            EXPECT_LE(text_width(f.text), f.room) << f.text;
+            EXPECT_LE(text_width(fonts[menu_slot], f.text), f.room) << f.text;
     }
-    for (int slot : {0, 2}) {
-        current_font = slot;
+    for (int menu_slot : {0, 2}) {
+        slot = menu_slot;
         for (const char* text : {"start 1pl game", "exit to dos", "no: let's kill !", "100%", "-.",
                                  "ABC xyz 0123456789"})
             for (const char* c = text; *c; ++c)

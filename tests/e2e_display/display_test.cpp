@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,12 +150,12 @@ TEST_F(DisplayTest, TheDisplayGoingAwayDuringSigtermEndsTheGame) {
 }
 
 // Without SOUND.CFG start-up fails; started with no terminal the message shows in a box. The box
-// is not a trap: SIGTERM and SIGINT end the program, and so does the box going away.
+// is not a trap: SIGTERM, SIGINT and SIGHUP end the program, and so does the box going away.
 TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
     fs::remove(dir + "/SOUND.CFG");
     const std::string line = "Sound configuration not found ! Run SETUP.exe";
     int attempt = 0;
-    for (int how : {SIGTERM, SIGINT, 0}) {
+    for (int how : {SIGTERM, SIGINT, SIGHUP, 0}) {
         SCOPED_TRACE(how ? strsignal(how) : "box closed");
         XServer x(display_number(attempt++));
         ASSERT_TRUE(x.ready());
@@ -184,6 +185,42 @@ TEST_F(DisplayTest, TheStartupFailureBoxEndsOnSignalsAndWhenClosed) {
         EXPECT_NE(read_text(qz.errPath).find(line), std::string::npos)
             << "and the same line on stderr";
     }
+}
+
+// A FIFO at qz-port.cfg does not hold the window up; the terminal the game was started from
+// closing (SIGHUP) in the options menu ends it in order: the options and the window settings are
+// saved, the latter as a file in the FIFO's place.
+TEST_F(DisplayTest, TheTerminalClosingSavesTheOptionsAndTheWindowSettings) {
+    XServer x(display_number(40));
+    ASSERT_TRUE(x.ready());
+    ASSERT_EQ(mkfifo((dir + "/qz-port.cfg").c_str(), 0600), 0);
+    // Main menu, options, game options, darkness off.
+    const std::string script =
+        "wait 40\ntap space\nwait 200\ntap arrow_up\nwait 20\ntap arrow_up\nwait 20\n"
+        "tap enter\nwait 200\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\n"
+        "wait 20\nsnap ready.png\nwait 100000\n";
+    write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    BackgroundProgram qz = start_built_program("qz", {"--scale=stretch"}, dir,
+                                               {{"DISPLAY", x.display()},
+                                                {"WAYLAND_DISPLAY", ""},
+                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                {"QZ_SCRIPT", dir + "/script.txt"}},
+                                               false);
+    const bool ready = wait_for_file(dir + "/ready.png", 20);
+    if (!ready) reap(qz);
+    ASSERT_TRUE(ready) << read_text(qz.errPath);
+    kill(qz.pid, SIGHUP);
+    const int status = wait_for_program(qz, 5);
+    if (status < 0) reap(qz);
+    EXPECT_EQ(status, 0) << read_text(qz.errPath);
+    EXPECT_NE(read_text(qz.errPath).find("qz-port.cfg is not a regular file"), std::string::npos)
+        << read_text(qz.errPath);
+    EXPECT_NE(read_text(qz.outPath).find("Thanks for playing QZ"), std::string::npos);
+    const std::vector<uint8_t> options = read_bytes(dir + "/options.cfg");
+    ASSERT_GE(options.size(), 80u);
+    EXPECT_EQ(options[76], 0) << "darkness off, saved";
+    ASSERT_TRUE(fs::is_regular_file(dir + "/qz-port.cfg"));
+    EXPECT_NE(read_text(dir + "/qz-port.cfg").find("scale=stretch"), std::string::npos);
 }
 
 // The window shows exactly the game's picture, scaled as the window's layout says, whether SDL

@@ -149,17 +149,16 @@ bool shows_text(const RgbImage& img, const std::string& game_dir, const char* pa
     Font& font = fonts[slot];
     if (!decode_font(read_bytes(game_dir + "/fnts/" + kFontFiles[slot]), kFontFiles[slot], font))
         return false;
-    current_font = slot;
-    if (x == kCentred) x = 160 - text_width(text.c_str()) / 2;
-    if (x == kRightAligned) x = 320 - text_width(text.c_str());
+    if (x == kCentred) x = 160 - text_width(font, text.c_str()) / 2;
+    if (x == kRightAligned) x = 320 - text_width(font, text.c_str());
     std::vector<uint8_t> a(kScreenBytes, 0x11), b(kScreenBytes, 0x22);
     uint8_t* saved = screen_buffer;
     for (std::vector<uint8_t>* buffer : {&a, &b}) {
         screen_buffer = buffer->data();
         if (gradient)
-            draw_text_gradient(x, y, text.c_str(), colour);
+            draw_text_gradient(font, x, y, text.c_str(), colour);
         else
-            draw_text(x, y, text.c_str(), 1);
+            draw_text(font, x, y, text.c_str(), 1);
     }
     screen_buffer = saved;
     std::vector<uint8_t> kvp = read_bytes(game_dir + "/kvps/" + palette_kvp);

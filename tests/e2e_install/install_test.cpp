@@ -2,19 +2,23 @@
 // would start it: a fresh game directory, settings changed in the menus, the data moved away.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/core/options.h"
+#include "launcher/game_directory.h"
 #include "sound/kit/sound_config.h"
 #include "tests/support/test_support.h"
 
@@ -62,9 +66,9 @@ std::string link_target(const std::string& path) {
 }
 
 // The installed launcher on an 80x25 terminal: once the set-up shows its first screen, `key` is
-// typed.
+// typed, or the launcher gets signal `signal_number`.
 RunResult play_on_terminal(const std::string& program, const std::string& home,
-                           const std::string& key) {
+                           const std::string& key, int signal_number = 0) {
     RunResult run;
     winsize size{};
     size.ws_row = 25;
@@ -92,7 +96,10 @@ RunResult play_on_terminal(const std::string& program, const std::string& home,
         if (!typed && run.out.find("-- Accept") != std::string::npos) {
             // A lone Esc counts once the terminal's escape delay has passed.
             usleep(200000);
-            typed = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+            if (signal_number != 0)
+                typed = kill(pid, signal_number) == 0;
+            else
+                typed = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
         }
     }
     close(fd);
@@ -100,6 +107,29 @@ RunResult play_on_terminal(const std::string& program, const std::string& home,
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// The installed launcher started in the background with the test's home and script.
+BackgroundProgram start_program_in(const std::string& program, const std::string& home, int n) {
+    BackgroundProgram started;
+    started.outPath = home + "/launcher" + std::to_string(n) + ".out";
+    started.errPath = home + "/launcher" + std::to_string(n) + ".err";
+    started.pid = fork();
+    if (started.pid == 0) {
+        const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("QZ_PLATFORM", "headless", 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("QZ_SCRIPT", (home + "/script.txt").c_str(), 1);
+        execl(program.c_str(), "qz", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return started;
 }
 
 GameOptions options_in(const std::string& path) {
@@ -265,9 +295,12 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     encode_sound_config(SoundConfig{}, config);
     write_bytes(game_dir() + "/SOUND.CFG",
                 std::vector<uint8_t>(config, config + kSoundConfigBytes));
-    // Links of an older refresh: one whose file is gone, one to data elsewhere.
-    fs::create_symlink("/nonexistent/levs/gone.lev", game_dir() + "/levs/gone.lev");
-    fs::create_symlink(game_dir() + "/levs/mine.lev", game_dir() + "/keys.tab");
+    // A link the launcher made whose shipped file is gone, and the player's own links: a level on
+    // a drive not mounted now, and keys.tab pointed at a copy of his own.
+    fs::create_symlink(shipped() + "/levs/gone.lev", game_dir() + "/levs/gone.lev");
+    fs::create_symlink("/nonexistent/usb/levs/usb.lev", game_dir() + "/levs/usb.lev");
+    fs::copy_file(shipped() + "/keys.tab", home + "/my-keys.tab");
+    fs::create_symlink(home + "/my-keys.tab", game_dir() + "/keys.tab");
 
     const RunResult r = play("quit\n");
     // The game reads the player's unreadable options.cfg as it reads any short file.
@@ -280,7 +313,9 @@ TEST_F(Install, TheRefreshTouchesOnlyItsOwnLinks) {
     EXPECT_FALSE(fs::exists(game_dir() + "/options.cfg"))
         << "no second options.cfg beside the player's";
     EXPECT_FALSE(fs::is_symlink(game_dir() + "/levs/gone.lev"));
-    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), shipped() + "/keys.tab");
+    EXPECT_EQ(link_target(game_dir() + "/levs/usb.lev"), "/nonexistent/usb/levs/usb.lev");
+    EXPECT_EQ(link_target(game_dir() + "/keys.tab"), home + "/my-keys.tab");
+    EXPECT_EQ(link_target(game_dir() + "/levs/depot.lev"), shipped() + "/levs/depot.lev");
 }
 
 TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
@@ -301,4 +336,72 @@ TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
     EXPECT_NE(accepted.out.find("Configuration saved !"), std::string::npos);
     EXPECT_NE(accepted.out.find("Starting QZ"), std::string::npos);
     EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG").size(), kSoundConfigBytes);
+}
+
+// Signalled while the set-up's screen is open, the launcher passes the signal on: the set-up ends
+// (the terminal closes at once, nobody holds it), and the game does not start.
+TEST_F(Install, ASignalToTheLauncherEndsTheSetUpToo) {
+    write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
+    for (int number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = play_on_terminal(prefix + "/bin/qz", home, "", number);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 128 + number);
+        EXPECT_LT(seconds, 10) << "the set-up stayed on the terminal";
+        EXPECT_EQ(r.out.find("Starting QZ"), std::string::npos);
+        EXPECT_FALSE(fs::exists(game_dir() + "/SOUND.CFG"));
+    }
+}
+
+// Eight launchers started at once, on a fresh game directory and on one whose links lead into
+// data that has gone: every one starts the game or says that one already runs, no link is
+// missed, and the next start reaches the menu.
+TEST_F(Install, EightLaunchersAtOnceLeaveAGameThatStarts) {
+    const std::string old_data = make_temp_dir("old-data");
+    fs::copy(shipped(), old_data, fs::copy_options::recursive);
+    for (bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "stale" : "fresh");
+        fs::remove_all(home + "/data");
+        if (stale) {
+            ASSERT_EQ(refresh_game_directory(old_data, game_dir()).error, "");
+            fs::remove_all(old_data);
+        }
+        write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
+        std::vector<BackgroundProgram> launchers;
+        for (int i = 0; i < 8; ++i)
+            launchers.push_back(start_program_in(prefix + "/bin/qz", home, i));
+        for (const BackgroundProgram& launcher : launchers) {
+            const int status = wait_for_program(launcher, 60);
+            const std::string err = read_text(launcher.errPath);
+            EXPECT_TRUE(status == 0 ||
+                        (status == 1 && err == "QZ is already running in " + game_dir() + "\n"))
+                << status << ": " << err;
+            EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
+        }
+        const RunResult r = play(std::string(kToMainMenu) + "snap " + home + "/menu.png\nquit\n");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(fs::exists(home + "/menu.png"));
+        EXPECT_EQ(link_target(game_dir() + "/kvps/enemy1.kvp"), shipped() + "/kvps/enemy1.kvp");
+        fs::remove(home + "/menu.png");
+    }
+}
+
+// A game directory that cannot be made: one line with the path and the reason, status 1.
+TEST_F(Install, AGameDirectoryThatCannotBeMadeIsOneLine) {
+    const std::string loop = home + "/loop";
+    fs::create_symlink(loop, loop);
+    const struct {
+        std::string data_home;
+        const char* reason;
+    } cases[] = {{home + "/" + std::string(5000, 'x'), "File name too long"},
+                 {loop, "Too many levels of symbolic links"}};
+    for (const auto& c : cases) {
+        const RunResult r = run_program(prefix + "/bin/qz", {}, home,
+                                        {{"XDG_DATA_HOME", c.data_home}, {"HOME", home}});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err,
+                  "qz: cannot make the game directory " + c.data_home + "/qz: " + c.reason + "\n");
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +78,8 @@ TEST_F(RobustTest, OptionsChangedInTheMenuSurviveEveryWayOut) {
     ASSERT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(saved_options().darkness, 0) << "window closed";
 
-    for (int number : {SIGTERM, SIGINT}) {
+    // SIGHUP: the terminal the game was started from closed.
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         fs::copy_file(generated_game_dir() + "/options.cfg", dir + "/options.cfg",
                       fs::copy_options::overwrite_existing);
         fs::remove(dir + "/ready.png");
@@ -102,7 +104,8 @@ TEST_F(RobustTest, StaleTemporaryFilesOfOurOwnGoAtStartUp) {
     waitpid(dead, nullptr, 0);
     std::string gone = std::to_string(dead), alive = std::to_string(getpid());
     const std::vector<std::string> removed = {"options.cfg.tmp" + gone, "SOUND.CFG.tmp" + gone,
-                                              "screen7.sci.tmp" + gone, "screen12.png.tmp" + gone};
+                                              "screen7.sci.tmp" + gone, "screen12.png.tmp" + gone,
+                                              "qz-port.cfg.tmp" + gone};
     const std::vector<std::string> kept = {"options.cfg.tmp" + alive, "notes.txt.tmp" + gone,
                                            "options.cfg.tmpx" + gone, "screenx.sci.tmp" + gone,
                                            "options.cfg.bak",         "options.cfg.tmp"};
@@ -112,6 +115,96 @@ TEST_F(RobustTest, StaleTemporaryFilesOfOurOwnGoAtStartUp) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+}
+
+// A FIFO at a player's file: nothing waits for a writer that never comes. The options read as
+// missing, SOUND.CFG as missing (its own message), and a screenshot takes the next number.
+TEST_F(RobustTest, AFifoAtAPlayersFileHangsNothing) {
+    const struct {
+        const char* name;
+        const char* level;  // a shot is taken in play
+        int status;
+        const char* shows;  // in stdout
+    } cases[] = {
+        {"options.cfg", "", 0, "Options loaded"},
+        {"SOUND.CFG", "", 0, "Sound configuration not found ! Run SETUP.exe"},
+        {"screen0.sci", "1p:levs/arena.lev", 0, "Options loaded"},
+        {"screen0.png", "1p:levs/arena.lev", 0, "Options loaded"},
+    };
+    const std::vector<uint8_t> sound = read_bytes(dir + "/SOUND.CFG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir + "/" + c.name);
+        ASSERT_EQ(mkfifo((dir + "/" + c.name).c_str(), 0600), 0);
+        RunResult r =
+            run(std::string(kToMainMenu) + "press f12\nwait 4\nrelease f12\nwait 40\nquit\n",
+                {{"QZ_TEST_LEVEL", c.level}}, 20);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+        if (*c.level) {
+            EXPECT_EQ(fs::file_size(dir + "/screen1.sci"), 64778u);
+            EXPECT_TRUE(fs::is_fifo(dir + "/" + std::string(c.name))) << "left as it was";
+            fs::remove(dir + "/screen1.sci");
+            fs::remove(dir + "/screen1.png");
+            fs::remove(dir + "/screen0.sci");
+            fs::remove(dir + "/screen0.png");
+        }
+        fs::remove(dir + "/" + c.name);
+        if (std::string(c.name) == "SOUND.CFG") write_bytes(dir + "/SOUND.CFG", sound);
+    }
+}
+
+// One game per game directory: a second start there says so and ends, and the first plays on.
+TEST_F(RobustTest, ASecondGameInTheSameDirectorySaysSoAndEnds) {
+    write_script(std::string(kToMainMenu) + "snap ready.png\nwait 1000000\n");
+    BackgroundProgram first =
+        start_built_program("qz", {}, dir, {{"QZ_SCRIPT", dir + "/script.txt"}}, true);
+    const bool ready = wait_for_file(dir + "/ready.png", 30);
+    if (!ready) kill(first.pid, SIGKILL), waitpid(first.pid, nullptr, 0);
+    ASSERT_TRUE(ready);
+    RunResult second = run("quit\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "QZ is already running in " + fs::canonical(dir).string() + "\n");
+    EXPECT_EQ(second.out, "") << "nothing of the start-up";
+    EXPECT_EQ(wait_for_program(first, 0.2), -1) << "the first one still runs";
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(wait_for_program(first, 10), 0);
+    RunResult after = run("quit\n");
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// Where no lock can be taken (here: a folder at the lock file's name), two games can still share a
+// directory: every screenshot of both gets a number of its own.
+TEST_F(RobustTest, TwoGamesInOneDirectoryKeepEveryScreenshot) {
+    fs::create_directory(dir + "/.qz-lock");
+    std::string script = kToMainMenu;
+    for (int i = 0; i < 30; ++i) script += "press f12\nwait 4\nrelease f12\nwait 4\n";
+    script += "quit\n";
+    write_script(script);
+    std::vector<BackgroundProgram> games;
+    for (int i = 0; i < 2; ++i)
+        games.push_back(start_built_program(
+            "qz", {}, dir,
+            {{"QZ_SCRIPT", dir + "/script.txt"}, {"QZ_TEST_LEVEL", "1p:levs/arena.lev"}}, true));
+    for (const BackgroundProgram& game : games) {
+        const int status = wait_for_program(game, 60);
+        if (status < 0) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);
+        EXPECT_EQ(status, 0) << read_text(game.errPath);
+    }
+    int sci = 0, png = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("screen", 0) != 0) continue;
+        const bool is_sci = entry.path().extension() == ".sci";
+        sci += is_sci;
+        png += entry.path().extension() == ".png";
+        if (is_sci) {
+            EXPECT_EQ(entry.file_size(), 64778u) << name;
+        }
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    EXPECT_EQ(sci, 60);
+    EXPECT_EQ(png, 60);
 }
 
 // Pixels that differ between two snaps in rows [y0, y1).

@@ -55,10 +55,9 @@ protected:
         make_light_maps();
         reset_palette_tables();
         for (int slot = 0; slot < 4; ++slot) {
-            current_font = slot;
             const char* files[4] = {"fnts\\bloody.fnt", "fnts\\8x8b.fnt", "fnts\\bloody2.fnt",
                                     "fnts\\snumbers.fnt"};
-            ASSERT_TRUE(load_font(files[slot]));
+            ASSERT_TRUE(load_font(files[slot], fonts[slot]));
         }
         init_bullet_types();
         reset_options();
@@ -108,7 +107,7 @@ TEST_F(FrameLoop, ASlowFrameNeverCausesAnExtraFrame) {
     tick_count = 7;
     play_level();
     EXPECT_EQ(frames_run(), 1);
-    EXPECT_EQ(game_state.game_over, 1);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::AllOut);
     EXPECT_EQ(game_state.elapsed_seconds, static_cast<int>(1.1f * 100 + 100));
 }
 
@@ -124,7 +123,7 @@ TEST_F(FrameLoop, TheLevelEnds299FramesAfterTheLastKillWithTheClockStopped) {
     play_level();
     EXPECT_EQ(frames_run(), 299);
     EXPECT_EQ(game_state.mission_complete_frames, 300);
-    EXPECT_EQ(game_state.game_over, 0);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Completed);
     EXPECT_EQ(game_state.elapsed_seconds, 0);  // frozen in the first frame
     // One frame per tick of the 40 Hz clock, and no catch-up: the first frame's 0.64-second fade-in
     // lets 25 ticks pile up, yet they make a single frame. 299 frames: 298 ticks + the fade.
@@ -149,7 +148,8 @@ TEST_F(FrameLoop, OnlyLowerCaseYQuitsAndThePromptTimeIsNotCounted) {
         "wait 100000\n");
     enemy_count = 0;  // a level without enemies never completes
     play_level();
-    EXPECT_EQ(game_state.game_ended, 1);
+    EXPECT_TRUE(game_state.game_ended);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Quit);
     EXPECT_EQ(game_state.mission_complete_frames, 0);
     // Three prompts of about 3, 2 and 1 seconds: the clock counts only the frames (and the
     // fade-in).
@@ -178,7 +178,7 @@ TEST_F(FrameLoop, PauseKeyAndLeavingTheWindowHoldTheLevel) {
     video_bios_set_mode(0x13);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3 % 64);  // a visible ramp
     play_level();
-    EXPECT_EQ(game_state.game_ended, 1);
+    EXPECT_TRUE(game_state.game_ended);
     // The five seconds away never reached the game's clock; the three of the Pause key did, but
     // not the level's, and no frame ran in either.
     const int total = static_cast<int>(get_ticks());
@@ -216,8 +216,7 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
 
 TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     start();
-    current_font = 1;
-    game_state.fade_in_pending = 0;
+    game_state.fade_in_pending = false;
     // The last frame of the mission-complete spiral puts the text at rest at about (115, 100) (the
     // float formula truncates to 114 or 115); the fixture font's boxes ink from one row down, in
     // colour + 1.
@@ -266,18 +265,18 @@ TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
         "wait 10\ntype abc\ntap esc\n"
         "wait 100000\n");
     std::memset(screen_buffer, 0, kScreenBytes);
-    current_font = 1;
     uint8_t* video = video_memory();
     char text[10] = "";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefghi");
     EXPECT_NE(video[51 * 320 + 21], 0) << "the text is shown on the target";
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "abcdefgxy");
     text[0] = 0;
-    input_text_line(20, 50, 10, text, video);  // Backspace on an empty buffer changes nothing
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text,
+                    video);  // Backspace on an empty buffer changes nothing
     EXPECT_STREQ(text, "");
-    input_text_line(20, 50, 10, text, video);
+    input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "");
 }
 

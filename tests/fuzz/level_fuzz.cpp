@@ -12,6 +12,7 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 

@@ -206,7 +206,7 @@ TEST_F(Primitives, LevelLightsFlickerAndShowOnlyNearTheView) {
         EXPECT_EQ(px(101, 100), 100 + std::min(15, 13 + flicker)) << phase;
     }
     // Split screen: each view stamps the light with its own camera, the right one 160 further on.
-    game_state.two_players = 1;
+    game_state.two_players = true;
     game_state.player_count = 2;
     players[0].camX = 100;
     players[1].camX = 0;

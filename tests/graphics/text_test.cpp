@@ -37,21 +37,20 @@ protected:
         fonts[1].width = kW;
         fonts[1].height = kH;
         fonts[1].glyphs = g;
-        current_font = 1;
     }
 };
 
 TEST_F(Text, WidthsFollowTheTrimmedInk) {
-    EXPECT_EQ(text_width(""), 0);
-    EXPECT_EQ(text_width("   "), 3 * (kW / 2 + 1));
-    EXPECT_EQ(text_width("A"), 3);  // ink 1..2, plus one
-    EXPECT_EQ(text_width("AB"), 5);
-    EXPECT_EQ(text_width("o"), kW / 2 + 1);  // outline only counts as blank
+    EXPECT_EQ(text_width(fonts[1], ""), 0);
+    EXPECT_EQ(text_width(fonts[1], "   "), 3 * (kW / 2 + 1));
+    EXPECT_EQ(text_width(fonts[1], "A"), 3);  // ink 1..2, plus one
+    EXPECT_EQ(text_width(fonts[1], "AB"), 5);
+    EXPECT_EQ(text_width(fonts[1], "o"), kW / 2 + 1);  // outline only counts as blank
 }
 
 TEST_F(Text, GradientColoursRowsAndOutlinesBlack) {
     fill_screen(200);
-    draw_text_gradient(10, 20, "A", 50);
+    draw_text_gradient(fonts[1], 10, 20, "A", 50);
     // Column 0 (outline) lands one left of x, since the ink starts at glyph column 1.
     for (int r = 0; r < kH; ++r) {
         EXPECT_EQ(px(9, 20 + r), 0);
@@ -61,12 +60,12 @@ TEST_F(Text, GradientColoursRowsAndOutlinesBlack) {
         EXPECT_EQ(px(13, 20 + r), 200);
     }
     fill_screen(200);
-    draw_text_gradient(10, 20, "A", 0);
+    draw_text_gradient(fonts[1], 10, 20, "A", 0);
     EXPECT_EQ(px(10, 20), 0);
     EXPECT_EQ(px(9, 20), 0);
     // Clipped at the screen's edges without wrapping.
     fill_screen(200);
-    draw_text_gradient(318, 198, "AA", 50);
+    draw_text_gradient(fonts[1], 318, 198, "AA", 50);
     EXPECT_EQ(px(318, 198), 50);
     EXPECT_EQ(px(319, 199), 51);
     EXPECT_EQ(px(0, 199), 200);
@@ -74,7 +73,7 @@ TEST_F(Text, GradientColoursRowsAndOutlinesBlack) {
 
 TEST_F(Text, PlainStyleCopiesColoursAndCountsOutlineAsInk) {
     fill_screen(200);
-    draw_text(10, 20, "AB", 1);
+    draw_text(fonts[1], 10, 20, "AB", 1);
     // 'A' plain: columns 0..3 inked (outline counts), advance 5; 'B' starts at 15.
     EXPECT_EQ(px(10, 20), 1);
     EXPECT_EQ(px(11, 20), 2);
@@ -82,13 +81,13 @@ TEST_F(Text, PlainStyleCopiesColoursAndCountsOutlineAsInk) {
     EXPECT_EQ(px(13, 20), 1);
     EXPECT_EQ(px(14, 20), 200);
     EXPECT_EQ(px(15, 20), 5);
-    draw_text(10, 20, "A", 0);
+    draw_text(fonts[1], 10, 20, "A", 0);
     EXPECT_EQ(px(11, 20), 0);
     fill_screen(200);
-    draw_text(10, 20, "o", 1);  // inked for the plain style: column 2 only
+    draw_text(fonts[1], 10, 20, "o", 1);  // inked for the plain style: column 2 only
     EXPECT_EQ(px(10, 21), 1);
     fill_screen(200);
-    draw_text(10, 20, "", 1);
+    draw_text(fonts[1], 10, 20, "", 1);
     EXPECT_EQ(px(10, 20), 200);
 }
 
@@ -110,8 +109,7 @@ TEST_F(Text, FontFilesRoundTripAndBadSizesAreRefused) {
     EXPECT_EQ(bytes[0], kW);
     EXPECT_EQ(bytes[1], kH);
 
-    current_font = 2;
-    ASSERT_TRUE(load_font("FNTS\\T.FNT"));
+    ASSERT_TRUE(load_font("FNTS\\T.FNT", fonts[2]));
     EXPECT_EQ(fonts[2].width, kW);
     EXPECT_EQ(fonts[2].glyphs, g);
 
@@ -121,12 +119,11 @@ TEST_F(Text, FontFilesRoundTripAndBadSizesAreRefused) {
     bytes.push_back(0);
     write_bytes(dir + "/long.fnt", bytes);
     write_bytes(dir + "/empty.fnt", {});
-    current_font = 3;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_font("short.fnt"));
-    EXPECT_FALSE(load_font("long.fnt"));
-    EXPECT_FALSE(load_font("empty.fnt"));
-    EXPECT_FALSE(load_font("missing.fnt"));
+    EXPECT_FALSE(load_font("short.fnt", fonts[3]));
+    EXPECT_FALSE(load_font("long.fnt", fonts[3]));
+    EXPECT_FALSE(load_font("empty.fnt", fonts[3]));
+    EXPECT_FALSE(load_font("missing.fnt", fonts[3]));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("short.fnt"), std::string::npos);
     EXPECT_NE(err.find("Tiedosto missing.fnt puuttuu!"), std::string::npos);

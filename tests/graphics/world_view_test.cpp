@@ -62,7 +62,7 @@ TEST_F(WorldView, FloorGridAtAnOddCamera) {
 
 TEST_F(WorldView, SplitScreenKeepsEachViewInItsHalf) {
     options.darkness = 0;
-    game_state.two_players = 1;
+    game_state.two_players = true;
     game_state.player_count = 2;
     players[0].camX = 13;
     players[1].camX = 200;
@@ -167,7 +167,7 @@ TEST_F(WorldView, LightsOnBlocksTheDarknessCoversLeaveTheFramesPixelsAsTheyWere)
         }
     }
     // Blocks the darkness covers are left unlit; seen ones are lit.
-    game_state.two_players = 0;
+    game_state.two_players = false;
     players[0].camX = 0;
     players[0].camY = 0;
     std::fill(vis.begin(), vis.end(), 0);
@@ -285,7 +285,7 @@ TEST_F(WorldView, EnergyBarsHurtFlashAndMap) {
     EXPECT_EQ(px(319, 100), 62);
     EXPECT_EQ(px(100, 199), 62);
     fill_screen(0);
-    game_state.two_players = 1;
+    game_state.two_players = true;
     game_state.player_count = 2;
     players[0].hurtFlash = 0;
     players[1].hurtFlash = 3;
@@ -294,7 +294,7 @@ TEST_F(WorldView, EnergyBarsHurtFlashAndMap) {
     EXPECT_EQ(px(159, 50), 0);
 
     // Map: 64 x 40 in the one-player layout occupies columns 256..319, rows 0..39.
-    game_state.two_players = 0;
+    game_state.two_players = false;
     game_state.player_count = 1;
     make_level(64, 40);
     for (int b = 0; b < 256; ++b) shade_table[b * 16 + 15] = 200;
@@ -321,7 +321,7 @@ TEST_F(WorldView, EnergyBarsHurtFlashAndMap) {
     draw_level_map();
     EXPECT_EQ(px(256 + 10, 10), kMapEnemyColour);
     // Two players: centred.
-    game_state.two_players = 1;
+    game_state.two_players = true;
     fill_screen(5);
     draw_level_map();
     EXPECT_EQ(px(128, 80), kMapWallColour);

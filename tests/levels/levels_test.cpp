@@ -16,6 +16,7 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 #include "tests/support/test_support.h"
 #include "tools/qzdata/generators.h"

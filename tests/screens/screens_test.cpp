@@ -346,7 +346,7 @@ TEST(GameFlow, NewGameAndSurvivor) {
     std::strcpy(options.name2, "Garnet");
     options.keys1 = {1, 2, 3, 4, 5, 6, 7};
     options.keys2 = {11, 12, 13, 14, 15, 16, 17};
-    game_state.two_players = 1;
+    game_state.two_players = true;
     game_state.player_count = 2;
     assign_keys();
     EXPECT_EQ(players[0].keys.fire, 15);
@@ -366,7 +366,7 @@ TEST(GameFlow, NewGameAndSurvivor) {
     players[1].cash = 1234;
     players[1].shield = 3;
     drop_dead_player();
-    EXPECT_EQ(game_state.two_players, 0);
+    EXPECT_FALSE(game_state.two_players);
     EXPECT_EQ(game_state.player_count, 1);
     EXPECT_STREQ(players[0].name, "Garnet");
     EXPECT_EQ(players[0].cash, 1234);
@@ -376,7 +376,7 @@ TEST(GameFlow, NewGameAndSurvivor) {
     EXPECT_EQ(players[0].keys.fire, 5);
     EXPECT_EQ(players[0].colour, 48);
 
-    game_state.deathmatch = 1;
+    game_state.deathmatch = true;
     game_state.player_count = 2;
     options.dm_moving = 3;
     reset_players_for_game();

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sound/kit/module_player.h"
 #include "tests/sounddata/render.h"
@@ -47,60 +51,11 @@ size_t first_full_order(const S3mModule& m) {
     return 0;
 }
 
-class Music : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
-    const size_t index = GetParam();
-    std::string error;
-    const std::vector<uint8_t> bytes = encode_s3m(make_music_module(index), &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-
-    Rendered r = render_module(bytes, 0.0, kRate);
-    ASSERT_TRUE(r.loaded) << r.log;
-    EXPECT_EQ(r.log, "") << "libopenmpt complained";
-    EXPECT_GE(r.duration, 60.0);
-    EXPECT_GE(r.channels, 4);
-    EXPECT_LE(r.channels, 8);
-
-    // The first pass and some seconds of the second.
-    r = render_module(bytes, r.duration + 8.0, kRate);
+// How far the second pass differs from the first, 2.5 to 6 s into the section the song loops to
+// (RMS of the difference over RMS of the first pass). libopenmpt's reckoning of where an order
+// begins and its rendering differ by a few ms: the section is found in the first pass near there.
+double second_pass_mismatch(const Rendered& r, double body_seconds) {
     const size_t loop = r.pass_frames;
-    EXPECT_NEAR(static_cast<double>(loop) / kRate, r.duration,
-                0.1);  // libopenmpt's estimate is close
-    ASSERT_EQ(r.left.size(), static_cast<size_t>((r.duration + 8.0) * kRate))
-        << "playback stopped at the loop";
-    ASSERT_GT(r.left.size(), loop + static_cast<size_t>(6.5 * kRate));
-
-    double peak = 0.0;
-    for (const auto* side : {&r.left, &r.right})
-        for (float v : *side) peak = std::max(peak, std::fabs(static_cast<double>(v)));
-    const double level = rms(r.left, 0, loop);
-    std::printf("%-11s %.2f s  %d channels  %zu bytes  peak %.3f (%.1f dBFS)  RMS %.3f\n",
-                kMusicFiles[index], r.duration, r.channels, bytes.size(), peak,
-                20.0 * std::log10(peak), level);
-    EXPECT_LT(peak, 1.0);
-    EXPECT_GT(level, 0.03);
-
-    // No gap: the music keeps its level across the seam, 50 ms at a time.
-    const size_t w = kRate / 20;
-    for (size_t at = loop - 10 * w; at < loop + 10 * w; at += w)
-        EXPECT_GT(rms(r.left, at, at + w), 0.1 * level)
-            << "quiet at " << static_cast<double>(at) / kRate << " s";
-    // No click: the sharpest step at the seam is no sharper than what the song does anyway.
-    const double seam =
-        std::max(max_step(r.left, loop - w, loop + w), max_step(r.right, loop - w, loop + w));
-    const double body = std::max(max_step(r.left, 0, loop), max_step(r.right, 0, loop));
-    EXPECT_LE(seam, body);
-    // The intro plays once: the loop lands on the first section in which every part plays, and
-    // once the last notes' tails have died the second pass repeats the first from there (no note
-    // left hanging from the end of the song).
-    const S3mModule module = make_music_module(index);
-    const size_t body_order = first_full_order(module);
-    ASSERT_GT(body_order, 0u) << "the song has no intro";
-    const double body_seconds = order_start_seconds(bytes, module.orders[body_order]);
-    ASSERT_GT(body_seconds, 0.0);
-    // libopenmpt's reckoning of where an order begins and its rendering differ by a few ms: find
-    // the section in the first pass near there, then compare seconds of it.
     const size_t from = static_cast<size_t>(2.5 * kRate), to = static_cast<size_t>(6.0 * kRate);
     const size_t predicted = static_cast<size_t>(std::lround(body_seconds * kRate));
     const auto mismatch = [&](size_t section, size_t length) {
@@ -121,7 +76,63 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
             section = at;
         }
     }
-    EXPECT_LT(mismatch(section, to - from), 0.02);
+    return mismatch(section, to - from);
+}
+
+class Music : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
+    const size_t index = GetParam();
+    std::string error;
+    const std::vector<uint8_t> bytes = encode_s3m(make_music_module(index), &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+
+    Rendered r = render_module(bytes, 0.0, kRate);
+    ASSERT_TRUE(r.loaded) << r.log;
+    EXPECT_EQ(r.log, "") << "libopenmpt complained";
+    EXPECT_GE(r.duration, 60.0);
+    EXPECT_GE(r.channels, 4);
+    EXPECT_LE(r.channels, 8);
+
+    // The first pass and some seconds of the second.
+    r = render_module(bytes, r.duration + 8.0, kRate);
+    const size_t loop = r.pass_frames;
+    // libopenmpt's estimate is close (its ticks are whole frames: a little drift over minutes).
+    EXPECT_NEAR(static_cast<double>(loop) / kRate, r.duration, 0.001 * r.duration);
+    ASSERT_EQ(r.left.size(), static_cast<size_t>((r.duration + 8.0) * kRate))
+        << "playback stopped at the loop";
+    ASSERT_GT(r.left.size(), loop + static_cast<size_t>(6.5 * kRate));
+
+    double peak = 0.0;
+    for (const auto* side : {&r.left, &r.right})
+        for (float v : *side) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    const double level = rms(r.left, 0, loop);
+    std::printf("%-11s %.2f s  %d channels  %zu bytes  peak %.3f (%.1f dBFS)  RMS %.3f\n",
+                kMusicFiles[index], r.duration, r.channels, bytes.size(), peak,
+                20.0 * std::log10(peak), level);
+    // Never clips at full volume, with room left for the effects mixed on top.
+    EXPECT_LT(peak, 0.79);
+    EXPECT_GT(level, 0.03);
+
+    // No gap: the music keeps its level across the seam, 50 ms at a time.
+    const size_t w = kRate / 20;
+    for (size_t at = loop - 10 * w; at < loop + 10 * w; at += w)
+        EXPECT_GT(rms(r.left, at, at + w), 0.1 * level)
+            << "quiet at " << static_cast<double>(at) / kRate << " s";
+    // No click: the sharpest step at the seam is no sharper than what the song does anyway.
+    const double seam =
+        std::max(max_step(r.left, loop - w, loop + w), max_step(r.right, loop - w, loop + w));
+    const double body = std::max(max_step(r.left, 0, loop), max_step(r.right, 0, loop));
+    EXPECT_LE(seam, body);
+    // The intro plays once: the loop lands on the first section in which every part plays, and
+    // once the last notes' tails have died the second pass repeats the first from there (no note
+    // left hanging from the end of the song).
+    const S3mModule module = make_music_module(index);
+    const size_t body_order = first_full_order(module);
+    ASSERT_GT(body_order, 0u) << "the song has no intro";
+    const double body_seconds = order_start_seconds(bytes, module.orders[body_order]);
+    ASSERT_GT(body_seconds, 0.0);
+    EXPECT_LT(second_pass_mismatch(r, body_seconds), 0.02);
     // So the level does not drop at the loop: the six seconds after it against the six before.
     const size_t six = static_cast<size_t>(6.0 * kRate);
     const double before = rms(r.left, loop - six, loop), after = rms(r.left, loop, loop + six);
@@ -133,6 +144,77 @@ TEST_P(Music, PlaysOverAMinuteLoopsSeamlesslyAndNeverClips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Music, ::testing::Values(0, 1, 2), [](const auto& param_info) {
+    return std::string(kMusicFiles[param_info.param]).substr(0, 4);
+});
+
+bool is_drum(const std::string& sample_name) {
+    for (const char* drum : {"kick", "snare", "hat", "clap", "crash", "tom", "rim", "shaker"})
+        if (sample_name.find(drum) != std::string::npos) return true;
+    return false;
+}
+
+// How often the most repeated of these texts occurs, and how many differ.
+std::pair<int, size_t> repeats(const std::vector<std::string>& texts) {
+    std::map<std::string, int> count;
+    int most = 0;
+    for (const std::string& t : texts) most = std::max(most, ++count[t]);
+    return {most, count.size()};
+}
+
+// The in-game songs play under levels of five minutes and more: a pass through the body lasts
+// four minutes, and no section of it is heard unchanged more than twice, nor its notes with only
+// the drums or the levels changed.
+class InGameSong : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(InGameSong, LastsFourMinutesInSectionsThatDevelop) {
+    const size_t index = GetParam();
+    std::string error;
+    const std::vector<uint8_t> bytes = encode_s3m(make_music_module(index), &error);
+    const Score score = read_score(bytes);
+    ASSERT_GT(score.orders.size(), 2u);
+
+    // The jump that loops the song: on the last row of the last order, back past the intro.
+    int target = -1;
+    for (const ScoreCell& c : score.orders.back().back())
+        if (c.effect == "B") target = c.parameter;
+    ASSERT_GT(target, 0) << "no loop, or a loop into the intro";
+    ASSERT_LT(target, static_cast<int>(score.orders.size()));
+    const double pass = duration_seconds(bytes);
+    const double body = pass - order_start_seconds(bytes, target);
+    EXPECT_GE(pass, 240.0);
+    EXPECT_GE(body, 240.0);
+
+    std::vector<std::string> whole, tonal;
+    for (const auto& rows : score.orders) {
+        std::string all, pitched;
+        for (const auto& cells : rows) {
+            for (const ScoreCell& c : cells) {
+                all += c.text;
+                const bool drum =
+                    c.instrument > 0 &&
+                    c.instrument <= static_cast<int>(score.sample_names.size()) &&
+                    is_drum(score.sample_names[static_cast<size_t>(c.instrument - 1)]);
+                // The notes alone: a new volume or effect leaves the tune as it was.
+                pitched += drum ? "- " : c.note + std::to_string(c.instrument) + " ";
+            }
+            all += "\n";
+            pitched += "\n";
+        }
+        whole.push_back(all);
+        tonal.push_back(pitched);
+    }
+    const auto [most_whole, distinct_whole] = repeats(whole);
+    const auto [most_tonal, distinct_tonal] = repeats(tonal);
+    std::printf(
+        "%-11s %.1f s to the loop, body %.1f s from order %d; %zu orders: %zu different, %zu "
+        "without the drums; at most %d and %d times the same\n",
+        kMusicFiles[index], pass, body, target, whole.size(), distinct_whole, distinct_tonal,
+        most_whole, most_tonal);
+    EXPECT_LE(most_whole, 2);
+    EXPECT_LE(most_tonal, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, InGameSong, ::testing::Values(1, 2), [](const auto& param_info) {
     return std::string(kMusicFiles[param_info.param]).substr(0, 4);
 });
 

@@ -14,6 +14,48 @@ double order_start_seconds(const std::vector<uint8_t>& bytes, int order) {
     }
 }
 
+ScoreCell read_cell(const openmpt::module& mod, int32_t p, int32_t r, int32_t c) {
+    using openmpt::module;
+    ScoreCell cell;
+    for (int k : {module::command_note, module::command_instrument, module::command_volume,
+                  module::command_effect, module::command_parameter})
+        cell.text += mod.format_pattern_row_channel_command(p, r, c, k) + " ";
+    cell.note = mod.format_pattern_row_channel_command(p, r, c, module::command_note);
+    cell.instrument = mod.get_pattern_row_channel_command(p, r, c, module::command_instrument);
+    cell.effect = mod.format_pattern_row_channel_command(p, r, c, module::command_effect);
+    cell.parameter = mod.get_pattern_row_channel_command(p, r, c, module::command_parameter);
+    return cell;
+}
+
+Score read_score(const std::vector<uint8_t>& bytes) {
+    Score out;
+    try {
+        const openmpt::module mod(bytes);
+        out.sample_names = mod.get_sample_names();
+        for (int32_t o = 0; o < mod.get_num_orders(); ++o) {
+            const int32_t p = mod.get_order_pattern(o);
+            if (p < 0 || p >= mod.get_num_patterns()) continue;  // markers
+            auto& rows = out.orders.emplace_back();
+            for (int32_t r = 0; r < mod.get_pattern_num_rows(p); ++r) {
+                auto& cells = rows.emplace_back();
+                for (int32_t c = 0; c < mod.get_num_channels(); ++c)
+                    cells.push_back(read_cell(mod, p, r, c));
+            }
+        }
+    } catch (const openmpt::exception&) {
+        out = {};
+    }
+    return out;
+}
+
+double duration_seconds(const std::vector<uint8_t>& bytes) {
+    try {
+        return openmpt::module(bytes).get_duration_seconds();
+    } catch (const openmpt::exception&) {
+        return -1.0;
+    }
+}
+
 Rendered render_module(const std::vector<uint8_t>& bytes, double seconds, int rate) {
     Rendered out;
     std::ostringstream log;

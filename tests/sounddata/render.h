@@ -15,6 +15,24 @@ struct Rendered {
     std::vector<float> right;
 };
 
+// The score as libopenmpt reads it, order by order: each cell as the player formats it (note,
+// instrument, volume, effect, parameter), with its instrument and effect apart.
+struct ScoreCell {
+    std::string text;
+    std::string note;    // as formatted, "..." when none
+    int instrument = 0;  // 0 = none
+    std::string effect;  // the effect letter, "." or empty when none
+    int parameter = 0;
+};
+struct Score {
+    std::vector<std::string> sample_names;
+    std::vector<std::vector<std::vector<ScoreCell>>> orders;  // [order][row][channel]
+};
+Score read_score(const std::vector<uint8_t>& bytes);
+
+// libopenmpt's length of the song up to its loop, in seconds.
+double duration_seconds(const std::vector<uint8_t>& bytes);
+
 // Where order `order` begins, in seconds from the start of the song (libopenmpt's reckoning).
 double order_start_seconds(const std::vector<uint8_t>& bytes, int order);
 

@@ -93,6 +93,41 @@ double sounding_seconds(const WavSound& w) {
     return static_cast<double>((last + 1) * window) / w.rate;
 }
 
+// Pitch and periodicity of [begin, begin + length): a clean tone correlates near 1 with itself a
+// period on, breath and roughness bring the correlation down. The first lag close to the best is
+// the period, not a multiple of it.
+struct Periodicity {
+    double hz = 0.0;
+    double correlation = 0.0;
+};
+Periodicity periodicity(const WavSound& w, size_t begin, size_t length) {
+    const int min_lag = w.rate / 700, max_lag = w.rate / 80;
+    std::vector<double> r(static_cast<size_t>(max_lag + 1), 0.0);
+    for (int lag = min_lag; lag <= max_lag; ++lag) {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (size_t i = begin; i < begin + length; ++i) {
+            const double x = w.samples[i], y = w.samples[i + static_cast<size_t>(lag)];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        r[static_cast<size_t>(lag)] = xy / std::sqrt(xx * yy + 1e-9);
+    }
+    const double best = *std::max_element(r.begin(), r.end());
+    for (int lag = min_lag; lag <= max_lag; ++lag)
+        if (r[static_cast<size_t>(lag)] >= 0.9 * best)
+            return {static_cast<double>(w.rate) / lag, r[static_cast<size_t>(lag)]};
+    return {};
+}
+
+// RMS level of [begin, begin + length) in dBFS.
+double level_db(const WavSound& w, size_t begin, size_t length) {
+    double p = 0.0;
+    for (size_t i = begin; i < begin + length; ++i)
+        p += (w.samples[i] / 32768.0) * (w.samples[i] / 32768.0);
+    return 10.0 * std::log10(p / static_cast<double>(length) + 1e-12);
+}
+
 class Samples : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -207,6 +242,68 @@ TEST_F(Samples, PistolCracksAndShotgunBooms) {
     EXPECT_GT(s.low_share, 0.35);
     // And the boom rolls on well after the crack is over.
     EXPECT_GT(s_len, 2.0 * p_len);
+}
+
+TEST_F(Samples, DeathIsAFallingCryWithBreathInIt) {
+    WavSound w;
+    ASSERT_TRUE(read_wav_file(path("death.wav"), &w, nullptr));
+    // 25 ms frames every 10 ms over the part that sounds (within 25 dB of the loudest frame).
+    const size_t frame = static_cast<size_t>(0.025 * w.rate),
+                 hop = static_cast<size_t>(0.01 * w.rate);
+    const size_t reach = w.rate / 80;
+    double loudest = -200.0;
+    for (size_t at = 0; at + frame + reach <= w.frames(); at += hop)
+        loudest = std::max(loudest, level_db(w, at, frame));
+    std::vector<double> pitch;
+    double weighted_noise = 0.0, weight = 0.0;
+    for (size_t at = 0; at + frame + reach <= w.frames(); at += hop) {
+        const double db = level_db(w, at, frame);
+        if (db < loudest - 25.0) continue;
+        const Periodicity p = periodicity(w, at, frame);
+        if (p.correlation >= 0.5) pitch.push_back(p.hz);  // voiced: its pitch can be read
+        const double power = std::pow(10.0, db / 10.0);
+        weighted_noise += power * (1.0 - std::max(0.0, p.correlation));
+        weight += power;
+    }
+    ASSERT_GE(pitch.size(), 16u) << "too short to be a cry";
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double early = median({pitch.begin(), pitch.begin() + 8});
+    const double late = median({pitch.end() - 8, pitch.end()});
+    const double noise_share = weighted_noise / weight;
+    std::printf("death.wav: pitch %.0f Hz falling to %.0f Hz over %zu frames, noise share %.0f%%\n",
+                early, late, pitch.size(), 100.0 * noise_share);
+    // A voice's range, falling by more than a fifth; breath clearly in it, yet still a voice.
+    EXPECT_GT(early, 250.0);
+    EXPECT_LT(early, 700.0);
+    EXPECT_LT(late, 0.66 * early);
+    EXPECT_GT(noise_share, 0.2) << "a clean tone, not a cry";
+    EXPECT_LT(noise_share, 0.6) << "noise, not a voice";
+}
+
+TEST_F(Samples, ClickRingsOutInsteadOfStopping) {
+    WavSound w;
+    ASSERT_TRUE(read_wav_file(path("klik.wav"), &w, nullptr));
+    const size_t window = static_cast<size_t>(0.002 * w.rate);
+    std::vector<double> db;
+    for (size_t at = 0; at + window <= w.frames(); at += window)
+        db.push_back(level_db(w, at, window));
+    const size_t top = static_cast<size_t>(std::max_element(db.begin(), db.end()) - db.begin());
+    // From its peak the click only dies away, step by step, and its last tenth is silent (60 dB
+    // down).
+    for (size_t i = top + 1; i < db.size(); ++i)
+        EXPECT_LE(db[i], db[i - 1] + 1.0) << "at window " << i;
+    const size_t last_tenth = db.size() - db.size() / 10;
+    const double tail = *std::max_element(db.begin() + static_cast<long>(last_tenth), db.end());
+    std::printf("klik.wav: peak window %.1f dBFS, last tenth %.1f dBFS, %.0f ms\n", db[top], tail,
+                1000.0 * static_cast<double>(w.frames()) / w.rate);
+    EXPECT_LT(tail, db[top] - 60.0);
+    // And it fades over tens of milliseconds rather than a cut: 20 dB down no sooner than 8 ms on.
+    size_t down = top;
+    while (down < db.size() && db[down] > db[top] - 20.0) ++down;
+    EXPECT_GE(static_cast<double>((down - top) * window) / w.rate, 0.008);
 }
 
 TEST_F(Samples, AHeldFlameThrowerRoarsEvenly) {

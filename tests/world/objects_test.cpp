@@ -159,7 +159,7 @@ TEST_F(ObjectsTest, PickUpRules) {
 }
 
 TEST_F(ObjectsTest, NameFliesToTheStatusBarAndReturnsInDeathmatch) {
-    game_state.deathmatch = 1;
+    game_state.deathmatch = true;
     Player& p = players[0];
     p.camX = 0;
     p.camY = 0;
@@ -191,7 +191,7 @@ TEST_F(ObjectsTest, NameFliesToTheStatusBarAndReturnsInDeathmatch) {
     EXPECT_EQ(it.respawnCount, 0);
     EXPECT_EQ(active_effects(kEffectFlash), 1);
     // Player 2's names fly to the right half.
-    game_state.two_players = 1;
+    game_state.two_players = true;
     Player& q = place_player(1, 300, 300);
     Item& other = crate(1, kItemEnergy, 0, 310, 310);
     q.energy = 10;
@@ -228,7 +228,7 @@ TEST_F(ObjectsTest, EmittersPuffAtTheirPeriodNearAView) {
         puffs += active_effects(kEffectPuff);
     }
     EXPECT_EQ(puffs, 24);
-    game_state.two_players = 1;
+    game_state.two_players = true;
     players[1].camX = 1800;
     clear_effects();
     run_puff_emitters(0);

@@ -123,7 +123,8 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
 
     Controller controller;
     int frames = 0;
-    for (; frames < 20000 && game_state.mission_complete_frames == 0 && !game_state.game_over;
+    for (; frames < 20000 && game_state.mission_complete_frames == 0 &&
+           game_state.outcome != LevelOutcome::AllOut;
          ++frames) {
         controller.steer(p);
         simulate_frame();
@@ -138,7 +139,7 @@ TEST_F(PlayTest, ControllerClearsASmallLevel) {
             std::printf("\n");
         }
     }
-    EXPECT_EQ(game_state.game_over, 0);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Completed);
     EXPECT_EQ(game_state.kill_count, enemy_count);
     EXPECT_EQ(game_state.mission_complete_frames, 2);  // set by the last death, counted once
     EXPECT_EQ(p.deadCount, 0);
@@ -170,8 +171,8 @@ TEST_F(PlayTest, DeathmatchDuelRespawnsPlayersAndReturnsCrates) {
     f.deathmatch.ammo[2] = 2;
     f.deathmatch.energy = 2;
     load(f);
-    game_state.deathmatch = 1;
-    game_state.two_players = 1;
+    game_state.deathmatch = true;
+    game_state.two_players = true;
     game_state.player_count = 2;
     const KeyBindings keys[2] = {
         {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyRightCtrl, kKeyRightShift, kKeyAltGr},
@@ -203,7 +204,7 @@ TEST_F(PlayTest, DeathmatchDuelRespawnsPlayersAndReturnsCrates) {
         for (const Item& it : items) lying += it.active && !it.flyDistance;
         if (lying > lying_before) returns += lying - lying_before;
     }
-    EXPECT_EQ(game_state.game_over, 0);
+    EXPECT_EQ(game_state.outcome, LevelOutcome::Playing);
     EXPECT_EQ(game_state.mission_complete_frames, 0);
     EXPECT_GT(respawns, 0);
     EXPECT_GT(returns, 0);

@@ -169,7 +169,7 @@ TEST_F(PlayerTest, CameraSnapsDriftsAndStaysInTheMap) {
     for (int k = 0; k < 50; ++k) update_camera(p);
     EXPECT_EQ(p.camX, 800 - 320);
     EXPECT_EQ(p.camY, 800 - 200);
-    game_state.two_players = 1;
+    game_state.two_players = true;
     for (int k = 0; k < 50; ++k) update_camera(p);
     EXPECT_EQ(p.camX, 800 - 160);
 }
@@ -281,7 +281,7 @@ TEST_F(PlayerTest, AnimationFrames) {
 }
 
 TEST_F(PlayerTest, DeathmatchRespawnKeepsCashAndShieldOnly) {
-    game_state.deathmatch = 1;
+    game_state.deathmatch = true;
     game_state.player_count = 1;
     options.dm_moving = 3;
     reset_players_for_game();
@@ -315,7 +315,7 @@ TEST_F(PlayerTest, DeathmatchRespawnKeepsCashAndShieldOnly) {
 
 TEST_F(PlayerTest, RespawnWithoutRoomFallsBackToTheStart) {
     load_rows({"#####", "#1#.#", "#####"});
-    game_state.deathmatch = 1;
+    game_state.deathmatch = true;
     Player& p = players[0];
     p.deadCount = 16;
     respawn_player(p);

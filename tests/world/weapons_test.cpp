@@ -86,7 +86,7 @@ TEST_F(WeaponsTest, SoundsGoThroughTheKitWithTheEffectVolumeAndPanning) {
     e.x = -100;
     enemy_fire(e);
     EXPECT_EQ(last_sound().panning, -63);
-    game_state.two_players = 1;
+    game_state.two_players = true;
     enemy_fire(e);
     EXPECT_EQ(last_sound().panning, 0);
 }
@@ -282,7 +282,7 @@ TEST_F(WeaponsTest, DeathsCountKillsAndCompleteTheMission) {
     EXPECT_EQ(charred, 3);
     EXPECT_EQ(active_effects(kEffectFire), 3);
     // No mission in deathmatch.
-    game_state.deathmatch = 1;
+    game_state.deathmatch = true;
     game_state.mission_complete_frames = 0;
     Enemy& c = add_enemy(0, 200, 300);
     game_state.kill_count = 2;

@@ -21,8 +21,10 @@
 #include "game/world/bullets.h"
 #include "game/world/effects.h"
 #include "game/world/enemies.h"
+#include "game/world/firing.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
@@ -87,7 +89,6 @@ protected:
         std::memset(KeyState, 0, 128);
         for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = kFirstSample + k;
         kit_log_clear();
-        current_font = kFontSmall;
         qz_srand(1);
         dir_ = make_temp_dir("world");
     }

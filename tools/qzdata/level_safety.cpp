@@ -4,14 +4,15 @@
 #include "game/core/game_state.h"
 #include "game/core/random.h"
 #include "game/world/enemies.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
 
 namespace {
 
 void stand_player_one_on_start() {
     game_state.player_count = 1;
-    game_state.two_players = 0;
-    game_state.deathmatch = 0;
+    game_state.two_players = false;
+    game_state.deathmatch = false;
     Player& p = players[0];
     p.x = 20.0f * level.start_x[0];
     p.y = 20.0f * level.start_y[0];

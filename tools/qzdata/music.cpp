@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
@@ -412,9 +414,114 @@ Song start_song(const char* title, int tempo, int preamp, int channels,
 
 // ---- menu.s3m: A minor, slow, moody ----------------------------------------------------------
 
+namespace menu {
+
+enum { kKick = 1, kSnare, kRim, kHat, kShaker, kBass, kPad, kPiano, kFlute, kBell, kCrash };
+enum { chDrum = 0, chHat, chBass, chPad, chPiano = 6, chLead };
+const int pad_vol = 22, piano_vol = 27, lead_vol = 46, bass_vol = 42;
+const int pad_lo = 55, pad_hi = 72, arp_lo = 57, arp_hi = 69;
+
+const DrumKit& kit() {
+    static const DrumKit k = {
+        {'k', {kKick, 60, 52}},  {'K', {kKick, 60, 60}},   {'s', {kSnare, 60, 36}},
+        {'g', {kSnare, 60, 16}}, {'r', {kRim, 60, 30}},    {'h', {kHat, 60, 28}},
+        {'H', {kHat, 60, 38}},   {'z', {kShaker, 60, 32}}, {'c', {kCrash, 60, 30}},
+    };
+    return k;
+}
+
+// Intro, groove and theme.
+void first_half(Song& s) {
+    // 0: intro, pad and piano alone.
+    const char* intro = "Am Fmaj7 Dm7 Esus4:8 E:8";
+    chords(s, chPad, 3, bar(0), intro, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(0), intro, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
+    melody(s, chLead, bar(0), "A5:32 | F5:24 G#5:8", kBell, 26, 0, false);
+    bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 38);
+    drums(s, chHat, bar(0, 2), "z...z...z...z.z.z...z...z...z.zz", kit());
+
+    // 1: the groove.
+    const char* verse = "Am Fmaj7 C G";
+    chords(s, chPad, 3, bar(1), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(1), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
+    bass(s, chBass, bar(1), verse, "R.....R.R...5...", kBass, bass_vol, 38);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(1, b), b == 3 ? "K...r...k.k.r.gg" : "K...r...k.k.r...", kit());
+        drums(s, chHat, bar(1, b), "h.h.H.h.h.h.H.hh", kit());
+    }
+
+    // 2: the theme.
+    chords(s, chPad, 3, bar(2), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(2), verse, "0...2...3...2...", kPiano, piano_vol - 4, arp_lo, arp_hi);
+    bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 38);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(2, b), b == 3 ? "K...r...k.k.r.rr" : "K...r...k.k.r...", kit());
+        // The crash is where the closing fill lands when the song comes round again.
+        drums(s, chHat, bar(2, b), b == 0 ? "c.h.H.h.h.h.H.hh" : "h.h.H.h.h.h.H.hh", kit());
+    }
+    melody(s, chLead, bar(2),
+           "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4",
+           kFlute, lead_vol);
+}
+
+// The bridge and the theme an octave up.
+void bridge(Song& s) {
+    // 3: the bridge climbs, half-time.
+    const char* climb = "Dm Am F E";
+    chords(s, chPad, 3, bar(3), climb, kPad, pad_vol + 2, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(3), climb, "0.1.2.1.3.1.2.1.", kPiano, piano_vol - 2, arp_lo, arp_hi);
+    bass(s, chBass, bar(3), climb, "R.......R...O.5.", kBass, bass_vol, 38);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(3, b), b == 3 ? "K.....k.s...s.ss" : "K.....k.s.k.....", kit());
+        drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit());
+    }
+    melody(
+        s, chLead, bar(3),
+        "F5:4 E5:2 D5:2 A5~:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4",
+        kFlute, lead_vol + 2);
+
+    // 4: the theme an octave up, ornamented.
+    const char* verse = "Am Fmaj7 C G";
+    chords(s, chPad, 3, bar(4), verse, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(4), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 4, arp_lo, arp_hi);
+    bass(s, chBass, bar(4), verse, "R.....R.R...5.A.", kBass, bass_vol, 38);
+    for (int b = 0; b < 4; ++b) {
+        drums(s, chDrum, bar(4, b), "K...r...k.k.r..k", kit());
+        drums(s, chHat, bar(4, b), b == 0 ? "c.......H.h.H.hh" : "h.hhH.hhh.hhH.hh", kit());
+    }
+    melody(s, chLead, bar(4),
+           "E5:4 A5:4 B5:4 C6:2 B5:2 | A5:8 G5:2 F5:2 E5:4 | G5:6 E5:2 D5:2 E5:2 C5:4 | D5:12 r:4",
+           kFlute, lead_vol);
+}
+
+// The breakdown and the turnaround back to the theme.
+void close(Song& s) {
+    // 5: breakdown, bells over the pad.
+    const char* breakdown = "F G Em Am";
+    chords(s, chPad, 3, bar(5), breakdown, kPad, pad_vol + 2, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo,
+             arp_hi);
+    bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 38);
+    drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz",
+          kit());
+    melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
+
+    // 6: turnaround to the dominant, a fill, and back to the theme.
+    const char* turn = "Dm7 F Esus4:8 E:8 E";
+    chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
+    arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
+    bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 38);
+    drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss",
+          kit());
+    drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............",
+          kit());
+    melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute,
+           lead_vol);
+}
+
+}  // namespace menu
+
 S3mModule make_menu() {
-    enum { kKick = 1, kSnare, kRim, kHat, kShaker, kBass, kPad, kPiano, kFlute, kBell, kCrash };
-    enum { chDrum = 0, chHat, chBass, chPad, chPiano = 6, chLead };
     Song s = start_song("QZ - Cold Neon", 88, 66, 8, {7, 10, 7, 3, 8, 12, 5, 9});
     s.module.samples = {
         make_kick("soft kick", 110.0, 45.0, 0.22, 11),
@@ -429,103 +536,527 @@ S3mModule make_menu() {
         make_bell("glass bell", 20),
         make_crash("soft crash", 21),
     };
-    const DrumKit kit = {
-        {'k', {kKick, 60, 52}},  {'K', {kKick, 60, 60}},   {'s', {kSnare, 60, 36}},
-        {'g', {kSnare, 60, 16}}, {'r', {kRim, 60, 30}},    {'h', {kHat, 60, 28}},
-        {'H', {kHat, 60, 38}},   {'z', {kShaker, 60, 32}}, {'c', {kCrash, 60, 30}},
-    };
-    const int pad_vol = 22, piano_vol = 27, lead_vol = 46, bass_vol = 42;
-    const int pad_lo = 55, pad_hi = 72, arp_lo = 57, arp_hi = 69;
-
-    // 0: intro, pad and piano alone.
-    const char* intro = "Am Fmaj7 Dm7 Esus4:8 E:8";
-    chords(s, chPad, 3, bar(0), intro, kPad, pad_vol, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(0), intro, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
-    melody(s, chLead, bar(0), "A5:32 | F5:24 G#5:8", kBell, 26, 0, false);
-    bass(s, chBass, bar(0, 2), "Dm7 Esus4:8 E:8", "R...............", kBass, bass_vol - 8, 38);
-    drums(s, chHat, bar(0, 2), "z...z...z...z.z.z...z...z...z.zz", kit);
-
-    // 1: the groove.
-    const char* verse = "Am Fmaj7 C G";
-    chords(s, chPad, 3, bar(1), verse, kPad, pad_vol, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(1), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol, arp_lo, arp_hi);
-    bass(s, chBass, bar(1), verse, "R.....R.R...5...", kBass, bass_vol, 38);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chDrum, bar(1, b), b == 3 ? "K...r...k.k.r.gg" : "K...r...k.k.r...", kit);
-        drums(s, chHat, bar(1, b), "h.h.H.h.h.h.H.hh", kit);
-    }
-
-    // 2: the theme.
-    chords(s, chPad, 3, bar(2), verse, kPad, pad_vol, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(2), verse, "0...2...3...2...", kPiano, piano_vol - 4, arp_lo, arp_hi);
-    bass(s, chBass, bar(2), verse, "R.....R.R...5...", kBass, bass_vol, 38);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chDrum, bar(2, b), b == 3 ? "K...r...k.k.r.rr" : "K...r...k.k.r...", kit);
-        // The crash is where the closing fill lands when the song comes round again.
-        drums(s, chHat, bar(2, b), b == 0 ? "c.h.H.h.h.h.H.hh" : "h.h.H.h.h.h.H.hh", kit);
-    }
-    melody(s, chLead, bar(2),
-           "A4:4 C5:4 E5:6 D5:2 | C5:8 r:4 A4:2 C5:2 | G5:6 E5:2 D5:4 C5:4 | D5:10 B4:2 G4:4",
-           kFlute, lead_vol);
-
-    // 3: the bridge climbs, half-time.
-    const char* bridge = "Dm Am F E";
-    chords(s, chPad, 3, bar(3), bridge, kPad, pad_vol + 2, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(3), bridge, "0.1.2.1.3.1.2.1.", kPiano, piano_vol - 2, arp_lo, arp_hi);
-    bass(s, chBass, bar(3), bridge, "R.......R...O.5.", kBass, bass_vol, 38);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chDrum, bar(3, b), b == 3 ? "K.....k.s...s.ss" : "K.....k.s.k.....", kit);
-        drums(s, chHat, bar(3, b), b == 0 ? "c.......h.hhH.hh" : "h.hhH.hhh.hhH.hh", kit);
-    }
-    melody(
-        s, chLead, bar(3),
-        "F5:4 E5:2 D5:2 A5~:8 | G5:3 F5:1 E5:4 C5:8 | A4:2 C5:2 F5:4 E5:4 D5:4 | B4:8 G#4:4 B4:4",
-        kFlute, lead_vol + 2);
-
-    // 4: the theme an octave up, ornamented.
-    chords(s, chPad, 3, bar(4), verse, kPad, pad_vol, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(4), verse, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 4, arp_lo, arp_hi);
-    bass(s, chBass, bar(4), verse, "R.....R.R...5.A.", kBass, bass_vol, 38);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chDrum, bar(4, b), "K...r...k.k.r..k", kit);
-        drums(s, chHat, bar(4, b), b == 0 ? "c.......H.h.H.hh" : "h.hhH.hhh.hhH.hh", kit);
-    }
-    melody(s, chLead, bar(4),
-           "E5:4 A5:4 B5:4 C6:2 B5:2 | A5:8 G5:2 F5:2 E5:4 | G5:6 E5:2 D5:2 E5:2 C5:4 | D5:12 r:4",
-           kFlute, lead_vol);
-
-    // 5: breakdown, bells over the pad.
-    const char* breakdown = "F G Em Am";
-    chords(s, chPad, 3, bar(5), breakdown, kPad, pad_vol + 2, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(5), breakdown, "0.......2.......", kPiano, piano_vol - 6, arp_lo,
-             arp_hi);
-    bass(s, chBass, bar(5), breakdown, "R...............", kBass, bass_vol - 6, 38);
-    drums(s, chHat, bar(5), "z...z...z...z.z.z...z...z...z.z.z...z...z...z.z.z...z...z.z.z.zz",
-          kit);
-    melody(s, chLead, bar(5), "A5:8 G5:8 | B5:16 | G5:8 E5:8 | A5:8 C6:8", kBell, 30, 0, false);
-
-    // 6: turnaround to the dominant, a fill, and back to the theme.
-    const char* turn = "Dm7 F Esus4:8 E:8 E";
-    chords(s, chPad, 3, bar(6), turn, kPad, pad_vol, pad_lo, pad_hi);
-    arpeggio(s, chPiano, bar(6), turn, "0.1.2.4.3.2.1.2.", kPiano, piano_vol - 2, arp_lo, arp_hi);
-    bass(s, chBass, bar(6), turn, "R.....R.R...5...", kBass, bass_vol, 38);
-    drums(s, chDrum, bar(6), "K...r...k.k.r...K...r...k.k.r...K...r...k.k.r...K.g.s.g.s.ssssss",
-          kit);
-    drums(s, chHat, bar(6), "h.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhh.h.H.h.h.h.H.hhc...............",
-          kit);
-    melody(s, chLead, bar(6), "D5:4 E5:4 F5:4 A5:4 | G5:8 F5:4 E5:4 | E5:16 | r:16", kFlute,
-           lead_vol);
-
+    menu::first_half(s);
+    menu::bridge(s);
+    menu::close(s);
     finish(s);
     return s.module;
 }
 
+// ---- The in-game songs: sections from a table ------------------------------------------------
+
+// Both in-game songs share one layout: drums on three channels, then bass, two chord voices, the
+// lead and a channel for broken chords or the lead's echo.
+enum { chKick = 0, chSnare, chHat, chBass, chChord, chLead = 6, chArp };
+
+// Drum lines of one bar (repeated over the pattern) or of the whole pattern.
+struct Groove {
+    const char* kick = nullptr;
+    const char* snare = nullptr;
+    const char* hat = nullptr;
+};
+
+// One pattern of a song. Levels are offsets from the band's; a part left out is released.
+struct Section {
+    const char* chords = nullptr;  // the progression under bass, chords and broken chords
+    Groove drums = {};
+    Groove fill = {};  // replaces the last bar's lines where given
+    bool crash = false;
+    const char* bass = nullptr;
+    int bass_vol = 0;
+    const char* stabs = nullptr;  // chord rhythm; "" holds the chords
+    int chord_vol = 0;
+    const char* lead = nullptr;
+    int lead_vol = 0;
+    bool alt = false;  // the band's second voice plays the line
+    const char* arp = nullptr;
+    int arp_vol = 0;
+    int echo = 0;  // percent: the arp channel echoes the lead three rows later
+};
+
+// The instruments and levels of a song's parts.
+struct Band {
+    DrumKit kit;
+    int bass, bass_vol, bass_low;
+    int chord, chord_vol, chord_lo, chord_hi;
+    int lead, lead_vol;
+    int alt, alt_vol;
+    int arp, arp_vol, arp_lo, arp_hi;
+};
+
+void play_drums(Song& s, const Band& band, const Section& x, int pattern) {
+    const int channel[3] = {chKick, chSnare, chHat};
+    const char* line[3] = {x.drums.kick, x.drums.snare, x.drums.hat};
+    const char* fill[3] = {x.fill.kick, x.fill.snare, x.fill.hat};
+    for (int k = 0; k < 3; ++k) {
+        if (line[k] && std::strlen(line[k]) > static_cast<size_t>(kBar)) {
+            drums(s, channel[k], bar(pattern), line[k], band.kit);
+            continue;
+        }
+        for (int b = 0; b < 4; ++b) {
+            const char* l = b == 3 && fill[k] ? fill[k] : line[k];
+            if (l) drums(s, channel[k], bar(pattern, b), l, band.kit);
+        }
+    }
+    if (x.crash) drums(s, chHat, bar(pattern), "c", band.kit);
+}
+
+void play_section(Song& s, const Band& band, const Section& x, int pattern) {
+    play_drums(s, band, x, pattern);
+    const int at = bar(pattern);
+    if (x.bass)
+        bass(s, chBass, at, x.chords, x.bass, band.bass, band.bass_vol + x.bass_vol, band.bass_low);
+    else
+        release(s, chBass, at);
+    if (x.stabs) {
+        chords(s, chChord, 2, at, x.chords, band.chord, band.chord_vol + x.chord_vol, band.chord_lo,
+               band.chord_hi, x.stabs);
+    } else {
+        release(s, chChord, at);
+        release(s, chChord + 1, at);
+    }
+    if (x.lead)
+        melody(s, chLead, at, x.lead, x.alt ? band.alt : band.lead,
+               (x.alt ? band.alt_vol : band.lead_vol) + x.lead_vol, 0, !x.alt);
+    else
+        release(s, chLead, at);
+    if (x.echo > 0)
+        echo(s, chLead, chArp, at, at + kS3mRows, 3, x.echo);
+    else if (x.arp)
+        arpeggio(s, chArp, at, x.chords, x.arp, band.arp, band.arp_vol + x.arp_vol, band.arp_lo,
+                 band.arp_hi);
+    else
+        release(s, chArp, at + 3);  // after the last echo of the section before
+}
+
+void play_sections(Song& s, const Band& band, int first_pattern, const Section* sections,
+                   size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        play_section(s, band, sections[i], first_pattern + static_cast<int>(i));
+}
+
 // ---- back.s3m: E minor, driving --------------------------------------------------------------
 
+namespace back {
+
+enum { kKick = 1, kSnare, kClap, kHat, kOpenHat, kCrash, kTom, kBass, kStab, kLead, kPluck };
+
+const char* const kProgA = "Em C G D";
+const char* const kProgB = "Am C D B";
+const char* const kProgBreak = "Em C Am B";
+const char* const kProgBridge = "C D Bm Em";
+const char* const kProgRise = "Am Em C B";
+const char* const kProgLift = "G D Em C";
+const char* const kProgFall = "Em D C B";
+
+const char* const kFour = "K...K...K...K...";
+const char* const kHats = "h.H.h.H.h.H.h.Ho";
+const Groove kDrive = {kFour, "....S.......S...", kHats};
+const Groove kClaps = {kFour, "....S..p....S..p", kHats};
+const Groove kPush = {"K..K..K...K.K...", "....S..p....S..p", "h.H.h.HhhhH.h.Ho"};
+const Groove kRolling = {"K...K...K...K..K", "....S.......S.S.", "hhHhhhHhhhHhhhHo"};
+const Groove kBridge = {"K.....K...K.....", "....S.......S...", "h.hhh.hhh.hhh.hh"};
+const Groove kHalf = {"K.........K.....", "........p.......", "h...h...h...h.h."};
+const Groove kDrop = {"K..K......K..K..", "........S.......", "h.H.h.H.h.H.h.H."};
+const Groove kHeart = {"K.......K.......", nullptr, "....h.......h..."};
+const Groove kBare = {kFour, nullptr, "h.h.h.h.h.h.h.h."};
+const Groove kBuild = {
+    "K...K...K...K...K...K...K...K...K...K...K...K...K.K.K.K.KKKKKKKK",
+    "........S.......S...S...S...S...S.S.S.S.S.S.S.S.SSSSSSSSSSSSSSSS",
+    "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............",
+};
+const Groove kBuildToms = {
+    "K...............K.......K.......K...K...K...K...K.K.K.K.KKKKKKKK",
+    "........................S.......S...S...S...S.S.tttmmmlllfffSSSS",
+    "h...h...h...h...h.h.h.h.h.h.h.h.hhhhhhhhhhhhhhhhhHhHhHhHo.......",
+};
+
+const Groove kSnareRoll = {nullptr, "....S.......SSSS", nullptr};
+const Groove kSnareFlam = {nullptr, "....S.......SgSS", nullptr};
+const Groove kGhosts = {nullptr, "....S.......S.gg", nullptr};
+const Groove kTomFill = {"K.......tt.mm.ll", "....S...........", nullptr};
+const Groove kTurnFill = {"K...K...tt.tmm.m", "....S...........", "h.H.h.H........."};
+const Groove kBreakFill = {nullptr, "........S...gSgS", nullptr};
+const Groove kDropFill = {"K..K....ttmmllff", "........S...S.SS", nullptr};
+const Groove kBridgeFill = {nullptr, "....S...S.S.SSSS", nullptr};
+
+const char* const kDriveBass = "R.R.O.R.R.R.O.R.";
+const char* const kPushBass = "R.RRO.R.R.RRO.RA";
+const char* const kSparse = "R.......O.....5.";
+const char* const kOctaves = "R..RO..R.RR.O.R.";
+const char* const kWalk = "R.5.O.5.R.3.5.A.";
+const char* const kBridgeBass = "R.....R.O.....5A";
+const char* const kDropBass = "R..R..R.O..O..5.";
+const char* const kRiff = "R.RO.R5.R.RO.3A.";
+const char* const kPulse = "R.R.R.R.R.R.R.RA";
+const char* const kLong = "R...............";
+
+const char* const kStabs = "X.xX.xX.x.X.xX.x";
+const char* const kStabs2 = "X..X..X...X..X..";
+const char* const kOffbeat = "..X.x.X.x...X.x.";
+const char* const kHit = "X...............";
+const char* const kHeld = "";
+
+const char* const kRun = "0102010201020102";
+const char* const kWide = "0120312041203120";
+const char* const kClimb = "0123012301230123";
+const char* const kRock = "0.2.1.2.0.2.1.2.";
+const char* const kSway = "0.1.2.1.0.1.2.1.";
+const char* const kPedalArp = "0.3.1.3.2.3.1.3.";
+
+const char* const kThemeA =
+    "E5:2 E5:2 G5:2 E5:2 B5:4 A5:2 G5:2 | E5:4 G5:2 E5:2 C5:4 D5:2 E5:2 | "
+    "D5:2 D5:2 G5:2 D5:2 B5:4 A5:2 G5:2 | F#5:6 E5:2 D5:4 F#5:4";
+const char* const kThemeB =
+    "E5:2 E5:2 G5:2 E5:2 B5:4 C6:2 B5:2 | G5:4 E5:2 G5:2 C6:4 B5:2 G5:2 | "
+    "B5:4 A5:2 G5:2 D5:4 G5:2 A5:2 | A5:8 F#5:4 D5:4";
+const char* const kThemeC =
+    "A5:4 C6~:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
+    "B5:8 D#5:4 F#5:4";
+const char* const kThemeD =
+    "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 | "
+    "B5:12 r:4";
+const char* const kThemeE =
+    "B4:2 E5:2 r:2 E5:2 G5:2 E5:2 B5:4 | C6:3 B5:3 G5:2 E5:4 G5:4 | "
+    "D5:2 G5:2 r:2 G5:2 B5:2 G5:2 D6:4 | C6:3 B5:3 A5:2 F#5:8";
+const char* const kThemeF =
+    "B5:2 B5:2 A5:2 G5:2 E5:4 G5:4 | E5:2 G5:2 C6:4 B5:2 A5:2 G5:4 | "
+    "D5:2 G5:2 B5:4 D6:4 B5:4 | A5:6 G5:2 F#5:4 D5:4";
+const char* const kBridgeLead =
+    "E5:6 G5:2 C6:8 | D6:6 C6:2 A5:8 | B5:4 A5:2 F#5:2 D5:4 F#5:4 | "
+    "G5:6 F#5:2 E5:8";
+const char* const kRiseLead =
+    "C6:6 B5:2 A5:4 E5:4 | G5:6 A5:2 B5:8 | C6:4 D6:4 E6:4 D6:2 C6:2 | "
+    "B5:8 F#5:4 D#5:4";
+const char* const kSolo1 =
+    "E5:1 F#5:1 G5:1 A5:1 B5:2 A5:1 G5:1 B5:2 E6:2 D6:2 B5:2 | "
+    "C6:2 B5:1 A5:1 G5:2 E5:2 G5:1 A5:1 B5:2 C6:4 | "
+    "D6:2 B5:1 G5:1 D5:2 G5:2 B5:1 D6:1 G6:2 F#6:2 D6:2 | E6:2 D6:2 C6:2 B5:2 A5:4 F#5:4";
+const char* const kSolo2 =
+    "A5:1 B5:1 C6:1 E6:1 A6~:4 G6:2 E6:2 C6:4 | E6:2 D6:2 C6:2 G5:2 E5:2 G5:2 C6:4 | "
+    "D6:1 C6:1 A5:1 F#5:1 D5:2 F#5:2 A5:2 D6:2 F#6:4 | D#6:4 B5:4 F#5:4 D#5:4";
+const char* const kSolo3 =
+    "G5:1 A5:1 B5:1 C6:1 E6:4 D6:2 C6:2 G5:4 | A5:1 B5:1 C6:1 D6:1 F#6:4 E6:2 D6:2 A5:4 | "
+    "B5:2 D6:2 F#6:4 E6:2 D6:2 B5:4 | E6:6 D6:2 B5:4 G5:4";
+const char* const kSolo4 =
+    "E6:2 C6:2 A5:2 C6:2 E6:4 A6:4 | G6:4 E6:2 B5:2 G5:4 B5:4 | "
+    "C6:2 E6:2 G6:4 E6:2 C6:2 G5:4 | F#6:4 D#6:4 B5:8";
+const char* const kDropRiff =
+    "E5:2 r:1 E5:1 G5:2 r:2 E5:2 r:2 D5:2 E5:2 | D5:2 r:1 D5:1 F#5:2 r:2 D5:2 r:2 C5:2 D5:2 | "
+    "C5:2 r:1 C5:1 E5:2 r:2 C5:2 r:2 B4:2 C5:2 | B4:2 r:1 B4:1 D#5:2 r:2 F#5:2 r:2 A5:2 B5:2";
+const char* const kLift =
+    "B5:4 D6:4 B5:2 A5:2 G5:4 | A5:6 F#5:2 D5:4 F#5:4 | "
+    "G5:4 B5:4 E6:4 D6:2 B5:2 | C6:8 B5:4 G5:4";
+const char* const kLift2 =
+    "D6:4 B5:2 D6:2 G6:4 F#6:2 D6:2 | F#6:6 E6:2 D6:4 A5:4 | "
+    "B5:4 E6:4 G6:4 F#6:2 E6:2 | E6:8 D6:4 B5:4";
+const char* const kBreakPluck =
+    "B5:3 G5:3 E5:2 B5:3 G5:3 E5:2 | C6:3 G5:3 E5:2 C6:3 G5:3 E5:2 | "
+    "C6:3 A5:3 E5:2 C6:3 A5:3 E5:2 | B5:3 F#5:3 D#5:2 B5:3 F#5:3 D#5:2";
+const char* const kBuildLead = "E5:16 | G5~:16 | B5~:16 | A5:8 F#5:8";
+const char* const kBuildLead2 = "E5:16 | F#5~:16 | G5~:16 | F#5:8 B5:8";
+const char* const kTurnLead = "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8";
+const char* const kTagLead = "G5:16 | E5:16 | C5~:16 | D#5:8 F#5:8";
+const char* const kTurnLead2 =
+    "C6:4 B5:4 A5:4 E5:4 | G5:4 E5:4 C5:8 | D5:4 F#5:4 A5:4 D6:4 | B5:16";
+
+// The intro, heard once: the engine starts, then the stabs join.
+const Section kIntro[] = {
+    {.chords = "Em Em C D",
+     .drums = kDrive,
+     .fill = kGhosts,
+     .crash = true,
+     .bass = kDriveBass,
+     .arp = kRun},
+    {.chords = kProgA,
+     .drums = kDrive,
+     .fill = kSnareFlam,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .arp = kRun,
+     .arp_vol = -4},
+};
+
+// The body the song loops through: the theme and its answer, a climbing second theme, a
+// breakdown and a build; then a second verse, a bridge, solos, a drop, a lift in the relative
+// major, a bass break and the themes at full strength before the turnaround.
+const Section kBody[] = {
+    {.chords = kProgA,
+     .drums = kDrive,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .chord_vol = -4,
+     .lead = kThemeA,
+     .echo = 45},
+    {.chords = kProgA,
+     .drums = kDrive,
+     .fill = kSnareRoll,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .chord_vol = -4,
+     .lead = kThemeB,
+     .echo = 45},
+    {.chords = kProgB,
+     .drums = kPush,
+     .crash = true,
+     .bass = kPushBass,
+     .stabs = kStabs2,
+     .lead = kThemeC,
+     .echo = 40},
+    {.chords = kProgB,
+     .drums = kPush,
+     .fill = kTomFill,
+     .bass = kPushBass,
+     .stabs = kStabs2,
+     .lead = kThemeD,
+     .echo = 40},
+    {.chords = kProgBreak,
+     .drums = kHalf,
+     .fill = kBreakFill,
+     .crash = true,
+     .bass = kSparse,
+     .bass_vol = -4,
+     .stabs = kHit,
+     .chord_vol = -8,
+     .arp = kWide},
+    {.chords = kProgA,
+     .drums = kBuild,
+     .bass = kDriveBass,
+     .lead = kBuildLead,
+     .lead_vol = -6,
+     .arp = kClimb},
+    {.chords = kProgA,
+     .drums = kClaps,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kThemeB,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgB,
+     .drums = kDrive,
+     .fill = kTurnFill,
+     .bass = kPushBass,
+     .stabs = kStabs,
+     .lead = kTurnLead,
+     .arp = kRun,
+     .arp_vol = -6},
+    {.chords = kProgA,
+     .drums = kRolling,
+     .crash = true,
+     .bass = kOctaves,
+     .stabs = kOffbeat,
+     .lead = kThemeE,
+     .arp = kRock,
+     .arp_vol = -6},
+    {.chords = kProgA,
+     .drums = kRolling,
+     .fill = kSnareFlam,
+     .bass = kOctaves,
+     .stabs = kOffbeat,
+     .lead = kThemeF,
+     .echo = 40},
+    {.chords = kProgBridge,
+     .drums = kBridge,
+     .crash = true,
+     .bass = kBridgeBass,
+     .stabs = kHeld,
+     .chord_vol = -6,
+     .lead = kBridgeLead,
+     .arp = kSway},
+    {.chords = kProgRise,
+     .drums = kBridge,
+     .fill = kBridgeFill,
+     .bass = kBridgeBass,
+     .stabs = kHeld,
+     .chord_vol = -6,
+     .lead = kRiseLead,
+     .arp = kSway},
+    {.chords = kProgA,
+     .drums = kDrive,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kSolo1,
+     .arp = kRun,
+     .arp_vol = -8},
+    {.chords = kProgB,
+     .drums = kPush,
+     .fill = kTomFill,
+     .bass = kPushBass,
+     .stabs = kStabs2,
+     .lead = kSolo2,
+     .arp = kRun,
+     .arp_vol = -8},
+    {.chords = kProgB,
+     .drums = kRolling,
+     .crash = true,
+     .bass = kWalk,
+     .stabs = kOffbeat,
+     .lead = kThemeC,
+     .echo = 35},
+    {.chords = kProgB,
+     .drums = kRolling,
+     .fill = kTomFill,
+     .bass = kWalk,
+     .stabs = kOffbeat,
+     .lead = kThemeD,
+     .echo = 35},
+    {.chords = kProgBreak,
+     .drums = kHeart,
+     .crash = true,
+     .bass = kLong,
+     .bass_vol = -6,
+     .stabs = kHeld,
+     .chord_vol = -10,
+     .lead = kBreakPluck,
+     .alt = true,
+     .echo = 40},
+    {.chords = kProgFall,
+     .drums = kBuildToms,
+     .bass = kPulse,
+     .lead = kBuildLead2,
+     .lead_vol = -6,
+     .arp = kClimb},
+    {.chords = kProgFall,
+     .drums = kDrop,
+     .crash = true,
+     .bass = kDropBass,
+     .stabs = kStabs2,
+     .arp = kPedalArp},
+    {.chords = kProgFall,
+     .drums = kDrop,
+     .fill = kDropFill,
+     .bass = kDropBass,
+     .stabs = kStabs2,
+     .lead = kDropRiff,
+     .echo = 40},
+    {.chords = kProgLift,
+     .drums = kClaps,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kLift,
+     .echo = 45},
+    {.chords = kProgLift,
+     .drums = kClaps,
+     .fill = kSnareRoll,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kLift2,
+     .echo = 45},
+    {.chords = kProgA,
+     .drums = kPush,
+     .crash = true,
+     .bass = kOctaves,
+     .stabs = kStabs,
+     .lead = kThemeA,
+     .echo = 40},
+    {.chords = kProgA,
+     .drums = kClaps,
+     .fill = kSnareFlam,
+     .bass = kWalk,
+     .stabs = kStabs,
+     .lead = kThemeB,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgBridge,
+     .drums = kRolling,
+     .crash = true,
+     .bass = kBridgeBass,
+     .stabs = kOffbeat,
+     .lead = kSolo3,
+     .arp = kSway,
+     .arp_vol = -8},
+    {.chords = kProgRise,
+     .drums = kRolling,
+     .fill = kBridgeFill,
+     .bass = kBridgeBass,
+     .stabs = kOffbeat,
+     .lead = kSolo4,
+     .arp = kSway,
+     .arp_vol = -8},
+    {.chords = kProgA, .drums = kBare, .crash = true, .bass = kRiff},
+    {.chords = kProgA,
+     .drums = kBare,
+     .fill = kSnareRoll,
+     .bass = kRiff,
+     .stabs = kStabs2,
+     .chord_vol = -6,
+     .arp = kClimb,
+     .arp_vol = -4},
+    {.chords = kProgA,
+     .drums = kClaps,
+     .crash = true,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kThemeE,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgA,
+     .drums = kClaps,
+     .fill = kSnareRoll,
+     .bass = kDriveBass,
+     .stabs = kStabs,
+     .lead = kThemeF,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgLift,
+     .drums = kRolling,
+     .crash = true,
+     .bass = kOctaves,
+     .stabs = kStabs,
+     .lead = kLift,
+     .echo = 45},
+    {.chords = kProgLift,
+     .drums = kRolling,
+     .fill = kSnareFlam,
+     .bass = kOctaves,
+     .stabs = kStabs,
+     .lead = kLift2,
+     .echo = 45},
+    {.chords = kProgB,
+     .drums = kPush,
+     .crash = true,
+     .bass = kPushBass,
+     .stabs = kStabs2,
+     .lead = kThemeC,
+     .arp = kRun,
+     .arp_vol = -6},
+    {.chords = kProgB,
+     .drums = kPush,
+     .fill = kTomFill,
+     .bass = kPushBass,
+     .stabs = kStabs2,
+     .lead = kThemeD,
+     .arp = kRun,
+     .arp_vol = -6},
+    {.chords = kProgBreak,
+     .drums = kHalf,
+     .crash = true,
+     .bass = kSparse,
+     .stabs = kHit,
+     .chord_vol = -8,
+     .lead = kTagLead,
+     .lead_vol = -4,
+     .arp = kWide},
+    {.chords = kProgB,
+     .drums = kDrive,
+     .fill = kTurnFill,
+     .bass = kPushBass,
+     .stabs = kStabs,
+     .lead = kTurnLead2,
+     .arp = kRun,
+     .arp_vol = -6},
+};
+
+}  // namespace back
+
 S3mModule make_back() {
-    enum { kKick = 1, kSnare, kClap, kHat, kOpenHat, kCrash, kTom, kBass, kStab, kLead, kPluck };
-    enum { chKick = 0, chSnare, chHat, chBass, chStab, chLead = 6, chArp };
-    Song s = start_song("QZ - Steel Rain", 140, 57, 8, {7, 8, 10, 7, 4, 11, 8, 3});
+    using namespace back;
+    Song s = start_song("QZ - Steel Rain", 140, 54, 8, {7, 8, 10, 7, 4, 11, 8, 3});
     s.module.samples = {
         make_kick("punch kick", 150.0, 50.0, 0.16, 31),
         make_snare("crack snare", 190.0, 0.12, 0.7, 32),
@@ -539,141 +1070,376 @@ S3mModule make_back() {
         make_lead("saw lead", 0.6, 0.55, 40),
         make_pluck("pluck", 0.7, 0.25, 41),
     };
-    const DrumKit kit = {
-        {'k', {kKick, 60, 58}},  {'K', {kKick, 60, 64}},  {'s', {kSnare, 60, 58}},
-        {'S', {kSnare, 60, 64}}, {'g', {kSnare, 60, 24}}, {'p', {kClap, 60, 48}},
-        {'h', {kHat, 60, 34}},   {'H', {kHat, 60, 46}},   {'o', {kOpenHat, 60, 38}},
-        {'c', {kCrash, 60, 44}}, {'t', {kTom, 67, 50}},   {'m', {kTom, 62, 50}},
-        {'l', {kTom, 57, 52}},   {'f', {kTom, 53, 54}},
+    const Band band = {
+        .kit = {{'k', {kKick, 60, 58}},
+                {'K', {kKick, 60, 64}},
+                {'s', {kSnare, 60, 58}},
+                {'S', {kSnare, 60, 64}},
+                {'g', {kSnare, 60, 24}},
+                {'p', {kClap, 60, 48}},
+                {'h', {kHat, 60, 34}},
+                {'H', {kHat, 60, 46}},
+                {'o', {kOpenHat, 60, 38}},
+                {'c', {kCrash, 60, 44}},
+                {'t', {kTom, 67, 50}},
+                {'m', {kTom, 62, 50}},
+                {'l', {kTom, 57, 52}},
+                {'f', {kTom, 53, 54}}},
+        .bass = kBass,
+        .bass_vol = 48,
+        .bass_low = 40,
+        .chord = kStab,
+        .chord_vol = 26,
+        .chord_lo = 52,
+        .chord_hi = 67,
+        .lead = kLead,
+        .lead_vol = 48,
+        .alt = kPluck,
+        .alt_vol = 40,
+        .arp = kPluck,
+        .arp_vol = 24,
+        .arp_lo = 64,
+        .arp_hi = 76,
     };
-    const int bass_vol = 48, stab_vol = 26, lead_vol = 48, arp_vol = 24;
-    const int stab_lo = 52, stab_hi = 67;
-    const std::string four = "K...K...K...K...";
-    const std::string backbeat = "....S.......S...";
-    const std::string hats = "h.H.h.H.h.H.h.Ho";
-    const std::string drive = "R.R.O.R.R.R.O.R.";
-    const std::string stabs = "X.xX.xX.x.X.xX.x";
-    const char* prog_a = "Em C G D";
-    const char* prog_b = "Am C D B";
-
-    // 0: intro, the engine starts.
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(0, b), four, kit);
-        drums(s, chSnare, bar(0, b), b == 3 ? "....S.......S.gg" : backbeat, kit);
-        drums(s, chHat, bar(0, b), b == 0 ? "c...h.H.h.H.h.Ho" : hats, kit);
-    }
-    bass(s, chBass, bar(0), "Em Em C D", drive, kBass, bass_vol, 40);
-    arpeggio(s, chArp, bar(0), "Em Em C D", "0102010201020102", kPluck, arp_vol, 64, 76);
-
-    // 1: stabs join.
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(1, b), four, kit);
-        drums(s, chSnare, bar(1, b), b == 3 ? "....S.......SgSS" : backbeat, kit);
-        drums(s, chHat, bar(1, b), b == 0 ? "c...h.H.h.H.h.Ho" : hats, kit);
-    }
-    bass(s, chBass, bar(1), prog_a, drive, kBass, bass_vol, 40);
-    chords(s, chStab, 2, bar(1), prog_a, kStab, stab_vol, stab_lo, stab_hi, stabs);
-    arpeggio(s, chArp, bar(1), prog_a, "0102010201020102", kPluck, arp_vol - 4, 64, 76);
-
-    // 2, 3: the theme and its answer.
-    const char* theme_a =
-        "E5:2 E5:2 G5:2 E5:2 B5:4 A5:2 G5:2 | E5:4 G5:2 E5:2 C5:4 D5:2 E5:2 | "
-        "D5:2 D5:2 G5:2 D5:2 B5:4 A5:2 G5:2 | F#5:6 E5:2 D5:4 F#5:4";
-    const char* theme_b =
-        "E5:2 E5:2 G5:2 E5:2 B5:4 C6:2 B5:2 | G5:4 E5:2 G5:2 C6:4 B5:2 G5:2 | "
-        "B5:4 A5:2 G5:2 D5:4 G5:2 A5:2 | A5:8 F#5:4 D5:4";
-    for (int p = 2; p <= 3; ++p) {
-        for (int b = 0; b < 4; ++b) {
-            drums(s, chKick, bar(p, b), b == 3 ? "K...K...K...K.K." : four, kit);
-            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "....S.......SSSS" : backbeat, kit);
-            drums(s, chHat, bar(p, b), b == 0 && p == 2 ? "c...h.H.h.H.h.Ho" : hats, kit);
-        }
-        bass(s, chBass, bar(p), prog_a, drive, kBass, bass_vol, 40);
-        chords(s, chStab, 2, bar(p), prog_a, kStab, stab_vol - 4, stab_lo, stab_hi, stabs);
-        melody(s, chLead, bar(p), p == 2 ? theme_a : theme_b, kLead, lead_vol);
-    }
-    echo(s, chLead, chArp, bar(2), bar(4), 3, 45);
-
-    // 4, 5: second theme over the climbing progression.
-    const char* theme_c =
-        "A5:4 C6~:4 B5:2 A5:2 E5:4 | G5:4 A5:2 G5:2 E5:4 C5:4 | D5:2 F#5:2 A5:2 D6:2 C6:4 A5:4 | "
-        "B5:8 D#5:4 F#5:4";
-    const char* theme_d =
-        "A5:4 C6:4 D6:2 C6:2 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 G5:4 C6:4 | D6:4 C6:2 A5:2 F#5:4 A5:4 "
-        "| "
-        "B5:12 r:4";
-    for (int p = 4; p <= 5; ++p) {
-        for (int b = 0; b < 4; ++b) {
-            const bool fill = p == 5 && b == 3;
-            drums(s, chKick, bar(p, b), fill ? "K.......tt.mm.ll" : "K..K..K...K.K...", kit);
-            drums(s, chSnare, bar(p, b), fill ? "....S.......S..." : "....S..p....S..p", kit);
-            drums(s, chHat, bar(p, b), b == 0 && p == 4 ? "c.H.h.H.h.H.h.Ho" : "h.H.h.HhhhH.h.Ho",
-                  kit);
-        }
-        bass(s, chBass, bar(p), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
-        chords(s, chStab, 2, bar(p), prog_b, kStab, stab_vol, stab_lo, stab_hi, "X..X..X...X..X..");
-        melody(s, chLead, bar(p), p == 4 ? theme_c : theme_d, kLead, lead_vol);
-    }
-    echo(s, chLead, chArp, bar(4), bar(6), 3, 40);
-
-    // 6: breakdown, half-time, the pluck alone on top.
-    const char* prog_break = "Em C Am B";
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(6, b), "K.........K.....", kit);
-        drums(s, chSnare, bar(6, b), b == 3 ? "........S...gSgS" : "........p.......", kit);
-        drums(s, chHat, bar(6, b), b == 0 ? "c...h...h...h.h." : "h...h...h...h.h.", kit);
-    }
-    bass(s, chBass, bar(6), prog_break, "R.......O.....5.", kBass, bass_vol - 4, 40);
-    chords(s, chStab, 2, bar(6), prog_break, kStab, stab_vol - 8, stab_lo, stab_hi,
-           "X...............");
-    arpeggio(s, chArp, bar(6), prog_break, "0120312041203120", kPluck, arp_vol, 64, 76);
-
-    // 7: build-up, snare rolls tighten.
-    const char* prog_build = "Em C G D";
-    drums(s, chKick, bar(7), "K...K...K...K...K...K...K...K...K...K...K...K...K.K.K.K.KKKKKKKK",
-          kit);
-    drums(s, chSnare, bar(7), "........S.......S...S...S...S...S.S.S.S.S.S.S.S.SSSSSSSSSSSSSSSS",
-          kit);
-    drums(s, chHat, bar(7), "h.h.h.h.h.h.h.h.h.H.h.H.h.H.h.H.hHhHhHhHhHhHhHhHo...............",
-          kit);
-    bass(s, chBass, bar(7), prog_build, drive, kBass, bass_vol, 40);
-    arpeggio(s, chArp, bar(7), prog_build, "0123012301230123", kPluck, arp_vol, 64, 76);
-    melody(s, chLead, bar(7), "E5:16 | G5~:16 | B5~:16 | A5:8 F#5:8", kLead, lead_vol - 6);
-
-    // 8: climax, the theme with its echo.
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(8, b), four, kit);
-        drums(s, chSnare, bar(8, b), "....S..p....S..p", kit);
-        drums(s, chHat, bar(8, b), b == 0 ? "c.H.h.H.h.H.h.Ho" : hats, kit);
-    }
-    bass(s, chBass, bar(8), prog_a, drive, kBass, bass_vol, 40);
-    chords(s, chStab, 2, bar(8), prog_a, kStab, stab_vol, stab_lo, stab_hi, stabs);
-    melody(s, chLead, bar(8), theme_b, kLead, lead_vol + 2);
-    echo(s, chLead, chArp, bar(8), bar(9), 3, 45);
-
-    // 9: turnaround on the dominant, a tom fill, back to the theme.
-    for (int b = 0; b < 4; ++b) {
-        const bool fill = b == 3;
-        drums(s, chKick, bar(9, b), fill ? "K...K...tt.tmm.m" : four, kit);
-        drums(s, chSnare, bar(9, b), fill ? "....S..........." : backbeat, kit);
-        drums(s, chHat, bar(9, b), fill ? "h.H.h.H........." : hats, kit);
-    }
-    bass(s, chBass, bar(9), prog_b, "R.RRO.R.R.RRO.RA", kBass, bass_vol, 40);
-    chords(s, chStab, 2, bar(9), prog_b, kStab, stab_vol, stab_lo, stab_hi, stabs);
-    melody(s, chLead, bar(9), "A5:4 C6:4 B5:2 A5:2 E5:4 | G5:8 E5:8 | F#5:8 A5:8 | B5:8 r:8", kLead,
-           lead_vol);
-    arpeggio(s, chArp, bar(9), prog_b, "0102010201020102", kPluck, arp_vol - 6, 64, 76);
-
+    play_sections(s, band, 0, kIntro, std::size(kIntro));
+    play_sections(s, band, kLoopPattern, kBody, std::size(kBody));
     finish(s);
     return s.module;
 }
 
 // ---- mielip2.s3m: D minor, dark and tense ----------------------------------------------------
 
+namespace undertow {
+
+enum { kKick = 1, kSnare, kHat, kTom, kCrash, kBass, kPad, kLead, kBell, kPluck };
+
+const char* const kProgT = "Dm Eb Bb A";
+const char* const kProgT2 = "Dm Eb Gm A7b9";
+const char* const kProgX = "Bb Gm Eb A";
+const char* const kProgBreak = "Dm Eb Dm Eb";
+const char* const kProgTurn = "Gm Eb A A";
+const char* const kProgWalk = "Dm C Bb A";
+const char* const kProgLift = "Bb F C A";
+const char* const kProgSolo = "Gm Dm Eb A7b9";
+const char* const kProgDrop = "Dm Eb Dm A";
+
+const char* const kTicks = "hhHhhhHhhhHhhhHh";
+const char* const kEights = "h.H.h.H.h.H.h.H.";
+const Groove kHalf = {"K.....k...k.k...", "........S.......", kTicks};
+const Groove kHalf2 = {"K.....k...k.k..k", "....g...S.......", kTicks};
+const Groove kToms = {"K..t..m.K..l..m.", "........S.......", kEights};
+const Groove kHeart = {"k..k............", nullptr, nullptr};
+const Groove kStraight = {"K.......K.k.....", "....S.......S...", kEights};
+const Groove kStraight16 = {"K.......K.k.....", "....S.......S...", kTicks};
+const Groove kDrop = {"K..K....K..K....", "........S.......", "h.h.H.h.h.h.H.h."};
+const Groove kBare = {"K.....k...k.k...", "........S.......", kEights};
+const Groove kBuild = {
+    "K.......K.......K...K...K...K...K.K.K.K.K.K.K.K.KKKKKKKKtmlftmlf",
+    "........S...........S.......S...S...S...S...S.S.S.S.SSSSSSSSSSSS",
+    "h...h...h...h...h.h.h.h.h.h.h.h.hhHhhhHhhhHhhhHhhhHhhhHh........",
+};
+
+const Groove kSnareRoll = {nullptr, "........S...SSSS", nullptr};
+const Groove kGhosts = {nullptr, "........S.....gg", nullptr};
+const Groove kTomFill = {"K.t.t.m.m.l.l.ff", "........S.......", "h.h.h.h........."};
+const Groove kTomsFill = {"K..t..m.K.llf.ff", nullptr, nullptr};
+const Groove kDropFill = {"K..K....tmtmlflf", "........S...S.SS", nullptr};
+const Groove kHatRise = {nullptr, nullptr, "h...h.h.h.hhhhhh"};
+
+const char* const kPedal = "RrrrRrrrRrrrRrOr";
+const char* const kPedal2 = "R.rrO.rrR.5.O.rA";
+const char* const kClimb = "R.rrR.rrR.rrO.5A";
+const char* const kLong = "R...............";
+const char* const kWalk = "R..5O..5R..3O.5A";
+const char* const kLiftBass = "R.....R.R.....5.";
+const char* const kRiff = "R..RO..R.5.RO.5.";
+const char* const kHeld = "";
+
+const char* const kSlow = "0...1...2...1...";
+const char* const kSway = "0.1.2.1.3.1.2.1.";
+const char* const kTriplets = "0120120120120123";
+const char* const kRock = "0.2.1.2.3.2.1.2.";
+const char* const kClimbArp = "0123012301230123";
+const char* const kPedalArp = "0.3.1.3.2.3.1.3.";
+const char* const kSparseArp = "0.......1.......";
+
+const char* const kThemeA =
+    "D5:6 C5:2 D5:2 F5~:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 "
+    "C#5:4 A4:4";
+const char* const kThemeB =
+    "D5:2 F5:2 A5~:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
+    "C#5:8 E5:4 G5:4";
+const char* const kThemeC =
+    "A5:6 F5:2 D5:4 F5:4 | G5:6 E5:2 C5:4 E5:4 | "
+    "F5:4 D5:2 F5:2 Bb5:4 A5:2 G5:2 | A5:8 C#5:4 E5:4";
+const char* const kThemeD =
+    "D6:6 C6:2 A5:4 F5:4 | E5:2 G5:2 C6:6 Bb5:2 A5:2 G5:2 | "
+    "F5:2 Bb5:2 D6:6 C6:2 Bb5:2 A5:2 | A5:12 r:4";
+const char* const kSqueeze = "F5:12 D5:4 | G5:8 Bb5~:8 | G5:12 Bb5:4 | A5~:16";
+const char* const kSqueeze2 = "F5:4 G5:4 Bb5:8 | G5:4 A5:4 Bb5:8 | G5:8 Eb6:8 | C#6~:16";
+const char* const kLift =
+    "D5:4 F5:4 Bb5:6 A5:2 | A5:4 F5:4 C6:6 A5:2 | G5:4 E5:4 C5:4 E5:2 G5:2 | "
+    "A5:6 G5:2 E5:4 C#5:4";
+const char* const kLift2 =
+    "F5:2 Bb5:2 D6:8 C6:2 Bb5:2 | C6:6 A5:2 F5:8 | "
+    "E5:2 G5:2 C6:4 Bb5:4 G5:4 | A5:8 E5:4 C#5:4";
+const char* const kSolo1 =
+    "D5:1 E5:1 F5:1 A5:1 D6:4 C6:2 A5:2 F5:4 | G5:1 F5:1 Eb5:1 D5:1 Eb5:4 G5:2 Bb5:2 Eb6~:4 | "
+    "D6:2 Bb5:2 F5:2 D5:2 F5:2 Bb5:2 D6:4 | C#6:4 A5:2 E5:2 C#5:4 E5:4";
+const char* const kSolo2 =
+    "G5:2 Bb5:2 D6:4 C6:2 Bb5:2 G5:4 | A5:2 F5:2 D5:4 F5:2 A5:2 D6:4 | "
+    "Eb6:4 D6:2 Bb5:2 G5:4 Eb5:4 | C#6:4 Bb5:4 G5:4 E5:4";
+const char* const kDropRiff =
+    "D5:2 r:1 D5:1 F5:2 D5:2 A5:3 G5:1 F5:2 E5:2 | Eb5:2 r:1 Eb5:1 G5:2 Eb5:2 Bb5:3 A5:1 G5:2 "
+    "F5:2 | D5:2 r:1 D5:1 F5:2 D5:2 A5:3 Bb5:1 C6:2 D6:2 | C#6:4 A5:4 E5:4 C#5:4";
+const char* const kBell1 = "D6:8 A5:8 | Bb5:8 G5:8 | F5:8 A5:8 | G5:16";
+const char* const kBell2 = "F5:8 D5:8 | G5:8 Bb5:8 | G5:8 Eb5:8 | C#5:8 E5:8";
+const char* const kBuildLead = "D5:16 | Eb5~:16 | F5~:16 | E5:8 G5:8";
+const char* const kTurnLead = "G5:8 Bb5:8 | G5:8 Eb5:8 | E5:16 | r:16";
+const char* const kTurnLead2 = "Bb5:8 D6:8 | G5:8 Bb5:8 | A5:8 C#6:8 | E6:8 r:8";
+
+// The drums arrive; the body starts with the theme.
+const Section kArrival[] = {
+    {.chords = "Dm Eb Dm C",
+     .drums = kHalf,
+     .fill = kGhosts,
+     .crash = true,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .arp = kSway},
+};
+
+// The theme low and heavy, the squeeze, a breakdown; then a walking verse, a lift to the
+// relative major, solos, a build and a drop, the themes and the squeeze again, a bass break and
+// the last theme before the turnaround.
+const Section kBody[] = {
+    {.chords = kProgT,
+     .drums = kHalf,
+     .crash = true,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .chord_vol = -2,
+     .lead = kThemeA,
+     .arp = kSlow,
+     .arp_vol = -4},
+    {.chords = kProgT2,
+     .drums = kHalf,
+     .fill = kSnareRoll,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .chord_vol = -2,
+     .lead = kThemeB,
+     .arp = kSlow,
+     .arp_vol = -4},
+    {.chords = kProgX,
+     .drums = kToms,
+     .fill = kTomsFill,
+     .crash = true,
+     .bass = kClimb,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kSqueeze,
+     .arp = kTriplets},
+    {.chords = kProgBreak,
+     .drums = kHeart,
+     .fill = kHatRise,
+     .bass = kLong,
+     .bass_vol = -8,
+     .stabs = kHeld,
+     .lead = kBell1,
+     .alt = true},
+    {.chords = kProgT,
+     .drums = kHalf2,
+     .crash = true,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .lead = kThemeA,
+     .lead_vol = 2,
+     .echo = 40},
+    {.chords = kProgTurn,
+     .drums = kHalf,
+     .fill = kTomFill,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .lead = kTurnLead,
+     .arp = kSway},
+    {.chords = kProgWalk,
+     .drums = kStraight,
+     .crash = true,
+     .bass = kWalk,
+     .stabs = kHeld,
+     .lead = kThemeC,
+     .arp = kSway},
+    {.chords = kProgWalk,
+     .drums = kStraight,
+     .fill = kTomFill,
+     .bass = kWalk,
+     .stabs = kHeld,
+     .lead = kThemeD,
+     .echo = 40},
+    {.chords = kProgLift,
+     .drums = kHalf,
+     .crash = true,
+     .bass = kLiftBass,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kLift,
+     .arp = kRock},
+    {.chords = kProgLift,
+     .drums = kHalf2,
+     .fill = kSnareRoll,
+     .bass = kLiftBass,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kLift2,
+     .echo = 40},
+    {.chords = kProgT,
+     .drums = kStraight16,
+     .crash = true,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .chord_vol = -2,
+     .lead = kSolo1,
+     .arp = kSlow,
+     .arp_vol = -6},
+    {.chords = kProgSolo,
+     .drums = kStraight16,
+     .fill = kTomFill,
+     .bass = kPedal2,
+     .stabs = kHeld,
+     .chord_vol = -2,
+     .lead = kSolo2,
+     .arp = kSlow,
+     .arp_vol = -6},
+    {.chords = kProgX,
+     .drums = kHeart,
+     .crash = true,
+     .bass = kLong,
+     .bass_vol = -8,
+     .stabs = kHeld,
+     .lead = kBell2,
+     .alt = true,
+     .arp = kSparseArp},
+    {.chords = kProgT,
+     .drums = kBuild,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .lead = kBuildLead,
+     .lead_vol = -4,
+     .arp = kClimbArp},
+    {.chords = kProgDrop,
+     .drums = kDrop,
+     .crash = true,
+     .bass = kRiff,
+     .stabs = kHeld,
+     .chord_vol = -4,
+     .arp = kPedalArp},
+    {.chords = kProgDrop,
+     .drums = kDrop,
+     .fill = kDropFill,
+     .bass = kRiff,
+     .stabs = kHeld,
+     .chord_vol = -4,
+     .lead = kDropRiff,
+     .echo = 35},
+    {.chords = kProgT,
+     .drums = kStraight16,
+     .crash = true,
+     .bass = kPedal2,
+     .stabs = kHeld,
+     .lead = kThemeA,
+     .lead_vol = 2,
+     .echo = 40},
+    {.chords = kProgT2,
+     .drums = kStraight16,
+     .fill = kSnareRoll,
+     .bass = kPedal2,
+     .stabs = kHeld,
+     .lead = kThemeB,
+     .lead_vol = 2,
+     .echo = 40},
+    {.chords = kProgX,
+     .drums = kToms,
+     .crash = true,
+     .bass = kClimb,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kSqueeze2,
+     .arp = kTriplets},
+    {.chords = kProgX,
+     .drums = kToms,
+     .fill = kTomsFill,
+     .bass = kClimb,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kSqueeze,
+     .echo = 40},
+    {.chords = kProgLift,
+     .drums = kStraight,
+     .crash = true,
+     .bass = kWalk,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kLift,
+     .echo = 40},
+    {.chords = kProgLift,
+     .drums = kStraight,
+     .fill = kTomFill,
+     .bass = kWalk,
+     .stabs = kHeld,
+     .chord_vol = 2,
+     .lead = kLift2,
+     .arp = kRock},
+    {.chords = kProgWalk, .drums = kBare, .crash = true, .bass = kRiff},
+    {.chords = kProgBreak,
+     .drums = kBare,
+     .fill = kSnareRoll,
+     .bass = kRiff,
+     .stabs = kHeld,
+     .chord_vol = -4,
+     .lead = kBell1,
+     .alt = true},
+    {.chords = kProgT2,
+     .drums = kStraight16,
+     .crash = true,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .lead = kThemeB,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgWalk,
+     .drums = kStraight16,
+     .fill = kSnareRoll,
+     .bass = kWalk,
+     .stabs = kHeld,
+     .lead = kThemeD,
+     .lead_vol = 2,
+     .echo = 45},
+    {.chords = kProgTurn,
+     .drums = kHalf,
+     .fill = kTomFill,
+     .bass = kPedal,
+     .stabs = kHeld,
+     .lead = kTurnLead2,
+     .arp = kSway},
+};
+
+// 0: intro, bell and pad in the dark; the pulse wakes up.
+void intro(Song& s, const Band& band) {
+    chords(s, chChord, 2, bar(0), "Dm Eb Dm C", kPad, band.chord_vol, band.chord_lo, band.chord_hi);
+    melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell,
+           band.alt_vol, 0, false);
+    drums(s, chHat, bar(0, 1), std::string(kTicks) + kTicks + kTicks, band.kit);
+    drums(s, chKick, bar(0), "K", band.kit);
+    drums(s, chSnare, bar(0), "c", band.kit);
+    bass(s, chBass, bar(0, 2), "Dm C", kPedal, kBass, band.bass_vol - 10, band.bass_low);
+}
+
+}  // namespace undertow
+
 S3mModule make_mielip2() {
-    enum { kKick = 1, kSnare, kHat, kTom, kCrash, kBass, kPad, kLead, kBell, kPluck };
-    enum { chKick = 0, chSnare, chHat, chBass, chPad, chLead = 6, chArp };
-    Song s = start_song("QZ - Undertow", 105, 55, 8, {7, 8, 11, 7, 3, 12, 8, 4});
+    using namespace undertow;
+    Song s = start_song("QZ - Undertow", 105, 50, 8, {7, 8, 11, 7, 3, 12, 8, 4});
     s.module.samples = {
         make_kick("deep kick", 120.0, 40.0, 0.3, 51),
         make_snare("dark snare", 170.0, 0.18, 0.4, 52),
@@ -686,106 +1452,38 @@ S3mModule make_mielip2() {
         make_bell("toll bell", 59),
         make_pluck("harp pluck", 0.4, 0.35, 60),
     };
-    const DrumKit kit = {
-        {'k', {kKick, 60, 56}},  {'K', {kKick, 60, 64}},  {'s', {kSnare, 60, 54}},
-        {'S', {kSnare, 60, 62}}, {'g', {kSnare, 60, 22}}, {'h', {kHat, 60, 24}},
-        {'H', {kHat, 60, 36}},   {'c', {kCrash, 60, 40}}, {'t', {kTom, 64, 48}},
-        {'m', {kTom, 59, 50}},   {'l', {kTom, 55, 52}},   {'f', {kTom, 50, 56}},
+    const Band band = {
+        .kit = {{'k', {kKick, 60, 56}},
+                {'K', {kKick, 60, 64}},
+                {'s', {kSnare, 60, 54}},
+                {'S', {kSnare, 60, 62}},
+                {'g', {kSnare, 60, 22}},
+                {'h', {kHat, 60, 24}},
+                {'H', {kHat, 60, 36}},
+                {'c', {kCrash, 60, 40}},
+                {'t', {kTom, 64, 48}},
+                {'m', {kTom, 59, 50}},
+                {'l', {kTom, 55, 52}},
+                {'f', {kTom, 50, 56}}},
+        .bass = kBass,
+        .bass_vol = 44,
+        .bass_low = 38,
+        .chord = kPad,
+        .chord_vol = 26,
+        .chord_lo = 53,
+        .chord_hi = 70,
+        .lead = kLead,
+        .lead_vol = 50,
+        .alt = kBell,
+        .alt_vol = 32,
+        .arp = kPluck,
+        .arp_vol = 22,
+        .arp_lo = 62,
+        .arp_hi = 74,
     };
-    const int bass_vol = 44, pad_vol = 26, lead_vol = 50, bell_vol = 32, arp_vol = 22;
-    const int pad_lo = 53, pad_hi = 70;
-    const char* prog_i = "Dm Eb Dm C";
-    const char* prog_t = "Dm Eb Bb A";
-    const char* prog_t2 = "Dm Eb Gm A7b9";
-    const char* prog_x = "Bb Gm Eb A";
-    const std::string pedal = "RrrrRrrrRrrrRrOr";
-    const std::string half = "K.....k...k.k...";
-    const std::string ticks = "hhHhhhHhhhHhhhHh";
-
-    // 0: intro, bell and pad in the dark; the pulse wakes up.
-    chords(s, chPad, 2, bar(0), prog_i, kPad, pad_vol, pad_lo, pad_hi);
-    melody(s, chLead, bar(0), "A5:6 D5:10 | Bb5:6 Eb5:10 | A5:6 F5:10 | G5:6 E5:10", kBell,
-           bell_vol, 0, false);
-    drums(s, chHat, bar(0, 1), ticks + ticks + ticks, kit);
-    drums(s, chKick, bar(0), "K", kit);
-    drums(s, chSnare, bar(0), "c", kit);
-    bass(s, chBass, bar(0, 2), "Dm C", pedal, kBass, bass_vol - 10, 38);
-
-    // 1: the drums arrive.
-    chords(s, chPad, 2, bar(1), prog_i, kPad, pad_vol, pad_lo, pad_hi);
-    bass(s, chBass, bar(1), prog_i, pedal, kBass, bass_vol, 38);
-    arpeggio(s, chArp, bar(1), prog_i, "0.1.2.1.3.1.2.1.", kPluck, arp_vol, 62, 74);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(1, b), half, kit);
-        drums(s, chSnare, bar(1, b), b == 3 ? "........S.....gg" : "........S.......", kit);
-        drums(s, chHat, bar(1, b), b == 0 ? "c...hhHhhhHhhhHh" : ticks, kit);
-    }
-
-    // 2, 3: the theme, low and heavy.
-    const char* theme_a =
-        "D5:6 C5:2 D5:2 F5~:2 E5:4 | Eb5:6 D5:2 Bb4:4 G4:4 | F5:6 D5:2 Bb4:4 D5:2 F5:2 | E5:8 "
-        "C#5:4 A4:4";
-    const char* theme_b =
-        "D5:2 F5:2 A5~:6 G5:2 F5:2 E5:2 | G5:4 F5:2 Eb5:2 D5:4 Bb4:4 | Bb4:4 D5:4 G5:4 F5:2 D5:2 | "
-        "C#5:8 E5:4 G5:4";
-    for (int p = 2; p <= 3; ++p) {
-        const char* prog = p == 2 ? prog_t : prog_t2;
-        chords(s, chPad, 2, bar(p), prog, kPad, pad_vol - 2, pad_lo, pad_hi);
-        bass(s, chBass, bar(p), prog, pedal, kBass, bass_vol, 38);
-        arpeggio(s, chArp, bar(p), prog, "0...1...2...1...", kPluck, arp_vol - 4, 62, 74);
-        melody(s, chLead, bar(p), p == 2 ? theme_a : theme_b, kLead, lead_vol);
-        for (int b = 0; b < 4; ++b) {
-            drums(s, chKick, bar(p, b), half, kit);
-            drums(s, chSnare, bar(p, b), b == 3 && p == 3 ? "........S...SSSS" : "........S.......",
-                  kit);
-            drums(s, chHat, bar(p, b), b == 0 && p == 2 ? "c...hhHhhhHhhhHh" : ticks, kit);
-        }
-    }
-
-    // 4: the squeeze: toms, higher lead, the bass climbs.
-    chords(s, chPad, 2, bar(4), prog_x, kPad, pad_vol + 2, pad_lo, pad_hi);
-    bass(s, chBass, bar(4), prog_x, "R.rrR.rrR.rrO.5A", kBass, bass_vol, 38);
-    arpeggio(s, chArp, bar(4), prog_x, "0120120120120123", kPluck, arp_vol, 62, 74);
-    melody(s, chLead, bar(4), "F5:12 D5:4 | G5:8 Bb5~:8 | G5:12 Bb5:4 | A5~:16", kLead, lead_vol);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(4, b), b == 3 ? "K..t..m.K.llf.ff" : "K..t..m.K..l..m.", kit);
-        drums(s, chSnare, bar(4, b), "........S.......", kit);
-        drums(s, chHat, bar(4, b), b == 0 ? "c.H.h.H.h.H.h.H." : "h.H.h.H.h.H.h.H.", kit);
-    }
-
-    // 5: breakdown, a heartbeat under the bell.
-    const char* prog_break = "Dm Eb Dm Eb";
-    chords(s, chPad, 2, bar(5), prog_break, kPad, pad_vol, pad_lo, pad_hi);
-    bass(s, chBass, bar(5), prog_break, "R...............", kBass, bass_vol - 8, 38);
-    melody(s, chLead, bar(5), "D6:8 A5:8 | Bb5:8 G5:8 | F5:8 A5:8 | G5:16", kBell, bell_vol, 0,
-           false);
-    for (int b = 0; b < 4; ++b) drums(s, chKick, bar(5, b), "k..k............", kit);
-    drums(s, chHat, bar(5, 2), "h...h...h...h...h...h.h.h.hhhhhh", kit);
-
-    // 6: the theme again, full, with its echo.
-    chords(s, chPad, 2, bar(6), prog_t, kPad, pad_vol, pad_lo, pad_hi);
-    bass(s, chBass, bar(6), prog_t, pedal, kBass, bass_vol, 38);
-    melody(s, chLead, bar(6), theme_a, kLead, lead_vol + 2);
-    echo(s, chLead, chArp, bar(6), bar(7), 3, 40);
-    for (int b = 0; b < 4; ++b) {
-        drums(s, chKick, bar(6, b), "K.....k...k.k..k", kit);
-        drums(s, chSnare, bar(6, b), "....g...S.......", kit);
-        drums(s, chHat, bar(6, b), b == 0 ? "c...hhHhhhHhhhHh" : ticks, kit);
-    }
-
-    // 7: turnaround on the dominant; the toms lead back into the theme.
-    const char* prog_turn = "Gm Eb A A";
-    chords(s, chPad, 2, bar(7), prog_turn, kPad, pad_vol, pad_lo, pad_hi);
-    bass(s, chBass, bar(7), prog_turn, pedal, kBass, bass_vol, 38);
-    melody(s, chLead, bar(7), "G5:8 Bb5:8 | G5:8 Eb5:8 | E5:16 | r:16", kLead, lead_vol);
-    arpeggio(s, chArp, bar(7), prog_turn, "0.1.2.1.3.1.2.1.", kPluck, arp_vol, 62, 74);
-    for (int b = 0; b < 4; ++b) {
-        const bool fill = b == 3;
-        drums(s, chKick, bar(7, b), fill ? "K.t.t.m.m.l.l.ff" : half, kit);
-        drums(s, chSnare, bar(7, b), fill ? "........S......." : "........S.......", kit);
-        drums(s, chHat, bar(7, b), fill ? "h.h.h.h........." : ticks, kit);
-    }
-
+    intro(s, band);
+    play_sections(s, band, 1, kArrival, std::size(kArrival));
+    play_sections(s, band, kLoopPattern, kBody, std::size(kBody));
     finish(s);
     return s.module;
 }

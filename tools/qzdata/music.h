@@ -1,6 +1,7 @@
 // The three music modules of music/, composed and orchestrated here with instruments synthesised by
-// the generator: menu.s3m (menus: slow and moody), back.s3m (levels: driving) and mielip2.s3m
-// (levels: darker, tense). Each plays over a minute; its intro plays once, then the song jumps back
+// the generator: menu.s3m (menus: slow and moody, over a minute), back.s3m (levels: driving) and
+// mielip2.s3m (levels: darker, tense), which run over four minutes in sections that develop, since
+// a level lasts five minutes and more. Each song's intro plays once, then the song jumps back
 // seamlessly to its first full section.
 #pragma once
 

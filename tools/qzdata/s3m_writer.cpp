@@ -107,6 +107,57 @@ void pack_pattern(const S3mPattern& p, std::vector<uint8_t>& out) {
     pad16(out);
 }
 
+// The fixed header: song settings and the channel settings (left and right by turns).
+std::vector<uint8_t> encode_header(const S3mModule& m, size_t orders, bool pan_table) {
+    const size_t ins = m.samples.size();
+    const size_t pats = m.patterns.size();
+    std::vector<uint8_t> out(kHeaderBytes, 0);
+    put_text(out, 0x00, m.title, 27);
+    put_u8(out, 0x1C, 0x1A);
+    put_u8(out, 0x1D, 16);
+    put_u16(out, 0x20, static_cast<uint16_t>(orders));
+    put_u16(out, 0x22, static_cast<uint16_t>(ins));
+    put_u16(out, 0x24, static_cast<uint16_t>(pats));
+    put_u16(out, 0x28, 0x1320);
+    put_u16(out, 0x2A, 2);  // unsigned sample data, as ST3 writes it
+    std::memcpy(out.data() + 0x2C, "SCRM", 4);
+    put_u8(out, 0x30, m.global_volume);
+    put_u8(out, 0x31, m.initial_speed);
+    put_u8(out, 0x32, m.initial_tempo);
+    put_u8(out, 0x33, static_cast<uint8_t>(m.master_volume | (m.stereo ? 0x80 : 0)));
+    put_u8(out, 0x34, 16);
+    put_u8(out, 0x35, pan_table ? 0xFC : 0);
+    for (int ch = 0; ch < 32; ++ch) {
+        uint8_t setting = 0xFF;
+        if (ch < m.channels) setting = static_cast<uint8_t>((ch % 2 == 0) ? ch / 2 : 8 + ch / 2);
+        put_u8(out, 0x40 + static_cast<size_t>(ch), setting);
+    }
+    return out;
+}
+
+// The header at `h` and the data of one sample, appended at the end of `out`.
+void put_sample(std::vector<uint8_t>& out, const S3mSample& s, size_t h) {
+    const size_t data = out.size();
+    put_u8(out, h + 0x00, 1);
+    put_text(out, h + 0x01, s.file_name, 12);
+    put_u8(out, h + 0x0D, static_cast<uint8_t>(data >> 20));
+    put_u16(out, h + 0x0E, static_cast<uint16_t>(data >> 4));
+    put_u32(out, h + 0x10, static_cast<uint32_t>(s.pcm.size()));
+    put_u32(out, h + 0x14, s.loop ? s.loop_begin : 0);
+    put_u32(out, h + 0x18, s.loop ? s.loop_end : 0);
+    put_u8(out, h + 0x1C, s.volume);
+    put_u8(out, h + 0x1F, static_cast<uint8_t>((s.loop ? 1 : 0) | (s.sixteen_bit ? 4 : 0)));
+    put_u32(out, h + 0x20, s.c2spd);
+    put_text(out, h + 0x30, s.name, 27);
+    std::memcpy(out.data() + h + 0x4C, "SCRS", 4);
+    for (int16_t v : s.pcm) {
+        const uint16_t u = static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u);
+        if (s.sixteen_bit) out.push_back(static_cast<uint8_t>(u));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    pad16(out);
+}
+
 }  // namespace
 
 uint8_t s3m_note_from_key(int key) {
@@ -129,27 +180,7 @@ std::vector<uint8_t> encode_s3m(const S3mModule& m, std::string* error) {
     const size_t pats = m.patterns.size();
     const bool pan_table = !m.panning.empty();
 
-    std::vector<uint8_t> out(kHeaderBytes, 0);
-    put_text(out, 0x00, m.title, 27);
-    put_u8(out, 0x1C, 0x1A);
-    put_u8(out, 0x1D, 16);
-    put_u16(out, 0x20, static_cast<uint16_t>(orders.size()));
-    put_u16(out, 0x22, static_cast<uint16_t>(ins));
-    put_u16(out, 0x24, static_cast<uint16_t>(pats));
-    put_u16(out, 0x28, 0x1320);
-    put_u16(out, 0x2A, 2);  // unsigned sample data, as ST3 writes it
-    std::memcpy(out.data() + 0x2C, "SCRM", 4);
-    put_u8(out, 0x30, m.global_volume);
-    put_u8(out, 0x31, m.initial_speed);
-    put_u8(out, 0x32, m.initial_tempo);
-    put_u8(out, 0x33, static_cast<uint8_t>(m.master_volume | (m.stereo ? 0x80 : 0)));
-    put_u8(out, 0x34, 16);
-    put_u8(out, 0x35, pan_table ? 0xFC : 0);
-    for (int ch = 0; ch < 32; ++ch) {
-        uint8_t setting = 0xFF;
-        if (ch < m.channels) setting = static_cast<uint8_t>((ch % 2 == 0) ? ch / 2 : 8 + ch / 2);
-        put_u8(out, 0x40 + static_cast<size_t>(ch), setting);
-    }
+    std::vector<uint8_t> out = encode_header(m, orders.size(), pan_table);
     out.insert(out.end(), orders.begin(), orders.end());
     const size_t ins_pointers = out.size();
     out.resize(out.size() + 2 * ins, 0);
@@ -178,29 +209,7 @@ std::vector<uint8_t> encode_s3m(const S3mModule& m, std::string* error) {
         pack_pattern(m.patterns[i], out);
     }
 
-    for (size_t i = 0; i < ins; ++i) {
-        const S3mSample& s = m.samples[i];
-        const size_t h = sample_headers[i];
-        const size_t data = out.size();
-        put_u8(out, h + 0x00, 1);
-        put_text(out, h + 0x01, s.file_name, 12);
-        put_u8(out, h + 0x0D, static_cast<uint8_t>(data >> 20));
-        put_u16(out, h + 0x0E, static_cast<uint16_t>(data >> 4));
-        put_u32(out, h + 0x10, static_cast<uint32_t>(s.pcm.size()));
-        put_u32(out, h + 0x14, s.loop ? s.loop_begin : 0);
-        put_u32(out, h + 0x18, s.loop ? s.loop_end : 0);
-        put_u8(out, h + 0x1C, s.volume);
-        put_u8(out, h + 0x1F, static_cast<uint8_t>((s.loop ? 1 : 0) | (s.sixteen_bit ? 4 : 0)));
-        put_u32(out, h + 0x20, s.c2spd);
-        put_text(out, h + 0x30, s.name, 27);
-        std::memcpy(out.data() + h + 0x4C, "SCRS", 4);
-        for (int16_t v : s.pcm) {
-            const uint16_t u = static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u);
-            if (s.sixteen_bit) out.push_back(static_cast<uint8_t>(u));
-            out.push_back(static_cast<uint8_t>(u >> 8));
-        }
-        pad16(out);
-    }
+    for (size_t i = 0; i < ins; ++i) put_sample(out, m.samples[i], sample_headers[i]);
     return out;
 }
 

@@ -132,41 +132,59 @@ Buffer make_explosion(double rate) {
     return finish(std::move(b), rate, 0.35, kTopLevel);
 }
 
-// A short cry, cut off: it comes with nearly every kill, so it says its piece and gets out of the
-// way instead of gliding down for most of a second.
+// The cry's pitch: a yell that catches at once, then sinks as the breath gives out.
+double cry_pitch(double t) {
+    if (t < 0.04) return 360.0 + 100.0 * (t / 0.04);
+    return 170.0 + 290.0 * env_exp(t - 0.04, 0.15);
+}
+
+// A vocal tract in series, moving from an open "aah" toward "uh" as the cry dies.
+struct Tract {
+    Resonator f[4];
+    double shape(double x, double t, double rate) {
+        const double m = smoothstep(0.06, 0.34, t);
+        x = resonate(f[0], x, 860.0 - 220.0 * m, 110.0, rate);
+        x = resonate(f[1], x, 1320.0 - 280.0 * m, 130.0, rate);
+        x = resonate(f[2], x, 2650.0 - 200.0 * m, 190.0, rate);
+        return resonate(f[3], x, 3500.0, 260.0, rate);
+    }
+};
+
+// A short cry: a buzzing voice through a moving vocal tract, breath through the same throat, a
+// rough break at the end and the exhale after it. It comes with nearly every kill, so it says
+// its piece and gets out of the way.
 Buffer make_death(double rate) {
     Buffer b = make_buffer(0.42, rate);
     Noise breath = make_noise(404);
-    Wander jitter = make_wander(405, 25.0, rate);
-    Osc voice, vibrato;
-    Svf f1, f2, f3, n1, n2;
+    Wander jitter = make_wander(405, 30.0, rate);
+    Wander shimmer = make_wander(406, 40.0, rate);
+    Osc voice, half;
+    Tract tract;
+    Svf hiss_f;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        // A cry that breaks upward, then drops a little as the breath gives out.
-        const double contour =
-            t < 0.05 ? 240.0 + 90.0 * (t / 0.05) : 230.0 + 100.0 * env_exp(t - 0.05, 0.12);
-        const double f0 =
-            contour * (1.0 + 0.04 * wander(jitter) + 0.02 * osc_sine(vibrato, 7.0, rate));
-        const double src = osc_saw(voice, f0, rate);
-        // "aah" closing toward "uh".
-        const double m = smoothstep(0.08, 0.3, t);
-        const double F1 = 760.0 - 220.0 * m;
-        const double F2 = 1200.0 - 250.0 * m;
-        const double F3 = 2500.0 - 150.0 * m;
-        const double asp = noise_white(breath);
-        double s = 1.0 * svf(f1, src, F1, 7.0, rate).band +
-                   0.55 * svf(f2, src, F2, 9.0, rate).band +
-                   0.3 * svf(f3, src, F3, 10.0, rate).band;
-        s += 0.3 * svf(n1, asp, F1, 3.0, rate).band + 0.2 * svf(n2, asp, F2, 4.0, rate).band;
-        const double amp = smoothstep(0.0, 0.015, t) * (t < 0.16 ? 1.0 : env_exp(t - 0.16, 0.07));
-        b[i] = s * amp;
+        const double f0 = cry_pitch(t) * (1.0 + 0.035 * wander(jitter));
+        const double phase = voice.phase;
+        const double buzz = osc_saw(voice, f0, rate);
+        // The voice breaks as it dies: every other cycle weaker, a rough low undertone.
+        const double fry =
+            smoothstep(0.22, 0.32, t) * (osc_square(half, 0.5 * f0, rate) > 0 ? 0.5 : 0.0);
+        const double voiced = smoothstep(0.0, 0.012, t) * (t < 0.2 ? 1.0 : env_exp(t - 0.2, 0.06));
+        const double amp = voiced * (1.0 + 0.12 * wander(shimmer)) * (1.0 - fry);
+        // Breath rides on the open part of each cycle, and grows as the voice gives way.
+        const double air = svf(hiss_f, noise_white(breath), 1800.0, 0.6, rate).band;
+        const double gate = phase < 0.6 ? 1.0 : 0.45;
+        const double breathiness = 1.1 + 1.0 * smoothstep(0.15, 0.35, t);
+        const double exhale = smoothstep(0.0, 0.02, t) * env_exp(std::max(0.0, t - 0.22), 0.09);
+        b[i] = tract.shape(amp * buzz + breathiness * exhale * gate * air, t, rate);
     }
     soft_clip(b, 1.3);
     return finish(std::move(b), rate, 0.08, kDeathLevel);
 }
 
+// The menu click: a short wooden tick whose ring dies away well before the sample ends.
 Buffer make_click(double rate) {
-    Buffer b = make_buffer(0.05, rate);
+    Buffer b = make_buffer(0.08, rate);
     Noise n = make_noise(505);
     Svf tick_f;
     Osc ring, ring2;
@@ -174,11 +192,11 @@ Buffer make_click(double rate) {
         const double t = static_cast<double>(i) / rate;
         const double tick =
             svf(tick_f, noise_white(n), 3500.0, 1.5, rate).band * env_exp(t, 0.0015);
-        const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.01) +
+        const double tone = osc_sine(ring, 1850.0, rate) * env_exp(t, 0.009) +
                             0.35 * osc_sine(ring2, 3700.0, rate) * env_exp(t, 0.004);
         b[i] = 1.2 * tick + tone;
     }
-    return finish(std::move(b), rate, 0.01, kClickLevel);
+    return finish(std::move(b), rate, 0.03, kClickLevel);
 }
 
 Buffer make_hit(double rate) {

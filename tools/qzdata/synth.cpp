@@ -93,6 +93,15 @@ double lowpass(OnePole& f, double x, double coeff) {
 
 double highpass(OnePole& f, double x, double coeff) { return x - lowpass(f, x, coeff); }
 
+double resonate(Resonator& r, double x, double freq, double bandwidth, double rate) {
+    const double c = -std::exp(-kTwoPi * bandwidth / rate);
+    const double b = 2.0 * std::exp(-kPi * bandwidth / rate) * std::cos(kTwoPi * freq / rate);
+    const double y = (1.0 - b - c) * x + b * r.y1 + c * r.y2;
+    r.y2 = r.y1;
+    r.y1 = y;
+    return y;
+}
+
 SvfOut svf(Svf& f, double x, double cutoff, double q, double rate) {
     cutoff = std::clamp(cutoff, 1.0, rate * 0.49);
     const double g = std::tan(kPi * cutoff / rate);

@@ -53,6 +53,14 @@ struct SvfOut {
 // q: resonance as quality factor (0.5 = soft, 5 = ringing).
 SvfOut svf(Svf& f, double x, double cutoff, double q, double rate);
 
+// Two-pole resonator of unit gain at 0 Hz. Several in series shape a buzz as a vocal tract does:
+// each adds a formant peak and the chain keeps the natural slope between them.
+struct Resonator {
+    double y1 = 0.0;
+    double y2 = 0.0;
+};
+double resonate(Resonator& r, double x, double freq, double bandwidth, double rate);
+
 // Envelopes over time t in seconds.
 double env_exp(double t, double tau);                          // e^(-t/tau)
 double env_attack_decay(double t, double attack, double tau);  // linear rise, exponential fall

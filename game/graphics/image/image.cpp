@@ -455,8 +455,8 @@ int load_image(Image& image, const char* name) {
 
 // ---- writers ----
 
-int save_sci(const Image& image, const char* name) {
-    if (image.bits != 8 || !image.image || image.width <= 0 || image.height <= 0) return 1;
+std::vector<uint8_t> encode_sci(const Image& image) {
+    if (image.bits != 8 || !image.image || image.width <= 0 || image.height <= 0) return {};
     size_t pixels = static_cast<size_t>(image.width) * image.height;
     std::vector<uint8_t> data(10 + kPaletteSize + pixels, 0);
     std::memcpy(data.data(), "RIX3", 4);
@@ -468,6 +468,12 @@ int save_sci(const Image& image, const char* name) {
     data[9] = 0;
     if (image.palette) std::memcpy(&data[10], image.palette, kPaletteSize);
     std::memcpy(&data[10 + kPaletteSize], image.image, pixels);
+    return data;
+}
+
+int save_sci(const Image& image, const char* name) {
+    const std::vector<uint8_t> data = encode_sci(image);
+    if (data.empty()) return 1;
     trace("save_sci: %s\n", name);
     return dos_write_file(name, data.data(), data.size()) ? 0 : 1;
 }

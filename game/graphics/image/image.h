@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Image {
     int32_t width;
@@ -52,6 +53,8 @@ int load_image(Image& image, const char* name);
 
 // Writers: 0 on success, 1 on failure; files are written whole or not at all.
 int save_sci(const Image& image, const char* name);
+// The bytes save_sci writes (empty when the image is not 8 bits with pixels).
+std::vector<uint8_t> encode_sci(const Image& image);
 int save_kvp(const Image& image, const char* name);
 int save_palette(const Image& image, const char* name);
 

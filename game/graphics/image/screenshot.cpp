@@ -1,8 +1,11 @@
 #include "game/graphics/image/screenshot.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "game/core/save_report.h"
 #include "game/core/screen.h"
@@ -14,32 +17,41 @@ namespace {
 
 constexpr int kScreenshotNames = 99;
 
+// Anything at the name keeps its number, even what cannot be read (a FIFO).
 bool name_taken(const std::string& name) {
-    if (FILE* file = dos_fopen(name, "rb")) {
-        std::fclose(file);
-        return true;
-    }
-    return dos_file_exists(name);
+    struct stat info;
+    return lstat(dos_path(name).c_str(), &info) == 0;
 }
 
-// The first number whose two files are both free, or -1.
-int free_screenshot_number() {
-    for (int i = 0; i < kScreenshotNames; ++i) {
-        std::string base = "screen" + std::to_string(i);
-        if (!name_taken(base + ".sci") && !name_taken(base + ".png")) return i;
+// A shot takes its number by creating its .sci file new, so a second game in the same directory
+// saving at the same moment takes the next number and nothing already there is replaced. Empty
+// when saved, the screen's line when a file could not be written, none when the number was taken.
+std::optional<std::string> save_as(int number, const std::vector<uint8_t>& sci,
+                                   const std::vector<uint8_t>& png) {
+    const std::string base = "screen" + std::to_string(number);
+    if (name_taken(base + ".png")) return std::nullopt;
+    std::string notice;
+    const bool sci_saved = dos_write_new_file(base + ".sci", sci.data(), sci.size());
+    if (!sci_saved) {
+        if (errno == EEXIST) return std::nullopt;
+        notice = report_failed_save(base + ".sci", errno);
     }
-    return -1;
+    errno = ENOMEM;
+    if (png.empty() || !dos_write_new_file(base + ".png", png.data(), png.size())) {
+        if (errno == EEXIST && sci_saved) {
+            // A .png came between the look and the write: the number is not free after all.
+            std::remove(dos_path(base + ".sci").c_str());
+            return std::nullopt;
+        }
+        std::string line = report_failed_save(base + ".png", errno);
+        if (notice.empty()) notice = line;
+    }
+    return notice;
 }
 
 }  // namespace
 
 std::string take_screenshot() {
-    int number = free_screenshot_number();
-    if (number < 0) {
-        std::fprintf(stderr, "QZ: no screenshot taken: screen0 to screen98 all exist\n");
-        return "no free screenshot name";
-    }
-    std::string base = "screen" + std::to_string(number);
     Image image;
     image_init(image);
     if (alloc(image, kScreenWidth, kScreenHeight, 8, 1) != 0) {
@@ -50,16 +62,14 @@ std::string take_screenshot() {
     // The current palette as stored (a shot during a fade keeps its colours); before the start-up
     // buffers exist, the colour registers.
     std::memcpy(image.palette, palette ? palette : vga_dac_registers(), 768);
-    std::string notice;
-    if (save_sci(image, (base + ".sci").c_str()) != 0)
-        notice = report_failed_save(base + ".sci", errno);
-    std::vector<uint8_t> png =
+    const std::vector<uint8_t> sci = encode_sci(image);
+    const std::vector<uint8_t> png =
         encode_png_indexed(kScreenWidth, kScreenHeight, image.image, image.palette);
-    errno = ENOMEM;
-    if (png.empty() || !dos_write_file(base + ".png", png.data(), png.size())) {
-        std::string line = report_failed_save(base + ".png", errno);
-        if (notice.empty()) notice = line;
-    }
     image_deinit(image);
-    return notice;
+    for (int number = 0; number < kScreenshotNames; ++number) {
+        std::optional<std::string> notice = save_as(number, sci, png);
+        if (notice) return *notice;
+    }
+    std::fprintf(stderr, "QZ: no screenshot taken: screen0 to screen98 all exist\n");
+    return "no free screenshot name";
 }
