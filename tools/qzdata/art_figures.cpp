@@ -118,7 +118,7 @@ Hands hand_positions(const Look& look, const Pose& pose, double sw) {
     if (pose.armed) switch (look.gun) {
             case Gun::kNone: break;
             // One hand out with the pistol, the other down at the side.
-            case Gun::kPistol: return held({1.2, 9.6, 13.2}, {-sw - 1.6, 0.6, 8.8});
+            case Gun::kPistol: return held({1.2, 9.6, 13.2}, {-sw - 0.6, 1.2, 8.0});
             // A machine pistol in each hand, held out wide.
             case Gun::kUzi: return held({sw - 1.0, 6.4, 12.0}, {-sw + 1.0, 6.4, 12.0});
             case Gun::kLauncher: return held({4.6, 2.8, 13.8}, {2.2, 7.6, 14.4});
@@ -333,7 +333,7 @@ void dress_street(Look& l, int type) {
             l.shirt = cloth(gc::kFire + 3, 7, 1.2);
             l.sleeves = cloth(gc::kFire + 3, 7, 1.15);
             l.forearms = bare_skin(0.92);
-            l.trousers = cloth(gc::kFire + 3, 7, 0.9);
+            l.trousers = cloth(gc::kBrown, 16, 0.4);
             l.hat = solid(gc::kBlood, 16, 0.85, 0.1);
             l.headgear = Headgear::kBandana;
             l.gun = Gun::kShotgun;
