@@ -193,14 +193,14 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
     switch (gun) {
         case Gun::kNone: return;
         case Gun::kPistol:
-            m.bar(V(0.8, 7.8, 12.4), V(0.8, 12.2, 12.4), 1.6, 1.5, g.metal);
+            m.bar(V(0.8, 7.8, 12.4), V(0.8, 12.4, 12.4), 2.0, 1.5, g.metal);
             m.bar(V(0.8, 7.9, 11.0), V(0.8, 9.0, 11.0), 1.4, 1.6, g.wood);
             tip_x = 0.8, tip_y = 12.2, tip_z = 12.4;
             break;
         case Gun::kShotgun:
             // A long pump gun, stock tucked under the arm far back.
             m.bar(V(5.4, -3.0, 10.0), V(5.0, 5.0, 9.9), 2.2, 1.8, g.wood);
-            m.bar(V(4.8, 4.5, 10.5), V(4.4, 13.6, 10.5), 1.3, 1.2, g.metal);
+            m.bar(V(4.8, 4.5, 10.5), V(4.4, 13.6, 10.5), 1.8, 1.2, g.metal);
             m.bar(V(4.5, 8.0, 9.6), V(4.4, 11.6, 9.6), 2.6, 1.5, g.wood);
             tip_x = 4.4, tip_y = 13.6, tip_z = 10.5;
             break;
@@ -222,7 +222,7 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
             break;
         case Gun::kRifle:
             m.bar(V(1.2, 1.2, 11.8), V(1.1, 5.5, 11.7), 1.9, 1.7, g.wood);
-            m.bar(V(1.0, 5.0, 12.2), V(1.0, 12.4, 12.2), 1.5, 1.4, g.metal);
+            m.bar(V(1.0, 5.0, 12.2), V(1.0, 12.4, 12.2), 1.8, 1.4, g.metal);
             tip_y = 12.4;
             break;
         case Gun::kLauncher:
@@ -307,8 +307,9 @@ Look player_look() {
     l.hat = l.hair;
     l.pack = solid(gc::kUniform, 16, 0.5);
     l.hasPack = true;
-    l.metal = solid(gc::kSteel, 16, 0.36, 0.5);
-    l.wood = solid(gc::kBrown, 16, 0.62, 0.1);
+    // Guns in light gunmetal and pale wood: what a figure carries must show against dark floors.
+    l.metal = solid(gc::kSteel, 16, 0.85, 0.5);
+    l.wood = solid(gc::kBrown, 16, 0.9, 0.1);
     l.extra = solid(gc::kSteel, 16, 0.5, 0.3);
     l.gun = Gun::kRifle;
     l.fists = true;
@@ -349,9 +350,9 @@ void dress_street(Look& l, int type) {
             l.extra = solid(gc::kSteel, 16, 0.25);
             l.gun = Gun::kUzi;
             break;
-        case 5:  // civilian: a pink shirt, jeans, brown hair, empty hands
-            l.shirt = cloth(gc::kPink, gc::kPinkCount, 0.95);
-            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 0.9);
+        case 5:  // civilian: a pale pink shirt (far lighter than player 1's red), jeans, empty hands
+            l.shirt = cloth(gc::kPink, gc::kPinkCount, 1.45);
+            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 1.4);
             l.forearms = bare_skin(0.92);
             l.trousers = cloth(gc::kSteel, 16, 0.55);
             l.boots = solid(gc::kBrown, 16, 0.4);
@@ -375,8 +376,8 @@ void dress_military(Look& l, int type) {
             l.headgear = Headgear::kHelmet;
             l.pack = solid(gc::kCyan, 16, 0.32);
             l.bigPack = true;
-            l.metal = solid(gc::kSteel, 16, 0.22, 0.4);
-            l.extra = solid(gc::kSteel, 16, 0.3);
+            l.metal = solid(gc::kSteel, 16, 0.8, 0.4);
+            l.extra = solid(gc::kSteel, 16, 0.45);
             l.gun = Gun::kAssault;
             l.scale = 1.08;
             break;
@@ -397,7 +398,7 @@ void dress_military(Look& l, int type) {
             l.trousers = cloth(gc::kPurple, 16, 0.25);
             l.hat = solid(gc::kPurple, 16, 0.32, 0.6);
             l.headgear = Headgear::kHelmet;
-            l.metal = solid(gc::kSteel, 16, 0.32, 0.5);
+            l.metal = solid(gc::kSteel, 16, 0.8, 0.5);
             l.extra = solid(gc::kBlood, 16, 0.7, 0.2);
             l.gun = Gun::kHeavy;
             l.scale = 1.14;

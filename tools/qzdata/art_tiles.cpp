@@ -392,7 +392,7 @@ struct WallRow {
     bool low;     // shows its top whole, no face
 };
 constexpr WallRow kWallRows[10] = {
-    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.55, true}, {kSteelRamp, 0.56, false},
+    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.6, true}, {kSteelRamp, 0.56, false},
     {kBlueRamp, 0.14, true},   {kGreyRamp, 0.55, false}, {kOliveRamp, 0.6, false},
     {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false}, {kGreyRamp, 0.53, false},
     {kSteelRamp, 0.6, true},
