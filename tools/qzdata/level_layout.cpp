@@ -640,6 +640,21 @@ void add_light(LevelFile& file, int x, int y, int size) {
     file.lights.push_back({x, y, std::clamp(size, 0, kLightSizes - 1)});
 }
 
+// The largest light, up to `wanted`, whose pool stays on the floor: the light is drawn over walls
+// too, and a pool painted on a roof reads as lit ground. Its soft rim may touch a wall. -1 when
+// even a small pool would not fit, which would read as a stray mark rather than a lamp.
+int pool_size(const Grid& grid, int cx, int cy, int wanted) {
+    for (int k = wanted; k >= 3; --k) {
+        int r = (15 + 5 * k) * 3 / 8;  // three quarters of the light map's half side
+        bool clear = true;
+        for (int y = (cy - r) / 20; y <= (cy + r) / 20 && clear; ++y)
+            for (int x = (cx - r) / 20; x <= (cx + r) / 20 && clear; ++x)
+                if (grid.wall(x, y)) clear = false;
+        if (clear) return k;
+    }
+    return -1;
+}
+
 // Lamps: a pool of light per part of each room, a lamp every few blocks down the corridors and
 // floodlights round the yards.
 void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, LevelFile& file) {
@@ -681,6 +696,8 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
         l.x = l.x / 20 * 20 + 10;
         l.y = l.y / 20 * 20 + 10;
         if (grid.wall(l.x / 20, l.y / 20)) continue;
+        l.size = pool_size(grid, l.x, l.y, l.size);
+        if (l.size < 0) continue;
         bool near = false;
         for (const LevelLight& k : kept)
             if (std::abs(k.x - l.x) < 30 && std::abs(k.y - l.y) < 30) near = true;
