@@ -81,7 +81,7 @@ constexpr Run kRuns[] = {
     {Kind::Planks, kBrownRamp, 0.30, 13, false},   {Kind::Tread, kSteelRamp, 0.33, 14, true},
     {Kind::Tiles, kSteelRamp, 0.35, 15, true},     {Kind::Dirt, kBrownRamp, 0.30, 21, false},
     {Kind::Grass, kGrassRamp, 0.30, 22, false},    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
-    {Kind::Planks, kOliveRamp, 0.34, 24, true},    {Kind::Concrete, kOliveRamp, 0.33, 25, true},
+    {Kind::Planks, kBrownRamp, 0.33, 24, true},    {Kind::Concrete, kGreyRamp, 0.29, 25, true},
     {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.31, 32, false},
     {Kind::Carpet, kSteelRamp, 0.25, 33, true},    {Kind::Tiles, kGreyRamp, 0.31, 34, true},
     {Kind::Parquet, kBrownRamp, 0.34, 35, true},   {Kind::Grass, kGrassRamp, 0.27, 36, false},
@@ -299,10 +299,13 @@ void paint_mark(TilePainter& t, const Run& base, FloorMark mark) {
                     }
                     break;
                 case FloorMark::Oil: {
+                    // A faint spill, a little darker than the floor: not a hole.
                     double dx = a - 10, dy = w - 10;
                     double r =
-                        std::sqrt(dx * dx + dy * dy) / (5.5 + 1.5 * tiled_noise(55, a, w, 2.5, 20));
-                    if (r < 1) t.put(x, y, tone(gc::kDark, 16, 0.08 + 0.05 * r));
+                        std::sqrt(dx * dx + dy * dy) / (4.5 + 2.5 * tiled_noise(55, a, w, 2.5, 20));
+                    if (r < 1)
+                        t.put(x, y,
+                              tone(base.ramp.first, base.ramp.count, base.level - 0.07 + 0.03 * r));
                     break;
                 }
             }
@@ -392,11 +395,21 @@ struct WallRow {
     bool low;     // shows its top whole, no face
 };
 constexpr WallRow kWallRows[10] = {
-    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.6, true}, {kSteelRamp, 0.56, false},
+    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.6, true},  {kSteelRamp, 0.56, false},
     {kBlueRamp, 0.14, true},   {kGreyRamp, 0.55, false}, {kOliveRamp, 0.6, false},
     {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false}, {kGreyRamp, 0.53, false},
     {kSteelRamp, 0.6, true},
 };
+
+// A parked car from above: its windows a band just inside the sides open to the street.
+bool car_glass(int open, int x, int y) {
+    int d = 99;
+    if (open & wall_tiles::kOpenNorth) d = std::min(d, y);
+    if (open & wall_tiles::kOpenSouth) d = std::min(d, 19 - y);
+    if (open & wall_tiles::kOpenWest) d = std::min(d, x);
+    if (open & wall_tiles::kOpenEast) d = std::min(d, 19 - x);
+    return d >= 3 && d <= 5;
+}
 
 // The camouflage net over the outpost's bunker concrete: a diagonal olive mesh.
 bool netting(int x, int y) { return (x + y) % 5 == 0 || (x - y + 20) % 5 == 0; }
@@ -442,6 +455,8 @@ void paint_wall_tile(TilePainter& t, int row, int open) {
                     ramp = kSteelRamp;
                     l = 0.66;
                 }
+            } else if (row == wall_tiles::kCarRoof && car_glass(open, x, y)) {
+                l = 0.16;  // the windows round a car's roof
             } else if (w.low) {
                 // A dark outline where it stands on the floor, its top edge lit toward the light.
                 if ((north && y == 0) || (south && y == 19) || (west && x == 0) ||
