@@ -350,7 +350,7 @@ void dress_street(Look& l, int type) {
             l.extra = solid(gc::kSteel, 16, 0.25);
             l.gun = Gun::kUzi;
             break;
-        case 5:  // civilian: a pale pink shirt (far lighter than player 1's red), jeans, empty hands
+        case 5:  // civilian: a pale pink shirt, far lighter than player 1's red; empty hands
             l.shirt = cloth(gc::kPink, gc::kPinkCount, 1.45);
             l.sleeves = cloth(gc::kPink, gc::kPinkCount, 1.4);
             l.forearms = bare_skin(0.92);

@@ -82,7 +82,7 @@ constexpr Run kRuns[] = {
     {Kind::Tiles, kSteelRamp, 0.35, 15, true},     {Kind::Dirt, kBrownRamp, 0.30, 21, false},
     {Kind::Grass, kGrassRamp, 0.30, 22, false},    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
     {Kind::Planks, kBrownRamp, 0.33, 24, true},    {Kind::Concrete, kGreyRamp, 0.29, 25, true},
-    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.31, 32, false},
+    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.27, 32, false},
     {Kind::Carpet, kSteelRamp, 0.25, 33, true},    {Kind::Tiles, kGreyRamp, 0.31, 34, true},
     {Kind::Parquet, kBrownRamp, 0.34, 35, true},   {Kind::Grass, kGrassRamp, 0.27, 36, false},
     {Kind::Slabs, kSteelRamp, 0.34, 41, false},    {Kind::Slabs, kOliveRamp, 0.33, 42, false},
