@@ -1,5 +1,8 @@
 // Cost of one frame of play (simulation and drawing, headless) on two scenes built from the
-// generated game directory, against the cost of copying the 64000-byte screen once.
+// generated game directory, against the cost of copying the 64000-byte screen once: the typical
+// scene, one player on the first level of the first episode with a few enemies in view, and the
+// heavy one, two players on the last level of the last episode with every enemy, projectile and
+// lit effect slot filled in their views. Darkness, lights and shadows are on.
 //
 //   qz-bench-frame [GAME_DIR] [--snap] [--check]
 //     GAME_DIR  default: ./build/game, ./game or game/ beside this program
@@ -102,6 +105,7 @@ void load_game_data() {
     compute_dark_floor(palette);
     load_options();
     scan_episodes();
+    scan_levels();
     init_bullet_types();
 }
 
@@ -165,7 +169,7 @@ bool floor_spot_in_view(const Player& p, int view_w, int size, float* x, float* 
     return false;
 }
 
-void start_players(int two) {
+void start_players(bool two) {
     game_state = GameState{};
     game_state.two_players = two;
     game_state.player_count = two ? 2 : 1;
@@ -183,7 +187,7 @@ void start_players(int two) {
 
 void build_typical(const std::string& level_path) {
     if (!load_level(level_path.c_str())) die("the typical scene's level did not load");
-    start_players(0);
+    start_players(false);
     clear_enemies();
     clear_bullets();
     clear_effects();
@@ -199,7 +203,7 @@ void build_typical(const std::string& level_path) {
 
 void build_heavy(const std::string& level_path) {
     if (!load_level(level_path.c_str())) die("the heavy scene's level did not load");
-    start_players(1);
+    start_players(true);
     // The second player a little away from the first, so the two views differ.
     players[1].x = players[0].x;
     players[1].y = players[0].y;
@@ -359,13 +363,17 @@ int main(int argc, char** argv) {
     unsetenv("QZ_SCRIPT");
     if (!platform_init()) die("the headless platform did not start");
     load_game_data();
-    if (catalogue.episode_count == 0) die("the game directory has no episodes");
-    const std::string episode = std::string("levs\\") + catalogue.episode_names[0] + "\\";
-    // The heavy scene plays the episode's last (largest) level.
-    const int count = catalogue.level_counts[1];
-    const std::string typical_level = episode + "level1.lev";
-    const std::string heavy_level =
-        episode + "level" + std::to_string(count > 0 ? count : 1) + ".lev";
+    const int episodes = catalogue.episode_count;
+    if (episodes == 0 || catalogue.level_counts[1] == 0 || catalogue.level_counts[episodes] == 0)
+        die("the game directory has no episodes with levels");
+    // The typical scene plays the first level of the first episode, the heavy one the last level
+    // of the last episode (the largest the campaign has).
+    const std::string typical_level =
+        std::string("levs\\") + catalogue.episode_names[0] + "\\level1.lev";
+    const std::string heavy_level = std::string("levs\\") + catalogue.episode_names[episodes - 1] +
+                                    "\\level" + std::to_string(catalogue.level_counts[episodes]) +
+                                    ".lev";
+    std::printf("typical scene: %s\nheavy scene: %s\n", typical_level.c_str(), heavy_level.c_str());
 
     qz_srand(1);
     options.darkness = options.lights = options.shadows = 1;

@@ -546,6 +546,51 @@ bool read_level(const std::string& path, LevelFile* out) {
     return true;
 }
 
+// One line of the table: the level played from `seeds` seeds, and its start's measures.
+void report_level(const std::string& name, const LevelFile& file,
+                  const std::vector<LevelFile>& earlier, int seeds) {
+    const int limit = file.info.time_limit;
+    int done = 0, kills = 0, roster = 0;
+    float damage = 0;
+    std::vector<int> times;
+    for (int s = 1; s <= seeds; ++s) {
+        const Run r = play(file, earlier, static_cast<uint32_t>(s), 2 * limit * kFramesPerSecond);
+        done += r.completed;
+        if (r.completed) times.push_back(r.frames / kFramesPerSecond);
+        damage += r.damage;
+        kills += r.kills;
+        roster += r.roster;
+    }
+    std::sort(times.begin(), times.end());
+    const std::string median = times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
+    const int sighted = sighted_start_cells(file);
+    const int open = placeable_cells(file);
+    int wanted = 0;
+    for (int t = 0; t < 7; ++t) wanted += file.info.enemies[t];
+    const double share = sighted_start_share(file, kPlacements);
+    const std::string size = std::to_string(file.width) + "x" + std::to_string(file.height);
+    std::printf("%-18s %-19s %7s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5d %5.2f%% %5.1f%%\n",
+                name.c_str(), file.info.title, size.c_str(), limit, done, seeds, median.c_str(),
+                damage / seeds, kills / seeds, roster / seeds, sighted, open, 100.0 * wanted / open,
+                100.0 * share);
+    std::fflush(stdout);
+}
+
+// The episodes of levs/, in the play order the generator writes them, the rest after.
+std::vector<std::string> episodes_in_order(const std::string& dir) {
+    std::vector<std::string> episodes;
+    for (const auto& entry : fs::directory_iterator(dir + "/levs"))
+        if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
+    const std::vector<std::string> order = {"harbour", "outpost", "uptown"};
+    std::sort(episodes.begin(), episodes.end(), [&](const std::string& a, const std::string& b) {
+        auto rank = [&](const std::string& e) {
+            return std::find(order.begin(), order.end(), e) - order.begin();
+        };
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    });
+    return episodes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -579,18 +624,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kSoundEffectCount; ++k) sound_effects[k] = 1 + k;
     std::printf("%-18s %-19s %7s %5s %6s %7s %7s %6s %7s %5s %6s %6s\n", "level", "title", "size",
                 "limit", "done", "time", "damage", "kills", "sighted", "open", "N/F", "share");
-    std::vector<std::string> episodes;
-    for (const auto& entry : fs::directory_iterator(dir + "/levs"))
-        if (entry.is_directory()) episodes.push_back(entry.path().filename().string());
-    // Play order of the episodes as the generator writes them, the rest after.
-    const std::vector<std::string> order = {"harbour", "outpost", "uptown"};
-    std::sort(episodes.begin(), episodes.end(), [&](const std::string& a, const std::string& b) {
-        auto rank = [&](const std::string& e) {
-            return std::find(order.begin(), order.end(), e) - order.begin();
-        };
-        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
-    });
-    for (const std::string& episode : episodes) {
+    for (const std::string& episode : episodes_in_order(dir)) {
         std::vector<LevelFile> earlier;
         for (int n = 1;; ++n) {
             const std::string name = episode + "/" + std::to_string(n);
@@ -602,37 +636,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "qz-playtest: %s: %s\n", path.c_str(), last_level_error());
                 return 1;
             }
-            if (only.empty() || only == name) {
-                const int limit = file.info.time_limit;
-                int done = 0, kills = 0, roster = 0;
-                float damage = 0;
-                std::vector<int> times;
-                for (int s = 1; s <= seeds; ++s) {
-                    const Run r =
-                        play(file, earlier, static_cast<uint32_t>(s), 2 * limit * kFramesPerSecond);
-                    done += r.completed;
-                    if (r.completed) times.push_back(r.frames / kFramesPerSecond);
-                    damage += r.damage;
-                    kills += r.kills;
-                    roster += r.roster;
-                }
-                std::sort(times.begin(), times.end());
-                const std::string median =
-                    times.empty() ? "-" : std::to_string(times[times.size() / 2]) + "s";
-                const int sighted = sighted_start_cells(file);
-                const int open = placeable_cells(file);
-                int wanted = 0;
-                for (int t = 0; t < 7; ++t) wanted += file.info.enemies[t];
-                const double share = sighted_start_share(file, kPlacements);
-                const std::string size =
-                    std::to_string(file.width) + "x" + std::to_string(file.height);
-                std::printf(
-                    "%-18s %-19s %7s %4ds %3d/%-2d %7s %7.0f %3d/%-3d %7d %5d %5.2f%% %5.1f%%\n",
-                    name.c_str(), file.info.title, size.c_str(), limit, done, seeds, median.c_str(),
-                    damage / seeds, kills / seeds, roster / seeds, sighted, open,
-                    100.0 * wanted / open, 100.0 * share);
-                std::fflush(stdout);
-            }
+            if (only.empty() || only == name) report_level(name, file, earlier, seeds);
             earlier.push_back(file);
         }
     }

@@ -44,6 +44,38 @@ bool pad_of_name(const std::string& name, int* pad, int* control) {
     return *control >= 0;
 }
 
+// The line without its comment and the spaces round it; a '#' inside quotes belongs to the text
+// (`type "#1"`).
+std::string without_comment(std::string line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) {
+            line.resize(i);
+            break;
+        }
+    }
+    return trim(line);
+}
+
+// The key presses that type `typed`, from `now` on (which moves past them); "" or why not.
+std::string add_typing(const std::string& typed, int line_number, int64_t& now, Script* script) {
+    const PcKey shift = 0x2A;
+    for (char c : typed) {
+        PcKey key;
+        bool shifted;
+        if (!pc_key_for_char(c, &key, &shifted)) return std::string("no key types '") + c + "'";
+        if (shifted) script->events.push_back({now, ScriptOp::Press, shift, "", line_number});
+        script->events.push_back({now, ScriptOp::Press, key, "", line_number});
+        now += kHundredthUs;
+        script->events.push_back({now, ScriptOp::Release, key, "", line_number});
+        if (shifted) script->events.push_back({now, ScriptOp::Release, shift, "", line_number});
+        // A gap, so that a key polled between ticks is seen up and down for every letter.
+        now += kHundredthUs;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool parse_script(const std::string& text, const std::string& source_name, Script* script,
@@ -64,16 +96,7 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
         std::string line = text.substr(at, end - at);
         at = end + 1;
         ++line_number;
-        // A '#' inside quotes belongs to the text (`type "#1"`).
-        bool quoted = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '"') quoted = !quoted;
-            if (line[i] == '#' && !quoted) {
-                line.resize(i);
-                break;
-            }
-        }
-        line = trim(line);
+        line = without_comment(line);
         if (line.empty()) continue;
         size_t space = line.find_first_of(" \t");
         std::string command = line.substr(0, space);
@@ -114,23 +137,8 @@ bool parse_script(const std::string& text, const std::string& source_name, Scrip
             if (command != "press")
                 script->events.push_back({now, ScriptOp::Release, key, "", line_number});
         } else if (command == "type") {
-            std::string typed = unquote(argument);
-            const PcKey shift = 0x2A;
-            for (char c : typed) {
-                PcKey key;
-                bool shifted;
-                if (!pc_key_for_char(c, &key, &shifted))
-                    return fail(std::string("no key types '") + c + "'");
-                if (shifted)
-                    script->events.push_back({now, ScriptOp::Press, shift, "", line_number});
-                script->events.push_back({now, ScriptOp::Press, key, "", line_number});
-                now += kHundredthUs;
-                script->events.push_back({now, ScriptOp::Release, key, "", line_number});
-                if (shifted)
-                    script->events.push_back({now, ScriptOp::Release, shift, "", line_number});
-                // A gap, so that a key polled between ticks is seen up and down for every letter.
-                now += kHundredthUs;
-            }
+            const std::string why = add_typing(unquote(argument), line_number, now, script);
+            if (!why.empty()) return fail(why);
         } else if (command == "snap") {
             std::string file = unquote(argument);
             if (file.empty()) return fail("snap needs a file name");

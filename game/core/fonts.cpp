@@ -45,21 +45,22 @@ bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out)
     const int w = bytes[0];
     const int h = bytes[1];
     const size_t expected = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * w * h;
-    if (w == 0 || h == 0 || bytes.size() != expected) {
-        std::fprintf(stderr, "Font %s: %zu bytes do not match its %dx%d glyphs (%zu expected)\n",
+    // Bytes after the glyphs are no part of the font: the reader takes what it needs.
+    if (w == 0 || h == 0 || bytes.size() < expected) {
+        std::fprintf(stderr, "Font %s: %zu bytes are too few for its %dx%d glyphs (%zu needed)\n",
                      name, bytes.size(), w, h, expected);
         return false;
     }
     out.width = w;
     out.height = h;
-    out.glyphs.assign(bytes.begin() + kFontHeaderBytes, bytes.end());
+    out.glyphs.assign(bytes.begin() + kFontHeaderBytes,
+                      bytes.begin() + static_cast<std::ptrdiff_t>(expected));
     return true;
 }
 
 bool load_font(const char* name, Font& into) {
-    // One byte past the biggest possible font: a longer file then fails the size check.
-    constexpr size_t kReadCap =
-        kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255 + 1;
+    // The biggest font there can be; of a longer file only these first bytes are read.
+    constexpr size_t kReadCap = kFontHeaderBytes + static_cast<size_t>(kFontGlyphCount) * 255 * 255;
     std::vector<uint8_t> bytes;
     if (dos_read_file(name, kReadCap, &bytes) == FileRead::kMissing) {
         std::fprintf(stderr, "\n Tiedosto %s puuttuu!", name);

@@ -29,9 +29,9 @@ extern Font fonts[kFontSlots];
 // Empties every slot.
 void reset_fonts();
 
-// Loads the file into `into`. A missing file, or one whose size is not 512 +
-// 256 x width x height bytes (or whose cells are empty), prints one line to stderr and returns
-// false leaving `into` as it was.
+// Loads the file into `into`. A missing file, or one shorter than 512 + 256 x width x height
+// bytes (or whose cells are empty), prints one line to stderr and returns false leaving `into` as
+// it was; bytes after the glyphs are not read.
 bool load_font(const char* name, Font& into);
 // The same from bytes already in memory; `name` only labels the message.
 bool decode_font(const std::vector<uint8_t>& bytes, const char* name, Font& out);

@@ -2,9 +2,8 @@
 // loop consumes the ticks.
 #pragma once
 
-#include <atomic>
-
-// Ticks not yet consumed. Only frame_tick() increments it; the frame loop tests it and stores 0.
-extern std::atomic<int> tick_count;
+// Ticks not yet consumed. Only frame_tick() increments it; the frame loop tests it and sets it to
+// 0. The timer's ticks are delivered in the main thread's waits, so no other thread touches it.
+extern int tick_count;
 
 void frame_tick();

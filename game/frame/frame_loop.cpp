@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/core/assets.h"
 #include "game/core/command_line.h"
@@ -87,7 +88,7 @@ void pause_play() {
     }
     flush();
     game_state.level_start_ticks += get_ticks() - t0;
-    tick_count.store(0);
+    tick_count = 0;
 }
 
 void draw_number(int x, int y, int value, int colour) {
@@ -250,8 +251,10 @@ void stage_step() {
     run_frame_stage(stage);
 }
 
-// 1-14: keys and the world's steps; 15: the floor; 16-17; 18: the world in layers; 19-26: the hurt
-// flash, the map and the texts; 27: the picture goes out; 28-29.
+// 1-2: the keys and the world; 3-11: the floor and what lies on it, up to the muzzle lights;
+// 12-14: the enemies and the players above them; 15-19: the walls, their shadows, the effects
+// above and the level's lights; 20-22: the aiming lines and the darkness; 23-24: the head-up
+// display; 25: the picture goes out; 26: the world after it.
 constexpr FrameStep kSteps[] = {
     {"keys", FrameStepKind::Simulation, handle_frame_keys},
     {"world", FrameStepKind::Simulation, stage_step<FrameStage::World>},
@@ -295,6 +298,7 @@ constexpr FrameStep kSteps[] = {
     {"present", FrameStepKind::Drawing, show_picture},
     {"after present", FrameStepKind::Simulation, stage_step<FrameStage::AfterPresent>},
 };
+static_assert(std::size(kSteps) == kFrameStepCount, "a step added or gone: say so in frame_loop.h");
 
 }  // namespace
 
@@ -330,11 +334,11 @@ void play_level() {
         spins += 1;
         // Not before the first frame has faded the picture in: there is nothing to hold yet.
         if ((pause_pressed || platform_window_left()) && !g.fade_in_pending) pause_play();
-        if (tick_count.load() != 0) {
+        if (tick_count != 0) {
             frame_loop.spin_ring[frame_loop.ring_index] = spins;
             frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
             spins = 0;
-            tick_count.store(0);
+            tick_count = 0;
             run_frame();
             if (frame_loop.ring_index == 0) {
                 int sum = 0;

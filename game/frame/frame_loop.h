@@ -2,6 +2,7 @@
 // keys the frame itself handles, muzzle-flash lights and the head-up texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,8 +33,10 @@ struct FrameStep {
     FrameStepKind kind;
     void (*run)();
 };
+// Eight world stages (the keys step runs the first) and eighteen drawing passes.
+constexpr size_t kFrameStepCount = 26;
 std::span<const FrameStep> frame_steps();
-// One frame, all 29 steps.
+// One frame: every step of frame_steps() in order.
 void run_frame();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.
 void handle_frame_keys();

@@ -249,7 +249,7 @@ void run_game() {
     do {
         if (g.quit_to_menu) break;
         std::string path = g.deathmatch ? dm_path : campaign_level_path(g.episode, g.level_index);
-        if (!load_level(path.c_str())) {
+        if (!load_level(path.c_str()) || !check_level_starts(g.player_count)) {
             show_game_message(last_level_error());
             break;
         }

@@ -44,9 +44,6 @@ void say(const char* text) {
     std::fflush(stdout);
 }
 
-// A start-up failure: its line on the console, then an orderly end.
-[[noreturn]] void fail(const char* message, int status) { fatal_error(message, status); }
-
 // A failure whose loader has already printed its line.
 [[noreturn]] void fail_quietly(const char* file) {
     std::string message = std::string("Cannot load ") + file;
@@ -136,25 +133,26 @@ void init_game() {
     at_fatal_exit(restore_text_mode);
     set_video_mode(3);
     say("\n                ================== Starting QZ ================= \n \n");
-    if (!MIDASstartup()) fail("Error in MIDAS startup !!! \n", 0);
+    if (!MIDASstartup()) fatal_error("Error in MIDAS startup !!! \n", 0);
     startup_state.kit_started = true;
-    if (!MIDASloadConfig("sound.cfg")) fail("Sound configuration not found ! Run SETUP.exe \n", 0);
+    if (!MIDASloadConfig("sound.cfg"))
+        fatal_error("Sound configuration not found ! Run SETUP.exe \n", 0);
     say("Sound configuration loaded\n");
-    if (!MIDASinit()) fail("MIDAS initializion failed !!!\n", 0);
+    if (!MIDASinit()) fatal_error("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
     uint32_t frame_millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;
     if (MIDASsetTimerCallbacks(frame_millihertz, 0, frame_tick, nullptr, nullptr))
         say("Timer synchronized\n");
     else
         timer_start(frame_millihertz, frame_tick);  // without a frame clock no level could advance
-    if (!MIDASopenChannels(16)) fail("Error opening sound channels\n", 0);
-    if (!MIDASallocAutoEffectChannels(4)) fail("Error allocating effect channels\n", 0);
+    if (!MIDASopenChannels(16)) fatal_error("Error opening sound channels\n", 0);
+    if (!MIDASallocAutoEffectChannels(4)) fatal_error("Error allocating effect channels\n", 0);
     load_sound_effects();
     check_music_files();
     say("Sound effects loaded\n");
     keyboard.install(0);
     say("Keyboard handler initialized\n");
-    if (!allocate_assets()) fail("Cannot allocate memory ! \n", 0);
+    if (!allocate_assets()) fatal_error("Cannot allocate memory ! \n", 0);
     startup_state.assets_allocated = true;
     say("Memory allocated\n");
     load_game_fonts();

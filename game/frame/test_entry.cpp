@@ -59,7 +59,7 @@ bool run_test_entry() {
                      value);
         return true;
     }
-    if (!load_level(request.path.c_str())) {
+    if (!load_level(request.path.c_str()) || !check_level_starts(request.two_players ? 2 : 1)) {
         std::fprintf(stderr, "QZ_TEST_LEVEL: %s: %s\n", request.path.c_str(), last_level_error());
         return true;
     }

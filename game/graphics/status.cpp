@@ -85,10 +85,10 @@ void draw_energy_bars() {
         const float m = static_cast<float>(max_energy(p)) * 0.2f / 15.0f;
         const float length = p.energy * 0.2f;
         // A bar never runs past its half of the status line, whatever the energy.
-        for (int f = 0; static_cast<float>(f) < length && f < 150; ++f) {
-            const int colour = m > 0 ? static_cast<int>(239.0f - static_cast<float>(f) / m) : 239;
-            put(start + f, 195, colour);
-            put(start + f, 196, colour);
+        for (int dx = 0; static_cast<float>(dx) < length && dx < 150; ++dx) {
+            const int colour = m > 0 ? static_cast<int>(239.0f - static_cast<float>(dx) / m) : 239;
+            put(start + dx, 195, colour);
+            put(start + dx, 196, colour);
         }
     }
 }

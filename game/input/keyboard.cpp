@@ -8,7 +8,6 @@
 
 KeyboardHandler keyboard;
 KeyboardHandler* current_keyboard = nullptr;
-int e0_pending = 0;
 int pause_pressed = 0;
 uint8_t* const KeyState = keyboard.key_state;
 
@@ -32,6 +31,8 @@ bool menu_key_held[std::size(kMenuKeys)] = {};
 
 // How far the Pause key's E1 1D 45 has come.
 int pause_sequence = 0;
+// An E0 prefix came: the next byte is an extended key's.
+int e0_pending = 0;
 
 void follow_pause_sequence(uint8_t byte) {
     constexpr uint8_t kSequence[] = {0xE1, 0x1D, 0x45};
@@ -156,6 +157,7 @@ int KeyboardHandler::install(int chain_flag) {
     if (chain_flag != 0) chain = 1;
     write_index = read_index = 0;
     for (uint8_t& held : key_state) held = 0;
+    e0_pending = 0;
     next = current_keyboard;
     current_keyboard = this;
     saved_routine = keyboard_set_routine(on_key_interrupt);

@@ -66,7 +66,6 @@ struct KeyboardHandler {
 
 extern KeyboardHandler keyboard;
 extern KeyboardHandler* current_keyboard;
-extern int e0_pending;
 // Set to 1 by the keyboard routine when the Pause key is pressed (it sends E1 1D 45, which as
 // ordinary bytes leave no trace in KeyState); whoever acts on it clears it.
 extern int pause_pressed;

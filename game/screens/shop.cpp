@@ -190,18 +190,18 @@ void shop(Player& p) {
         present_menu_screen();
 
         const KeyBindings& k = p.keys;
-        const int32_t six[6] = {k.forward, k.backward, k.turn_ccw,
-                                k.turn_cw, k.fire,     k.change_weapon};
+        const int32_t controls[6] = {k.forward, k.backward, k.turn_ccw,
+                                     k.turn_cw, k.fire,     k.change_weapon};
         for (;;) {
             bool any = KeyState[kKeyEsc] != 0;
-            for (int32_t code : six) any = any || held(code);
+            for (int32_t code : controls) any = any || held(code);
             if (any) break;
             idle();
         }
         ShopKeys keys = {held(k.forward), held(k.backward), held(k.turn_ccw),
                          held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
         shop_step(p, keys, &row, &column);
-        for (int32_t code : six)
+        for (int32_t code : controls)
             if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);
 

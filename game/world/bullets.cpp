@@ -18,8 +18,8 @@ namespace {
 bool is_punch(const BulletType& t) { return t.speed < 10 && t.range == 1; }
 
 // The hit box of a figure for projectiles: 5..22 pixels of its square, strict.
-bool in_hit_box(float fx, float fy, int f, int g) {
-    return fx + 5 < f && f < fx + 22 && fy + 5 < g && g < fy + 22;
+bool in_hit_box(float fx, float fy, int px, int py) {
+    return fx + 5 < px && px < fx + 22 && fy + 5 < py && py < fy + 22;
 }
 
 // Where the enemies stand while the projectiles fly.
@@ -51,10 +51,65 @@ void spawn_bullet(int type, int x, int y, int angle, int extra_life, Player* own
 
 namespace {
 
+// The figures a projectile at pixel (px, py) strikes, enemies first, then players: every one
+// inside its hit box takes the hit. True when one did, with the last one's corner in hit_x, hit_y.
+bool strike_figures(const Bullet& b, const BulletType& t, int px, int py, float& hit_x,
+                    float& hit_y) {
+    bool hit = false;
+    for_each_enemy(hit_grid.candidates(px, py), [&](int k) {
+        Enemy& e = enemies[k];
+        if (e.dead != 0 || !in_hit_box(e.x, e.y, px, py)) return;
+        hit = true;
+        hit_x = e.x;
+        hit_y = e.y;
+        if (b.owner != nullptr) e.targetAngle = e.angleToPlayer[b.ownerIndex & 1];
+        e.pushAngle = b.angle;
+        if (static_cast<float>(t.knockback) > e.pushSpeed)
+            e.pushSpeed = static_cast<float>(t.knockback);
+        damage_enemy(e, t.damage, b.owner);
+        if (t.kind == kBulletKindFlame) {
+            e.burning += 10;
+            e.burnedBy = b.owner;
+        }
+    });
+    for (int k = 0; k < game_state.player_count && k < kPlayerCount; ++k) {
+        Player& p = players[k];
+        if (!player_alive(p) || !in_hit_box(p.x, p.y, px, py)) continue;
+        hit = true;
+        hit_x = p.x;
+        hit_y = p.y;
+        p.pushAngle = b.angle;
+        if (static_cast<float>(t.knockback) > p.pushSpeed)
+            p.pushSpeed = static_cast<float>(t.knockback);
+        damage_player(p, t.damage, b.owner);
+        if (t.kind == kBulletKindFlame) {
+            p.burning += 10;
+            p.burnedBy = b.owner;
+        }
+    }
+    return hit;
+}
+
+// A bullet's hit on the figure whose corner is (hit_x, hit_y): drops of blood spray on along the
+// bullet's flight (sa, ca: its direction's sine and cosine).
+void spray_blood(const Bullet& b, const BulletType& t, float hit_x, float hit_y, float sa,
+                 float ca) {
+    int m = trunc_int(t.damage / 3 + 6 + static_cast<float>(qz_rand() % 3));
+    if (m > 8) m = 8;
+    const int hx = trunc_int(hit_x + 14 + 4 * sa);
+    const int hy = trunc_int(hit_y + 14 + 4 * ca);
+    for (int j = 0; j < t.damage * 0.2 + 1; ++j) {
+        const int dir = b.angle + qz_rand() % 30 - 15;
+        const int oy = qz_rand() % 6 - 3;
+        const int ox = qz_rand() % 6 - 3;
+        spawn_effect(-1, kEffectBloodDrop, hx + ox, hy + oy, dir, m);
+    }
+}
+
 void fly_bullet(Bullet& b) {
     const BulletType& t = bullet_types[b.type];
-    int f = trunc_int(b.x);
-    int g = trunc_int(b.y);
+    int px = trunc_int(b.x);
+    int py = trunc_int(b.y);
     b.life -= 1;
     b.age += 1;
     bool hit = false;
@@ -68,59 +123,18 @@ void fly_bullet(Bullet& b) {
     for (int done = 0; done < n && !hit && !wall; ++done) {
         b.x += step * sa;
         b.y += step * ca;
-        f = trunc_int(b.x);
-        g = trunc_int(b.y);
-        if (pixel_solid(f, g)) wall = true;
-        for_each_enemy(hit_grid.candidates(f, g), [&](int k) {
-            Enemy& e = enemies[k];
-            if (e.dead != 0 || !in_hit_box(e.x, e.y, f, g)) return;
-            hit = true;
-            hit_x = e.x;
-            hit_y = e.y;
-            if (b.owner != nullptr) e.targetAngle = e.angleToPlayer[b.ownerIndex & 1];
-            e.pushAngle = b.angle;
-            if (static_cast<float>(t.knockback) > e.pushSpeed)
-                e.pushSpeed = static_cast<float>(t.knockback);
-            damage_enemy(e, t.damage, b.owner);
-            if (t.kind == kBulletKindFlame) {
-                e.burning += 10;
-                e.burnedBy = b.owner;
-            }
-        });
-        for (int k = 0; k < game_state.player_count && k < kPlayerCount; ++k) {
-            Player& p = players[k];
-            if (!player_alive(p) || !in_hit_box(p.x, p.y, f, g)) continue;
-            hit = true;
-            hit_x = p.x;
-            hit_y = p.y;
-            p.pushAngle = b.angle;
-            if (static_cast<float>(t.knockback) > p.pushSpeed)
-                p.pushSpeed = static_cast<float>(t.knockback);
-            damage_player(p, t.damage, b.owner);
-            if (t.kind == kBulletKindFlame) {
-                p.burning += 10;
-                p.burnedBy = b.owner;
-            }
-        }
+        px = trunc_int(b.x);
+        py = trunc_int(b.y);
+        if (pixel_solid(px, py)) wall = true;
+        hit = strike_figures(b, t, px, py, hit_x, hit_y);
     }
     if (t.kind == kBulletKindBullet && wall && qz_rand() % 8 == 1) {
         const int speed = qz_rand() % 3 + 5;
         const int dir = qz_rand() % 360;
-        spawn_effect(0, kEffectSpark, f, g, dir, speed);
+        spawn_effect(0, kEffectSpark, px, py, dir, speed);
     }
     if (hit) {
-        if (t.kind == kBulletKindBullet) {
-            int m = trunc_int(t.damage / 3 + 6 + static_cast<float>(qz_rand() % 3));
-            if (m > 8) m = 8;
-            const int hx = trunc_int(hit_x + 14 + 4 * sa);
-            const int hy = trunc_int(hit_y + 14 + 4 * ca);
-            for (int j = 0; j < t.damage * 0.2 + 1; ++j) {
-                const int dir = b.angle + qz_rand() % 30 - 15;
-                const int oy = qz_rand() % 6 - 3;
-                const int ox = qz_rand() % 6 - 3;
-                spawn_effect(-1, kEffectBloodDrop, hx + ox, hy + oy, dir, m);
-            }
-        }
+        if (t.kind == kBulletKindBullet) spray_blood(b, t, hit_x, hit_y, sa, ca);
         if (b.owner != nullptr) b.owner->shotsHit += 1;
         if (is_punch(t)) {
             const WeaponType& fist = weapon_types[kWeaponFist];
@@ -128,13 +142,13 @@ void fly_bullet(Bullet& b) {
         }
     }
     if (t.kind == kBulletKindBullet && !hit && (wall || b.life <= 0) && !is_punch(t))
-        spawn_effect(0, kEffectImpact, f, g, 0, 0);
+        spawn_effect(0, kEffectImpact, px, py, 0, 0);
     if (hit || wall || b.life <= 0) {
         if (t.kind == kBulletKindExplosive)
-            explode(trunc_int(f - 5 * sa), trunc_int(g - 5 * ca), t.blast, b.owner, b.ownerIndex);
+            explode(trunc_int(px - 5 * sa), trunc_int(py - 5 * ca), t.blast, b.owner, b.ownerIndex);
         b.active = 0;
     }
-    if (t.trail != 0) spawn_effect(t.trail == kEffectFire ? 3 : -1, t.trail, f, g, 0, 0);
+    if (t.trail != 0) spawn_effect(t.trail == kEffectFire ? 3 : -1, t.trail, px, py, 0, 0);
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ void EnemyHitGrid::build() {
     }
 }
 
-EnemySet EnemyHitGrid::candidates(int f, int g) const {
-    // e.x + 5 < f < e.x + 22 puts floor(e.x) in [f - 23, f - 5]; one pixel more either side
+EnemySet EnemyHitGrid::candidates(int px, int py) const {
+    // e.x + 5 < px < e.x + 22 puts floor(e.x) in [px - 23, px - 5]; one pixel more either side
     // covers the rounding of the float sums.
     EnemySet set = everywhere_;
-    const long long x0 = static_cast<long long>(f) - 24, x1 = static_cast<long long>(f) - 4;
-    const long long y0 = static_cast<long long>(g) - 24, y1 = static_cast<long long>(g) - 4;
+    const long long x0 = static_cast<long long>(px) - 24, x1 = static_cast<long long>(px) - 4;
+    const long long y0 = static_cast<long long>(py) - 24, y1 = static_cast<long long>(py) - 4;
     for (long long cx = x0 >> kCellShift; cx <= x1 >> kCellShift; ++cx)
         for (long long cy = y0 >> kCellShift; cy <= y1 >> kCellShift; ++cy)
             merge(set, cells_[cx & (kCellsPerSide - 1)][cy & (kCellsPerSide - 1)]);

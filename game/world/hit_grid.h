@@ -17,9 +17,9 @@ class EnemyHitGrid {
 public:
     // Files enemies[0..enemy_count) by position, dead or alive (a hit can kill, not revive).
     void build();
-    // A superset, in slot order when walked, of the enemies whose hit box holds (f, g): every
-    // enemy e with e.x + 5 < f < e.x + 22 and e.y + 5 < g < e.y + 22 is in it.
-    EnemySet candidates(int f, int g) const;
+    // A superset, in slot order when walked, of the enemies whose hit box holds pixel (px, py):
+    // every enemy e with e.x + 5 < px < e.x + 22 and e.y + 5 < py < e.y + 22 is in it.
+    EnemySet candidates(int px, int py) const;
 
 private:
     static constexpr int kCellShift = 5;  // 32-pixel cells: a hit box spans at most two

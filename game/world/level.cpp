@@ -10,6 +10,7 @@ LevelMap level;
 namespace {
 
 struct LevelLoadState {
+    std::string path;  // of the level in play
     std::string error;
 };
 LevelLoadState load_state;
@@ -110,6 +111,68 @@ std::vector<uint8_t> encode_level(const LevelFile& file) {
     return out;
 }
 
+namespace {
+
+// Each reader below checks what it read and returns a one-line reason on failure, "" otherwise.
+
+std::string read_blocks(Reader& in, LevelFile& f) {
+    const size_t cells = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+    f.blocks.resize(cells);
+    for (size_t k = 0; k < cells; ++k) {
+        Block& b = f.blocks[k];
+        b.type = in.get32();
+        b.tile = in.get32();
+        b.shadow = in.get32();
+        // Negative values wrap to huge ones, so one unsigned test per field covers both ends.
+        if (static_cast<uint32_t>(b.tile) >= kTileCount ||
+            static_cast<uint32_t>(b.shadow) > kShadowTiles) {
+            return "block (" + std::to_string(k % f.width) + ", " + std::to_string(k / f.width) +
+                   ") has tile " + std::to_string(b.tile) + " and shadow " +
+                   std::to_string(b.shadow) + ", tiles are 0 to 159 and shadows 0 to 16";
+        }
+    }
+    return "";
+}
+
+std::string read_lights(Reader& in, LevelFile& f) {
+    for (LevelLight& l : f.lights) {
+        l.x = in.get32();
+        l.y = in.get32();
+        l.size = in.get32();
+        if (l.size < 0 || l.size >= kLightSizes)
+            return "a light of size " + std::to_string(l.size) + ", sizes are 0 to 9";
+        if (!near_map(l.x) || !near_map(l.y))
+            return "a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" +
+                   kFarOff;
+    }
+    return "";
+}
+
+std::string read_emitters(Reader& in, LevelFile& f) {
+    for (PuffEmitter& e : f.emitters) {
+        e.x = in.get32();
+        e.y = in.get32();
+        e.angle = in.get32();
+        e.speed = in.get32();
+        if (!near_map(e.x) || !near_map(e.y) || !near_map(e.speed))
+            return "a puff emitter at (" + std::to_string(e.x) + ", " + std::to_string(e.y) +
+                   ") of speed " + std::to_string(e.speed) + kFarOff;
+    }
+    return "";
+}
+
+void read_tail(Reader& in, LevelFile& f) {
+    in.get_bytes(f.info.title, kLevelTitleBytes);
+    // The title is drawn as a C string: never let it run past its 20 bytes.
+    f.info.title[kLevelTitleBytes - 1] = 0;
+    f.info.time_limit = in.get32();
+    for (int t = 0; t < 7; ++t) f.info.enemies[t] = in.get32();
+    read_counts(in, f.campaign, f.version);
+    read_counts(in, f.deathmatch, f.version);
+}
+
+}  // namespace
+
 bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string* error) {
     Reader in(data, size);
     auto fail = [&](const std::string& why) {
@@ -133,32 +196,12 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
                                                      ammo_crate_kinds(f.version) + 1);
     size_t needed = 12 + 12 * cells + 16 + 4;
     if (!in.has(needed - 12)) return fail(short_file(size, needed));
-    f.blocks.resize(cells);
-    for (size_t k = 0; k < cells; ++k) {
-        Block& b = f.blocks[k];
-        b.type = in.get32();
-        b.tile = in.get32();
-        b.shadow = in.get32();
-        // Negative values wrap to huge ones, so one unsigned test per field covers both ends.
-        if (static_cast<uint32_t>(b.tile) >= kTileCount ||
-            static_cast<uint32_t>(b.shadow) > kShadowTiles) {
-            return fail("block (" + std::to_string(k % f.width) + ", " +
-                        std::to_string(k / f.width) + ") has tile " + std::to_string(b.tile) +
-                        " and shadow " + std::to_string(b.shadow) +
-                        ", tiles are 0 to 159 and shadows 0 to 16");
-        }
-    }
+    std::string why = read_blocks(in, f);
+    if (!why.empty()) return fail(why);
+    // Only the starts of the players in play need to be usable: check_level_starts, at play.
     for (int s = 0; s < 2; ++s) {
         f.start_x[s] = in.get32();
         f.start_y[s] = in.get32();
-        const std::string where = "player " + std::to_string(s + 1) + " starts at block (" +
-                                  std::to_string(f.start_x[s]) + ", " +
-                                  std::to_string(f.start_y[s]) + ")";
-        if (f.start_x[s] < 0 || f.start_x[s] >= f.width || f.start_y[s] < 0 ||
-            f.start_y[s] >= f.height)
-            return fail(where + ", outside the grid");
-        if (f.blocks[static_cast<size_t>(f.start_y[s]) * f.width + f.start_x[s]].type != 0)
-            return fail(where + ", which is solid");
     }
     const int32_t lights = in.get32();
     if (lights < 0 || lights > kMaxLevelLights)
@@ -166,16 +209,7 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
     needed += 12 * static_cast<size_t>(lights) + 4;
     if (!in.has(needed - in.pos())) return fail(short_file(size, needed));
     f.lights.resize(static_cast<size_t>(lights));
-    for (LevelLight& l : f.lights) {
-        l.x = in.get32();
-        l.y = in.get32();
-        l.size = in.get32();
-        if (l.size < 0 || l.size >= kLightSizes)
-            return fail("a light of size " + std::to_string(l.size) + ", sizes are 0 to 9");
-        if (!near_map(l.x) || !near_map(l.y))
-            return fail("a light at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ")" +
-                        kFarOff);
-    }
+    if (!(why = read_lights(in, f)).empty()) return fail(why);
     const int32_t emitters = in.get32();
     if (emitters < 0 || emitters > kMaxPuffEmitters)
         return fail(std::to_string(emitters) + " puff emitters, at most 100 fit");
@@ -183,22 +217,8 @@ bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string
     needed += 16 * static_cast<size_t>(emitters) + tail;
     if (!in.has(needed - in.pos())) return fail(short_file(size, needed));
     f.emitters.resize(static_cast<size_t>(emitters));
-    for (PuffEmitter& e : f.emitters) {
-        e.x = in.get32();
-        e.y = in.get32();
-        e.angle = in.get32();
-        e.speed = in.get32();
-        if (!near_map(e.x) || !near_map(e.y) || !near_map(e.speed))
-            return fail("a puff emitter at (" + std::to_string(e.x) + ", " + std::to_string(e.y) +
-                        ") of speed " + std::to_string(e.speed) + kFarOff);
-    }
-    in.get_bytes(f.info.title, kLevelTitleBytes);
-    // The title is drawn as a C string: never let it run past its 20 bytes.
-    f.info.title[kLevelTitleBytes - 1] = 0;
-    f.info.time_limit = in.get32();
-    for (int t = 0; t < 7; ++t) f.info.enemies[t] = in.get32();
-    read_counts(in, f.campaign, f.version);
-    read_counts(in, f.deathmatch, f.version);
+    if (!(why = read_emitters(in, f)).empty()) return fail(why);
+    read_tail(in, f);
     *into = std::move(f);
     return true;
 }
@@ -222,7 +242,29 @@ bool load_level(const char* path) {
         return false;
     }
     use_level(std::move(f));
+    load_state.path = path;
     load_state.error.clear();
+    return true;
+}
+
+bool check_level_starts(int players) {
+    const LevelMap& m = level;
+    for (int s = 0; s < players && s < 2; ++s) {
+        const std::string where = "player " + std::to_string(s + 1) + " starts at block (" +
+                                  std::to_string(m.start_x[s]) + ", " +
+                                  std::to_string(m.start_y[s]) + ")";
+        std::string why;
+        if (m.start_x[s] < 0 || m.start_x[s] >= m.map_width || m.start_y[s] < 0 ||
+            m.start_y[s] >= m.map_height)
+            why = where + ", outside the grid";
+        else if (block_solid(m.start_x[s], m.start_y[s]))
+            why = where + ", which is solid";
+        if (why.empty()) continue;
+        load_state.error = "Level file " + load_state.path + " is damaged: " + why;
+        std::fprintf(stdout, "%s\n", load_state.error.c_str());
+        std::fflush(stdout);
+        return false;
+    }
     return true;
 }
 

@@ -102,8 +102,8 @@ struct LevelFile {
 // The bytes of the file, little-endian, in file order.
 std::vector<uint8_t> encode_level(const LevelFile& file);
 // Reads and checks a file image; bytes after the records are not read. On failure returns false
-// and puts a one-line reason (no name, no newline) in *error. Start blocks must be floor inside
-// the grid; lights and puff emitters must lie within 400000 pixels.
+// and puts a one-line reason (no name, no newline) in *error. Lights and puff emitters must lie
+// within 400000 pixels; the start blocks are checked when the level is put in play.
 bool decode_level(const uint8_t* data, size_t size, LevelFile* into, std::string* error);
 
 // Makes a decoded file the level in play: what load_level does once the file is read and checked.
@@ -112,5 +112,11 @@ void use_level(LevelFile&& file);
 // leaving `level` as it was: "Level file missing ! " for a file that does not open, a description
 // of the damage otherwise.
 bool load_level(const char* path);
-// The line of the last failed load_level (without the newline), "" after a success.
+// The starts of the first `players` players of the level in play must be floor blocks inside the
+// grid; a start no player uses may lie anywhere. Otherwise prints one line to the console as
+// load_level does ("Level file PATH is damaged: player 2 starts at block (x, y), which is
+// solid"), keeps it as last_level_error() and returns false.
+bool check_level_starts(int players);
+// The line of the last failed load_level or check_level_starts (without the newline), "" after a
+// successful load.
 const char* last_level_error();

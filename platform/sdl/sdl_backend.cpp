@@ -390,9 +390,10 @@ private:
         // On X11 (and in text mode) the wait is ours: the connection and the terminal. SDL's own
         // wait goes to the X server several times a turn.
         if (x11Display_ && QLength(x11Display_) > 0) return;
-        // Events that a reply brought along wait in the library, not on the socket: the periodic
-        // pump must come round.
-        if (x11Display_) timeout = std::min(timeout, 50);
+        // Events that a reply brought along wait in the library, not on the socket, and the pads
+        // (a pad plugged in too) are read by SDL's pump, with nothing here to wake for them: the
+        // periodic pump must come round.
+        if (x11Display_ || gamepads_.started()) timeout = std::min(timeout, 50);
         pollfd fds[2];
         int count = 0;
         if (x11Display_) fds[count++] = {ConnectionNumber(x11Display_), POLLIN, 0};
@@ -404,33 +405,24 @@ private:
         }
     }
 
-    // Shows video memory in the window if anything changed.
-    void send_frame() {
-        framePending_ = false;
-        if (!window_ || display_lost) return;
-        SDL_Surface* surface = frame_surface();
-        if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
-        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
-            surface_ = surface;
-            surfaceW_ = surface->w;
-            surfaceH_ = surface->h;
-            layout();
-            fullRedraw_ = true;
-        }
-        const uint8_t* video = video_memory();
+    // The surface's pixel value of each colour register, when the registers changed (everything
+    // is drawn afresh then).
+    void refresh_colours(SDL_Surface* surface) {
         uint32_t generation = platform_dac_generation();
-        if (generation != dacGeneration_ || fullRedraw_) {
-            dacGeneration_ = generation;
-            const uint8_t* dac = vga_dac_registers();
-            for (int i = 0; i < 256; ++i)
-                lut_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(dac[i * 3] * 255 / 63),
-                                     static_cast<uint8_t>(dac[i * 3 + 1] * 255 / 63),
-                                     static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
-            fullRedraw_ = true;
-        }
-        // Only the 32-pixel pieces of rows that changed are scaled and sent: a menu that waits,
-        // or animates a small icon, costs next to nothing; a full frame goes as a few rectangles.
-        uint16_t changed[kScreenHeight];
+        if (generation == dacGeneration_ && !fullRedraw_) return;
+        dacGeneration_ = generation;
+        const uint8_t* dac = vga_dac_registers();
+        for (int i = 0; i < 256; ++i)
+            lut_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(dac[i * 3] * 255 / 63),
+                                 static_cast<uint8_t>(dac[i * 3 + 1] * 255 / 63),
+                                 static_cast<uint8_t>(dac[i * 3 + 2] * 255 / 63));
+        fullRedraw_ = true;
+    }
+
+    // Only the 32-pixel pieces of rows that changed are scaled and sent: a menu that waits, or
+    // animates a small icon, costs next to nothing; a full frame goes as a few rectangles. Marks
+    // each row's changed pieces in changed[row] and takes them as shown; false when none changed.
+    bool find_changed_pieces(const uint8_t* video, uint16_t* changed) {
         bool any = false;
         for (int y = 0; y < kScreenHeight; ++y) {
             const uint8_t* now = video + y * kScreenWidth;
@@ -447,7 +439,26 @@ private:
             changed[y] = mask;
             any = any || mask;
         }
-        if (!any) return;
+        return any;
+    }
+
+    // Shows video memory in the window if anything changed.
+    void send_frame() {
+        framePending_ = false;
+        if (!window_ || display_lost) return;
+        SDL_Surface* surface = frame_surface();
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;  // minimised
+        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+            surface_ = surface;
+            surfaceW_ = surface->w;
+            surfaceH_ = surface->h;
+            layout();
+            fullRedraw_ = true;
+        }
+        const uint8_t* video = video_memory();
+        refresh_colours(surface);
+        uint16_t changed[kScreenHeight];
+        if (!find_changed_pieces(video, changed)) return;
         sharedImage_.prepare_to_write();
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         bool wide = surface->format->BytesPerPixel == 4;

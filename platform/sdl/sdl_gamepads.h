@@ -14,6 +14,8 @@ public:
     // Reads the pads now: between the window's event pumps they would wait.
     void update();
     bool any_open() const;
+    // Whether the pads are looked for at all (not in a text-only program).
+    bool started() const { return started_; }
     // True when the event was a pad's (and has been handled).
     bool handle(const SDL_Event& event);
 

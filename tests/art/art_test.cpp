@@ -371,10 +371,6 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                        {"8x8b.fnt", 8, 8, 2, 15, true},
                        {"bloody2.fnt", 14, 14, 184, 207, false},
                        {"snumbers.fnt", 6, 7, 2, 15, true}};
-    struct Fit {
-        const char* text;
-        int room;
-    };
     reset_fonts();
     for (int slot = 0; slot < 4; ++slot) {
         const F& f = files[slot];
@@ -406,6 +402,17 @@ TEST_F(ArtTest, FontsFollowTheOutlineConvention) {
                 << f.file << " has outline pixels";
         }
     }
+}
+
+TEST_F(ArtTest, FontsInkWhatTheScreensShowAndTheirTextsFit) {
+    struct Fit {
+        const char* text;
+        int room;
+    };
+    const char* files[] = {"bloody.fnt", "8x8b.fnt", "bloody2.fnt", "snumbers.fnt"};
+    reset_fonts();
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE(load_font((art_dir + "/fnts/" + files[slot]).c_str(), fonts[slot]));
     int slot = kFontSmall;
     auto inked = [&slot](int code) {
         const Font& f = fonts[slot];

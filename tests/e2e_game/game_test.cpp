@@ -255,15 +255,38 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
     // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
     // A for Enter. While a binding waits, the pad's B and left are themselves.
     const std::string to_define_keys = std::string(kToMainMenu) +
-                                       "tap pad_1_up\nwait 20\ntap pad_1_up\nwait 20\ntap "
-                                       "pad_1_a\nwait 200\ntap pad_1_a\nwait 200\n"
-                                       "tap pad_1_a\nwait 200\n";
-    RunResult r =
-        run(to_define_keys +
-            "tap pad_1_a\nwait 30\ntap pad_1_b\nwait 30\n"
-            "tap pad_1_down\nwait 20\ntap pad_1_a\nwait 30\ntap \"pad 2 ls up\"\nwait 30\n"
-            "snap pad_keys.png\n"
-            "tap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\ntap pad_1_b\nwait 200\n");
+                                       R"(
+        tap pad_1_up
+        wait 20
+        tap pad_1_up
+        wait 20
+        tap pad_1_a
+        wait 200
+        tap pad_1_a
+        wait 200
+        tap pad_1_a
+        wait 200
+)";
+    RunResult r = run(to_define_keys +
+                      R"(
+        tap pad_1_a
+        wait 30
+        tap pad_1_b
+        wait 30
+        tap pad_1_down
+        wait 20
+        tap pad_1_a
+        wait 30
+        tap "pad 2 ls up"
+        wait 30
+        snap pad_keys.png
+        tap pad_1_b
+        wait 200
+        tap pad_1_b
+        wait 200
+        tap pad_1_b
+        wait 200
+)");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(snapped("pad_keys.png"));
     GameOptions got;
@@ -276,45 +299,151 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
     EXPECT_EQ(key_name(got.keys1.backward), "pad 2 ls up");
 }
 
+namespace {
+
+// From the main menu through every options menu: player 1's name and "walk forward" of key set 1
+// (w, and right Shift for "walk backward"), player 2's name, darkness and lights off, the music
+// down, deathmatch moving fast without enemies on the second level of the next list.
+const char* kChangeEveryOption = R"(
+        # options, player options: name of player 1, then "walk forward" of key set 1 becomes "w"
+        tap arrow_up
+        wait 20
+        tap arrow_up
+        wait 20
+        tap enter
+        wait 200
+        tap enter
+        wait 200
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap 14
+        wait 5
+        tap 14
+        wait 5
+        tap 14
+        wait 5
+        tap 14
+        wait 5
+        type zed
+        wait 10
+        tap enter
+        wait 200
+        snap player_options.png
+        tap arrow_up
+        wait 20
+        tap arrow_up
+        wait 20
+        tap enter
+        wait 200
+        tap enter
+        wait 30
+        tap w
+        wait 30
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 30
+        press left_shift
+        wait 30
+        tap right_shift
+        wait 10
+        release left_shift
+        wait 30
+        snap define_keys.png
+        tap esc
+        wait 200
+        # player 2's name: eleven letters typed, nine kept
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap 14
+        wait 5
+        tap 14
+        wait 5
+        tap 14
+        wait 5
+        type abcdefghijk
+        wait 10
+        tap enter
+        wait 200
+        tap esc
+        wait 200
+        # game options: darkness off, lights off
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap enter
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 20
+        snap game_options.png
+        tap esc
+        wait 200
+        # sound options: music down twice, effect up (already full), then down once
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap arrow_left
+        wait 20
+        tap arrow_left
+        wait 20
+        tap arrow_down
+        wait 20
+        tap arrow_left
+        wait 20
+        snap sound_options.png
+        tap esc
+        wait 200
+        # deathmatch options: fast moving, enemies off, the next list
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap enter
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 20
+        # the level entry: the second level of that episode
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        snap levels.png
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        snap deathmatch_options.png
+        tap esc
+        wait 200
+        tap esc
+        wait 200
+        snap back.png
+)";
+
+}  // namespace
+
 TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
-    std::string script =
-        std::string(kToMainMenu) +
-        // options, player options: name of player 1, then "walk forward" of key set 1 becomes "w"
-        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n"
-        "tap enter\nwait 200\n"
-        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap 14\nwait "
-        "5\ntap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype zed\nwait 10\ntap enter\nwait "
-        "200\n"
-        "snap player_options.png\n"
-        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap enter\nwait "
-        "30\ntap w\nwait 30\n"
-        "tap arrow_down\nwait 20\ntap enter\nwait 30\npress left_shift\nwait 30\ntap "
-        "right_shift\nwait 10\nrelease left_shift\nwait 30\n"
-        "snap define_keys.png\ntap esc\nwait 200\n"
-        // player 2's name: eleven letters typed, nine kept
-        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap "
-        "enter\nwait 200\n"
-        "tap 14\nwait 5\ntap 14\nwait 5\ntap 14\nwait 5\ntype abcdefghijk\nwait 10\ntap "
-        "enter\nwait 200\n"
-        "tap esc\nwait 200\n"
-        // game options: darkness off, lights off
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait "
-        "20\ntap enter\nwait 20\n"
-        "snap game_options.png\ntap esc\nwait 200\n"
-        // sound options: music down twice, effect up (already full), then down once
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap arrow_left\nwait 20\ntap "
-        "arrow_left\nwait 20\n"
-        "tap arrow_down\nwait 20\ntap arrow_left\nwait 20\nsnap sound_options.png\ntap esc\nwait "
-        "200\n"
-        // deathmatch options: fast moving, enemies off, the next list
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 20\ntap arrow_down\nwait "
-        "20\ntap enter\nwait 20\n"
-        "tap arrow_down\nwait 20\ntap enter\nwait 20\n"
-        // the level entry: the second level of that episode
-        "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap levels.png\ntap arrow_down\nwait "
-        "20\ntap enter\nwait 200\n"
-        "snap deathmatch_options.png\ntap esc\nwait 200\n"
-        "tap esc\nwait 200\nsnap back.png\n";
+    std::string script = std::string(kToMainMenu) + kChangeEveryOption;
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(snapped("back.png"));
@@ -356,8 +485,17 @@ TEST_F(GameTest, OptionsChangeAndSurviveARestart) {
     // A second run reads it and, leaving the options menu with Esc, writes the same bytes.
     fs::remove(dir + "/back.png");
     RunResult again = run(std::string(kToMainMenu) +
-                          "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\ntap "
-                          "esc\nwait 200\nsnap back.png\n");
+                          R"(
+        tap arrow_up
+        wait 20
+        tap arrow_up
+        wait 20
+        tap enter
+        wait 200
+        tap esc
+        wait 200
+        snap back.png
+)");
     ASSERT_EQ(again.status, 0) << again.err;
     ASSERT_TRUE(snapped("back.png"));
     EXPECT_EQ(read_bytes(dir + "/options.cfg"), saved);
@@ -381,11 +519,16 @@ TEST_F(GameTest, EnterAndEscTogetherLeaveOneMenu) {
         const char* entry;
         int cursor_left, cursor_right;
     } cases[] = {
-        {"previous menu of the sound options",
-         to_options +
-             "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\ntap "
-             "arrow_up\nwait 20\n" +
-             both,
+        {"previous menu of the sound options", to_options + R"(
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap arrow_up
+        wait 20
+)" + both,
          93, "sound options", 50, 250},
         {"back to menu of define keys",
          to_options + "tap enter\nwait 200\ntap enter\nwait 200\ntap arrow_up\nwait 20\n" + both,
@@ -426,12 +569,39 @@ TEST_F(GameTest, DeathmatchRunsUntilTheQuitPromptAndF12Snaps) {
     std::strcpy(o.dm_level, "arena.lev");
     set_options(o);
     RunResult r = run(std::string(kToMainMenu) +
-                      "snap menu.png\ntap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\n"
-                      "wait 300\nsnap dm.png\npress f12\nwait 4\nrelease f12\nwait 20\npress "
-                      "f12\nwait 4\nrelease f12\n"
-                      "wait 20\npress esc\nwait 4\nrelease esc\nwait 50\nsnap prompt.png\n"
-                      "tap n\nwait 50\nsnap still.png\npress esc\nwait 4\nrelease esc\nwait "
-                      "20\ntap y\nwait 300\nsnap back.png\n");
+                      R"(
+        snap menu.png
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 300
+        snap dm.png
+        press f12
+        wait 4
+        release f12
+        wait 20
+        press f12
+        wait 4
+        release f12
+        wait 20
+        press esc
+        wait 4
+        release esc
+        wait 50
+        snap prompt.png
+        tap n
+        wait 50
+        snap still.png
+        press esc
+        wait 4
+        release esc
+        wait 20
+        tap y
+        wait 300
+        snap back.png
+)");
     ASSERT_EQ(r.status, 0) << r.err;
     // F12 twice: the first two free names.
     EXPECT_EQ(read_bytes(dir + "/screen0.sci").size(), 64778u);
@@ -470,25 +640,63 @@ namespace {
 // Walks down the corridor punching until the level's civilian is dead and the level is over; then
 // the results page is up.
 const char* kPunchThrough =
-    "wait 100\npress arrow_up\npress left_ctrl\nwait 400\nrelease left_ctrl\nrelease "
-    "arrow_up\nwait 1100\n";
+    R"(
+        wait 100
+        press arrow_up
+        press left_ctrl
+        wait 400
+        release left_ctrl
+        release arrow_up
+        wait 1100
+)";
+
+// The two-level episode played through: its introductions, both levels, the results, the shop
+// between them (one purchase) and the closing picture, snapped on the way.
+std::string two_level_campaign() {
+    return std::string(kToMainMenu) +
+           R"(
+        snap menu.png
+        tap enter
+        wait 200
+        tap enter
+        wait 200
+        snap intro.png
+        tap space
+)" + kPunchThrough +
+           R"(
+        snap results.png
+        tap space
+        wait 200
+        snap intro2.png
+        tap space
+        wait 200
+        snap shop.png
+        tap left_ctrl
+        wait 20
+        snap bought.png
+        tap esc
+        wait 20
+        tap left_ctrl
+)" + kPunchThrough +
+           R"(
+        snap results2.png
+        tap space
+        wait 100
+        snap victory.png
+        tap space
+        wait 50
+        snap still_victory.png
+        tap esc
+        wait 200
+        snap back.png
+)";
+}
 
 }  // namespace
 
 TEST_F(GameTest, CampaignIntroLevelResultsShopNextLevelAndTheClosingPicture) {
     write_fixture_episode(2, 5, 1);
-    std::string script = std::string(kToMainMenu) +
-                         "snap menu.png\ntap enter\nwait 200\ntap enter\nwait 200\n"
-                         "snap intro.png\ntap space\n" +
-                         kPunchThrough +
-                         "snap results.png\ntap space\nwait 200\n"
-                         "snap intro2.png\ntap space\nwait 200\nsnap shop.png\ntap left_ctrl\nwait "
-                         "20\nsnap bought.png\n"
-                         "tap esc\nwait 20\ntap left_ctrl\n" +
-                         kPunchThrough +
-                         "snap results2.png\ntap space\nwait 100\n"
-                         "snap victory.png\ntap space\nwait 50\nsnap still_victory.png\ntap "
-                         "esc\nwait 200\nsnap back.png\n";
+    std::string script = two_level_campaign();
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string& g = dir;
@@ -589,13 +797,35 @@ TEST_F(GameTest, TwoPlayerCampaignGoesOnWithTheSurvivor) {
     write_two_player_level();
     // Player 2 (the arrow keys) punches through player 1 and then the civilian.
     std::string script = std::string(kToMainMenu) +
-                         "tap arrow_down\nwait 20\ntap enter\nwait 200\ntap enter\nwait 200\n"
-                         "tap space\nwait 100\npress arrow_up\npress left_ctrl\nwait 1300\nrelease "
-                         "left_ctrl\nrelease arrow_up\nwait 1000\n"
-                         "snap results.png\ntap space\nwait 200\ntap space\nwait 200\nsnap "
-                         "shop.png\ntap esc\nwait 20\ntap left_ctrl\n"
-                         "wait 200\nsnap level2.png\n" +
-                         kPunchThrough + "snap results2.png\n";
+                         R"(
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap enter
+        wait 200
+        tap space
+        wait 100
+        press arrow_up
+        press left_ctrl
+        wait 1300
+        release left_ctrl
+        release arrow_up
+        wait 1000
+        snap results.png
+        tap space
+        wait 200
+        tap space
+        wait 200
+        snap shop.png
+        tap esc
+        wait 20
+        tap left_ctrl
+        wait 200
+        snap level2.png
+)" + kPunchThrough + R"(
+        snap results2.png
+)";
     RunResult r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     RgbImage results = image("results.png");

@@ -247,12 +247,30 @@ TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
 
 TEST_F(Install, SettingsSurviveAnotherRunTheGeneratorAndTheDataMovingAway) {
     // Options, sound options: music volume down twice (63 to 53); leaving the options saves them.
-    const std::string change_volume =
-        std::string(kToMainMenu) +
-        "tap arrow_up\nwait 20\ntap arrow_up\nwait 20\ntap enter\nwait 200\n"
-        "tap arrow_down\nwait 20\ntap arrow_down\nwait 20\ntap enter\nwait 200\n"
-        "tap arrow_left\nwait 20\ntap arrow_left\nwait 20\ntap esc\nwait 200\ntap esc\nwait "
-        "200\nquit\n";
+    const std::string change_volume = std::string(kToMainMenu) +
+                                      R"(
+        tap arrow_up
+        wait 20
+        tap arrow_up
+        wait 20
+        tap enter
+        wait 200
+        tap arrow_down
+        wait 20
+        tap arrow_down
+        wait 20
+        tap enter
+        wait 200
+        tap arrow_left
+        wait 20
+        tap arrow_left
+        wait 20
+        tap esc
+        wait 200
+        tap esc
+        wait 200
+        quit
+)";
     // A second installation, whose data stands in for a rebuilt build tree.
     const std::string second = install_into(make_temp_dir("install2"));
     RunResult r = play(change_volume, {}, second);

@@ -2,6 +2,7 @@
 // two-player and deathmatch layouts, with snaps of what the player sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -160,6 +161,36 @@ TEST_F(PlayTest, DeathmatchShowsBothFragCounts) {
     };
     EXPECT_TRUE(inked(2, 14, 48));
     EXPECT_TRUE(inked(305, 318, 144));
+}
+
+// A level whose second start lies in the border wall: one player plays it, two are told why not.
+TEST_F(PlayTest, PlayerTwosStartCountsOnlyWhenPlayerTwoPlays) {
+    std::vector<uint8_t> bytes = read_bytes(game_dir + "/levs/outpost/level1.lev");
+    ASSERT_GT(bytes.size(), 12u);
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    const size_t starts = 12 + 12 * static_cast<size_t>(word(4)) * word(8);
+    ASSERT_GT(bytes.size(), starts + 16);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(starts + 8),
+              bytes.begin() + static_cast<std::ptrdiff_t>(starts + 16), 0);  // block (0, 0)
+    write_bytes(game_dir + "/levs/p2wall.lev", bytes);
+
+    fs::remove(game_dir + "/quit_prompt.png");
+    const RunResult one = play("1p:levs\\p2wall.lev", std::string(kIntoLevel) + kQuit);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(one.out.find("damaged"), std::string::npos) << one.out;
+    EXPECT_TRUE(fs::exists(game_dir + "/quit_prompt.png")) << "the level was played";
+
+    const RunResult two = play("2p:levs\\p2wall.lev", "wait 700\n");
+    EXPECT_EQ(two.status, 0);
+    EXPECT_NE(two.err.find("QZ_TEST_LEVEL: levs\\p2wall.lev: Level file levs\\p2wall.lev is "
+                           "damaged: player 2 starts at block (0, 0), which is solid"),
+              std::string::npos)
+        << two.err;
 }
 
 TEST_F(PlayTest, ABadTestLevelIsReportedInOneLine) {

@@ -63,6 +63,23 @@ Measure measure(const WavSound& wav, double from, double to) {
 
 double dbfs(double v) { return 20.0 * std::log10(v); }
 
+// Six seconds of a firefight at the game's frame rate, a new sound every two or three frames on
+// whichever channel is oldest: blasts of all three sizes, both shotguns, the Uzi, the pistol,
+// grenade launches and deaths.
+void play_firefight(const MIDASsample* samples) {
+    const Shot fight[] = {{0, 13000}, {1, 13000}, {2, 22000}, {0, 12000}, {1, 15000}, {2, 16000},
+                          {3, 17000}, {0, 10000}, {2, 22000}, {4, 20000}, {1, 13000}, {0, 13000}};
+    for (int step = 0; step < 240; ++step) {
+        if (step % 2 == 0 || step % 5 == 0) {
+            const Shot& s = fight[static_cast<size_t>(step) % std::size(fight)];
+            MIDASplaySample(samples[s.sample], kMidasAutoChannel, 0, s.rate, 63,
+                            (step % 3 - 1) * 20);
+        }
+        pass_hundredths(2);  // 40 frames a second, within a hundredth
+        if (step % 2 == 1) pass_hundredths(1);
+    }
+}
+
 TEST(HeavyMix, FourChannelsOfExplosionsAndShotsOverFullMusicNeverClip) {
     const std::string game = generated_game_dir();
     const std::string out = make_temp_dir("heavy_mix") + "/mix.wav";
@@ -93,21 +110,8 @@ TEST(HeavyMix, FourChannelsOfExplosionsAndShotsOverFullMusicNeverClip) {
         for (int c = 0; c < 4; ++c) MIDASplaySample(samples[0], kMidasAutoChannel, 0, 10000, 63, 0);
         pass_hundredths(50);
     }
-    // 4 - 10 s: a firefight at the game's frame rate, a new sound every two or three frames on
-    // whichever channel is oldest: blasts of all three sizes, both shotguns, the Uzi, the pistol,
-    // grenade launches and deaths.
-    const Shot fight[] = {{0, 13000}, {1, 13000}, {2, 22000}, {0, 12000}, {1, 15000}, {2, 16000},
-                          {3, 17000}, {0, 10000}, {2, 22000}, {4, 20000}, {1, 13000}, {0, 13000}};
-    for (int step = 0; step < 240; ++step) {
-        if (step % 2 == 0 || step % 5 == 0) {
-            const Shot& s = fight[static_cast<size_t>(step) % std::size(fight)];
-            MIDASplaySample(samples[s.sample], kMidasAutoChannel, 0, s.rate, 63,
-                            (step % 3 - 1) * 20);
-        }
-        pass_hundredths(2);  // 40 frames a second, within a hundredth
-        if (step % 2 == 1) pass_hundredths(1);
-    }
-    pass_hundredths(300);  // 10 s on: the tails die, then the music alone again
+    play_firefight(samples);  // 4 - 10 s
+    pass_hundredths(300);     // 10 s on: the tails die, then the music alone again
     MIDASstopModule(play);
     MIDASfreeModule(song);
     MIDASclose();

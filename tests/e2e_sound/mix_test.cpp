@@ -69,8 +69,18 @@ TEST(Mix, MenuMusicClickShotsAndExplosion) {
     // Logo, main menu (music, 3 s alone), Enter clicks; the episode list, Enter; the introduction,
     // Space; then ten seconds in the room under fire.
     const std::string script =
-        "wait 40\ntap space\nwait 500\ntap enter\nwait 200\ntap enter\nwait 200\ntap space\nwait "
-        "1000\nquit\n";
+        R"(
+        wait 40
+        tap space
+        wait 500
+        tap enter
+        wait 200
+        tap enter
+        wait 200
+        tap space
+        wait 1000
+        quit
+)";
     write_bytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
     RunResult run = run_built_program("qz", {}, dir,
                                       {{"QZ_SCRIPT", dir + "/script.txt"},

@@ -20,7 +20,6 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
         keyboard = KeyboardHandler{};
         current_keyboard = nullptr;
-        e0_pending = 0;
         keyboard.install(0);
     }
     void TearDown() override {

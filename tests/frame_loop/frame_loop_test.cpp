@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,7 +215,7 @@ TEST_F(FrameLoop, MapAndFrameRateToggles) {
     EXPECT_EQ(video_memory()[319], 16);
 }
 
-TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
+TEST_F(FrameLoop, TheMissionTextComesToRestAndTheOverdueClockTurnsRed) {
     start();
     game_state.fade_in_pending = false;
     // The last frame of the mission-complete spiral puts the text at rest at about (115, 100) (the
@@ -234,27 +235,60 @@ TEST_F(FrameLoop, HeadUpTextsAndMuzzleLights) {
     EXPECT_EQ(screen_buffer[101 * 320 + 112], 0);
     EXPECT_EQ(screen_buffer[11 * 320 + 151], 49) << "the overdue clock in red";
     EXPECT_EQ(game_state.elapsed_seconds, 12);
+}
 
-    // A muzzle flash: player 1 firing a gun facing down lights around (x + 14 + ox, y + 13 + oy).
+// A figure whose firing animation runs lights the picture round its muzzle, ahead of it where it
+// faces and close by; a weapon without a flash (the fist) and a figure not firing light nothing.
+TEST_F(FrameLoop, MuzzleLightsShineAheadOfAFiringFigure) {
+    start();
     for (int b = 0; b < 256; ++b)
         for (int l = 0; l < 16; ++l)
             light_tables[0][b * 16 + l] = static_cast<uint8_t>(l ? 200 + l : b);
-    std::memset(screen_buffer, 7, kScreenBytes);
+    // The centre of the lit pixels, relative to the figure's centre; false when none is lit.
+    auto lit_centre = [](double* dx, double* dy) {
+        double sx = 0, sy = 0;
+        int count = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                if (screen_buffer[y * kScreenWidth + x] > 200) {
+                    sx += x;
+                    sy += y;
+                    ++count;
+                }
+        if (count == 0) return false;
+        *dx = sx / count - 114;
+        *dy = sy / count - 74;
+        return true;
+    };
     Player& p = players[0];
-    p.weapon = kWeaponPistol;
-    p.shootAnim = 1;
-    p.dirAngle = 0;
     p.x = 100;
     p.y = 60;
     p.camX = 0;
     p.camY = 0;
-    add_muzzle_lights();
-    // a = 0, b = 270: ox = trunc(6 sin 270 + 10 sin 0) = -6, oy = trunc(6 cos 270 + 10 cos 0) = 10.
-    EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 215);
-    p.weapon = kWeaponFist;  // no light flag: no flash
-    std::memset(screen_buffer, 7, kScreenBytes);
-    add_muzzle_lights();
-    EXPECT_EQ(screen_buffer[(60 + 13 + 10) * 320 + 100 + 14 - 6], 7);
+    struct Case {
+        int weapon, shoot_anim, facing;
+        double ahead_x, ahead_y;  // the facing direction, or 0, 0 for no light
+    } cases[] = {
+        {kWeaponPistol, 1, 0, 0, 1},     {kWeaponPistol, 1, 90, 1, 0}, {kWeaponUzi, 2, 180, 0, -1},
+        {kWeaponShotgun, 1, 270, -1, 0}, {kWeaponFist, 1, 0, 0, 0},    {kWeaponPistol, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weapon) + " facing " + std::to_string(c.facing));
+        std::memset(screen_buffer, 7, kScreenBytes);
+        p.weapon = c.weapon;
+        p.shootAnim = c.shoot_anim;
+        set_player_angle(p, c.facing);
+        add_muzzle_lights();
+        double dx = 0, dy = 0;
+        const bool lit = lit_centre(&dx, &dy);
+        if (c.ahead_x == 0 && c.ahead_y == 0) {
+            EXPECT_FALSE(lit);
+            continue;
+        }
+        ASSERT_TRUE(lit);
+        EXPECT_GT(dx * c.ahead_x + dy * c.ahead_y, 5) << dx << ", " << dy;
+        EXPECT_LT(std::hypot(dx, dy), 20) << dx << ", " << dy;
+    }
 }
 
 TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {

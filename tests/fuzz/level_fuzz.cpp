@@ -1,6 +1,7 @@
 // A level file as the game takes it: checked, made the level in play, the players set at their
 // starts, the enemies and crates placed.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "game/core/assets.h"
@@ -19,6 +20,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     build_trig_tables();
     init_bullet_types();
+    // A refused start prints its line, as the game does; libFuzzer reports on stderr.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
     return 0;
 }
 
@@ -32,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One player or two, as the game may be started.
     game_state.player_count = 1 + static_cast<int>(size & 1);
     game_state.two_players = game_state.player_count == 2;
+    // The game plays a level only when the starts of its players are usable.
+    if (!check_level_starts(game_state.player_count)) return 0;
     qz_srand(static_cast<unsigned>(size));
     for (int i = 0; i < game_state.player_count; ++i) start_level_player(players[i]);
     reset_enemies();

@@ -26,20 +26,68 @@ const std::string kExpectedFile = std::string(QZ_SOURCE_DIR) + "/tests/golden/ex
 // Menus, a two-player campaign level in the dark with lights and shadows (split screen), fighting,
 // the map, the quit prompt, the results page, back in the main menu.
 const char* kScript =
-    "wait 40\ntap space\nwait 200\nsnap 01_main_menu.png\n"
-    "tap arrow_down\nwait 20\ntap enter\nwait 200\nsnap 02_episodes.png\n"
-    "tap enter\nwait 200\nsnap 03_introduction.png\ntap space\nwait 150\nsnap 04_level_start.png\n"
-    "press space\nwait 5\nrelease space\nwait 10\nsnap 05_map.png\npress space\nwait 5\nrelease "
-    "space\n"
-    // Player 1 (w, q fires) walks down and punches; player 2 (arrows, left ctrl) turns and walks.
-    "press w\npress q\npress arrow_left\nwait 30\nrelease arrow_left\npress arrow_up\npress "
-    "left_ctrl\n"
-    "wait 200\nsnap 06_fight.png\n"
-    "release w\npress d\nwait 40\nrelease d\npress w\nwait 200\nsnap 07_fight.png\n"
-    "release arrow_up\npress arrow_right\nwait 25\nrelease arrow_right\npress arrow_up\nwait 200\n"
-    "snap 08_fight.png\nrelease w\nrelease q\nrelease arrow_up\nrelease left_ctrl\n"
-    "tap esc\nwait 60\nsnap 09_quit_prompt.png\ntap y\nwait 300\nsnap 10_results.png\n"
-    "tap space\nwait 300\nsnap 11_main_menu.png\n";
+    R"(
+    wait 40
+    tap space
+    wait 200
+    snap 01_main_menu.png
+    tap arrow_down
+    wait 20
+    tap enter
+    wait 200
+    snap 02_episodes.png
+    tap enter
+    wait 200
+    snap 03_introduction.png
+    tap space
+    wait 150
+    snap 04_level_start.png
+    press space
+    wait 5
+    release space
+    wait 10
+    snap 05_map.png
+    press space
+    wait 5
+    release space
+    # Player 1 (w, q fires) walks down and punches; player 2 (arrows, left ctrl) turns and walks.
+    press w
+    press q
+    press arrow_left
+    wait 30
+    release arrow_left
+    press arrow_up
+    press left_ctrl
+    wait 200
+    snap 06_fight.png
+    release w
+    press d
+    wait 40
+    release d
+    press w
+    wait 200
+    snap 07_fight.png
+    release arrow_up
+    press arrow_right
+    wait 25
+    release arrow_right
+    press arrow_up
+    wait 200
+    snap 08_fight.png
+    release w
+    release q
+    release arrow_up
+    release left_ctrl
+    tap esc
+    wait 60
+    snap 09_quit_prompt.png
+    tap y
+    wait 300
+    snap 10_results.png
+    tap space
+    wait 300
+    snap 11_main_menu.png
+)";
 
 const char* kSnaps[] = {"01_main_menu.png",   "02_episodes.png", "03_introduction.png",
                         "04_level_start.png", "05_map.png",      "06_fight.png",

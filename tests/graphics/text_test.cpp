@@ -97,7 +97,7 @@ TEST_F(Text, FormatTime) {
     for (const auto& [s, text] : cases) EXPECT_EQ(format_time(s), text);
 }
 
-TEST_F(Text, FontFilesRoundTripAndBadSizesAreRefused) {
+TEST_F(Text, FontFilesRoundTripTrailingBytesAreLeftAndShortFilesRefused) {
     const std::string dir = make_temp_dir("font");
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -113,15 +113,21 @@ TEST_F(Text, FontFilesRoundTripAndBadSizesAreRefused) {
     EXPECT_EQ(fonts[2].width, kW);
     EXPECT_EQ(fonts[2].glyphs, g);
 
+    // Bytes after the glyphs (a trailer some editor left) are not the font's: it loads as it is.
+    std::vector<uint8_t> trailed = bytes;
+    trailed.insert(trailed.end(), 3000, 0x7f);
+    write_bytes(dir + "/long.fnt", trailed);
+    ASSERT_TRUE(load_font("long.fnt", fonts[4]));
+    EXPECT_EQ(fonts[4].width, kW);
+    EXPECT_EQ(fonts[4].glyphs, g);
+
     bytes.pop_back();
     write_bytes(dir + "/short.fnt", bytes);
-    bytes.push_back(0);
-    bytes.push_back(0);
-    write_bytes(dir + "/long.fnt", bytes);
     write_bytes(dir + "/empty.fnt", {});
+    write_bytes(dir + "/header.fnt", {kW, kH});
     testing::internal::CaptureStderr();
     EXPECT_FALSE(load_font("short.fnt", fonts[3]));
-    EXPECT_FALSE(load_font("long.fnt", fonts[3]));
+    EXPECT_FALSE(load_font("header.fnt", fonts[3]));
     EXPECT_FALSE(load_font("empty.fnt", fonts[3]));
     EXPECT_FALSE(load_font("missing.fnt", fonts[3]));
     const std::string err = testing::internal::GetCapturedStderr();

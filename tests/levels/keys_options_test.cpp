@@ -27,7 +27,6 @@ protected:
         ASSERT_EQ(load_key_table(keyboard.table, (dir_ + "/keys.tab").c_str()), 0);
         keyboard.write_index = keyboard.read_index = 0;
         std::memset(keyboard.key_state, 0, sizeof keyboard.key_state);
-        e0_pending = 0;
         current_keyboard = &keyboard;
     }
     void TearDown() override { current_keyboard = nullptr; }

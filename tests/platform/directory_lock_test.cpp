@@ -40,7 +40,8 @@ TEST(DirectoryLock, AKilledHolderLetsGoAndAWaiterGetsIt) {
     const pid_t holder = fork();
     if (holder == 0) {
         DirectoryLock lock;
-        const char byte = lock.take(dir, DirectoryLockPart::kRefresh, 0) == LockOutcome::kTaken;
+        const char byte =
+            lock.take(dir, DirectoryLockPart::kRefresh, 0) == LockOutcome::kTaken ? 1 : 0;
         [[maybe_unused]] ssize_t wrote = write(ready[1], &byte, 1);
         pause();
         _exit(0);

@@ -134,6 +134,23 @@ TEST_F(Kit, DetectsTheFirstDriverAndUsesTheConfiguredFormat) {
     }
 }
 
+int peak_of(const WavSound& wav) {
+    int peak = 0;
+    for (int16_t v : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+// The first sample where the mix wrapped round, -1 for none: a wrap shows as a loud frame next to
+// a loud one of the other sign.
+long first_wrap(const WavSound& wav) {
+    for (size_t i = 2; i < wav.samples.size(); ++i) {
+        const int a = wav.samples[i - 2], b = wav.samples[i];
+        if (std::abs(a) > 16384 && std::abs(b) > 16384 && (a < 0) != (b < 0))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
 TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     start_platform("mix.wav");
     write_file("tiny.s3m", tiny_s3m());
@@ -186,17 +203,9 @@ TEST_F(Kit, MusicAndEffectsReachTheOutput) {
     EXPECT_LT(rms(wav, 3.55, 3.95).left, 1e-4);
 
     // Everything at once stays inside full scale and never wraps round.
-    int peak = 0;
-    for (size_t i = 0; i < wav.samples.size(); ++i) {
-        peak = std::max(peak, std::abs(static_cast<int>(wav.samples[i])));
-        // A wrap shows as a loud frame next to a loud one of the other sign.
-        if (i >= 2) {
-            const int a = wav.samples[i - 2], b = wav.samples[i];
-            ASSERT_FALSE(std::abs(a) > 16384 && std::abs(b) > 16384 && (a < 0) != (b < 0)) << i;
-        }
-    }
-    EXPECT_GT(peak, 25000);
-    EXPECT_LT(peak, 32767);
+    EXPECT_EQ(first_wrap(wav), -1);
+    EXPECT_GT(peak_of(wav), 25000);
+    EXPECT_LT(peak_of(wav), 32767);
 
     ASSERT_EQ(kit_sample_log().size(), 5u);
     const SamplePlayRecord& first = kit_sample_log()[0];

@@ -254,8 +254,8 @@ double measure_pitch(const std::vector<float>& v, size_t begin, size_t length) {
     for (int lag = min_lag; lag <= max_lag; ++lag)
         best = std::max(best, c[static_cast<size_t>(lag)]);
     for (int lag = min_lag + 1; lag <= max_lag; ++lag) {
-        const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)],
-                     d = c[static_cast<size_t>(lag + 1)];
+        const size_t at = static_cast<size_t>(lag);
+        const double a = c[at - 1], b = c[at], d = c[at + 1];
         if (b >= a && b >= d && b > 0.9 * best) {
             const double shift = 0.5 * (a - d) / (a - 2.0 * b + d);
             return kRate / (lag + shift);

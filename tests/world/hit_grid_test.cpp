@@ -8,8 +8,8 @@
 
 namespace {
 
-bool in_hit_box(const Enemy& e, int f, int g) {
-    return e.x + 5 < f && f < e.x + 22 && e.y + 5 < g && g < e.y + 22;
+bool in_hit_box(const Enemy& e, int px, int py) {
+    return e.x + 5 < px && px < e.x + 22 && e.y + 5 < py && py < e.y + 22;
 }
 
 std::vector<int> walk(const EnemySet& set) {
@@ -45,15 +45,15 @@ TEST(EnemyHitGrid, CandidatesHoldEveryHitInSlotOrder) {
                                                  static_cast<int>(c.centre + c.spread) + 30);
         int hits = 0;
         for (int n = 0; n < 20000; ++n) {
-            const int f = point(random), g = point(random);
-            const std::vector<int> slots = walk(grid.candidates(f, g));
+            const int px = point(random), py = point(random);
+            const std::vector<int> slots = walk(grid.candidates(px, py));
             for (size_t i = 1; i < slots.size(); ++i) ASSERT_LT(slots[i - 1], slots[i]);
             for (int k = 0; k < kMaxEnemies; ++k) {
-                if (!in_hit_box(enemies[k], f, g)) continue;
+                if (!in_hit_box(enemies[k], px, py)) continue;
                 ++hits;
                 ASSERT_NE(std::find(slots.begin(), slots.end(), k), slots.end())
                     << "enemy " << k << " at " << enemies[k].x << "," << enemies[k].y << " point "
-                    << f << "," << g;
+                    << px << "," << py;
             }
         }
         EXPECT_GT(hits, 0) << "centre " << c.centre;

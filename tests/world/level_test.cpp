@@ -63,6 +63,45 @@ std::vector<uint8_t> with_word(std::vector<uint8_t> bytes, size_t offset, int32_
     return bytes;
 }
 
+TEST_F(LevelTest, OnlyTheStartsOfThePlayersInPlayMustBeUsable) {
+    const std::vector<uint8_t> good = encode_level(sample_file(2));
+    const size_t starts_at = 12 + 12 * 25;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int refused_from;  // the fewest players in play that refuse the level; 3: none do
+    } cases[] = {
+        {"both starts on the floor", good, 3},
+        {"player 1 left of the grid", with_word(good, starts_at, -1), 1},
+        {"player 1 far below the grid", with_word(good, starts_at + 4, INT32_MAX), 1},
+        {"player 1 in the wall", with_word(good, starts_at, 0), 1},
+        {"player 2 right of the grid", with_word(good, starts_at + 8, 5), 2},
+        {"player 2 at INT_MIN", with_word(good, starts_at + 12, INT32_MIN), 2},
+        {"player 2 on the pillar", with_word(with_word(good, starts_at + 8, 2), starts_at + 12, 2),
+         2},
+    };
+    const std::string path = dir_ + "/starts.lev";
+    for (const Case& c : cases)
+        for (int players : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", players " + std::to_string(players));
+            write_bytes(path, c.bytes);
+            ASSERT_TRUE(load_level(path.c_str())) << last_level_error();
+            testing::internal::CaptureStdout();
+            const bool usable = check_level_starts(players);
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(usable, players < c.refused_from);
+            const std::string message = last_level_error();
+            if (usable) {
+                EXPECT_EQ(message, "");
+                EXPECT_EQ(out, "");
+                continue;
+            }
+            const std::string who = "player " + std::to_string(c.refused_from) + " starts at block";
+            EXPECT_NE(message.find("starts.lev is damaged: " + who), std::string::npos) << message;
+            EXPECT_EQ(out, message + "\n");
+        }
+}
+
 TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
     load(sample_file(2));
     const std::vector<uint8_t> good = encode_level(sample_file(2));
@@ -77,7 +116,6 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
     bad_tile.blocks[3].tile = 160;
     LevelFile bad_light = sample_file(2);
     bad_light.lights[0].size = 10;
-    const size_t starts_at = 12 + 12 * 25;
     LevelFile far_light = sample_file(2);
     far_light.lights[1].x = INT32_MIN;
     LevelFile fast_emitter = sample_file(2);
@@ -89,12 +127,6 @@ TEST_F(LevelTest, DamagedFilesAreRefusedAndLeaveTheLevelAlone) {
         {"empty", {}},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"cut inside the blocks", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-        {"player 1 left of the grid", with_word(good, starts_at, -1)},
-        {"player 1 far below the grid", with_word(good, starts_at + 4, INT32_MAX)},
-        {"player 2 right of the grid", with_word(good, starts_at + 8, 5)},
-        {"player 2 at INT_MIN", with_word(good, starts_at + 12, INT32_MIN)},
-        {"player 1 in the wall", with_word(good, starts_at, 0)},
-        {"player 2 on the pillar", with_word(with_word(good, starts_at + 8, 2), starts_at + 12, 2)},
         {"a light far off the map", encode_level(far_light)},
         {"an emitter of huge speed", encode_level(fast_emitter)},
         {"version 0", with_word(good, 0, 0)},
@@ -133,14 +165,15 @@ TEST_F(LevelTest, MangledFilesNeverGetPastTheChecks) {
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> bytes = good;
-        const int edits = 1 + next() % 4;
+        const int edits = 1 + static_cast<int>(next() % 4);
         for (int k = 0; k < edits; ++k) {
             switch (next() % 3) {
                 case 0: bytes[next() % bytes.size()] = static_cast<uint8_t>(next()); break;
                 case 1: bytes.resize(next() % (bytes.size() + 1)); break;
                 default:
-                    bytes.insert(bytes.begin() + next() % (bytes.size() + 1),
-                                 static_cast<uint8_t>(next()));
+                    bytes.insert(
+                        bytes.begin() + static_cast<std::ptrdiff_t>(next() % (bytes.size() + 1)),
+                        static_cast<uint8_t>(next()));
             }
             if (bytes.empty()) bytes.push_back(1);
         }

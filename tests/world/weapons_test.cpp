@@ -21,17 +21,29 @@ protected:
     }
 };
 
-TEST_F(WeaponsTest, TablesAsTabled) {
-    EXPECT_STREQ(weapon_types[kWeaponFlameThrower].name, "Flame thrower");
-    EXPECT_EQ(weapon_types[kWeaponAutoShotgun].pellets, 6);
-    EXPECT_EQ(weapon_types[kWeaponC4Activator].isGun, 0);
-    EXPECT_EQ(weapon_bullet(kWeaponAutoRifle).speed, 126);
-    EXPECT_EQ(bullet_types[kBulletC4].sprite, c4_sheet);
-    EXPECT_FLOAT_EQ(bullet_types[kBulletGas].lightGrowth, 0.7f);
-    EXPECT_EQ(bullet_types[kBulletGas].ammoSlot, 7);
-    EXPECT_EQ(ammo_pack[7], 10);
-    EXPECT_EQ(enemy_types[6].health, 150);
-    EXPECT_STREQ(enemy_types[4].name, "grenade gay");
+// A pack of a weapon's ammunition (what the shop sells and the status counts) lasts as many pulls
+// of the trigger as it holds rounds, each pull launching the weapon's pellets; what flies is drawn
+// from a loaded sheet, or as nothing.
+TEST_F(WeaponsTest, APackLastsItsRoundsAndEveryPullLaunchesThePellets) {
+    Player& p = players[0];
+    for (int w = kWeaponPistol; w < kWeaponCount; ++w) {
+        SCOPED_TRACE(weapon_types[w].name);
+        const BulletType& t = weapon_bullet(w);
+        ASSERT_GE(t.ammoSlot, 0);
+        ASSERT_LT(t.ammoSlot, kAmmoSlots);
+        for (int32_t& rounds : p.ammo) rounds = 0;
+        p.ammo[t.ammoSlot] = ammo_pack[t.ammoSlot];
+        int pulls = 0;
+        for (; p.ammo[t.ammoSlot] > 0 && pulls < 100; ++pulls) {
+            clear_bullets();
+            fire(w);
+            EXPECT_EQ(active_bullets(), weapon_types[w].pellets);
+        }
+        EXPECT_EQ(pulls, ammo_pack[t.ammoSlot]);
+        if (t.sprite != nullptr) {
+            EXPECT_TRUE(t.sprite == bomb_sheet || t.sprite == c4_sheet);
+        }
+    }
 }
 
 TEST_F(WeaponsTest, ShotsUseOneRoundAndCountEveryPellet) {

@@ -269,7 +269,8 @@ void chords(Song& s, int first_ch, int voices, int pos, const std::string& progr
         previous = v;
         bool sounding = rhythm.empty();
         for (int k = 0; k < voices; ++k)
-            sounding = sounding && s.held[static_cast<size_t>(first_ch + k)] == instrument;
+            sounding = sounding &&
+                       s.held[static_cast<size_t>(first_ch) + static_cast<size_t>(k)] == instrument;
         for (int r = 0; r < c.rows; ++r) {
             const char what = rhythm.empty() ? (r == 0 ? 'X' : '.')
                                              : rhythm[static_cast<size_t>(r) % rhythm.size()];
@@ -278,7 +279,8 @@ void chords(Song& s, int first_ch, int voices, int pos, const std::string& progr
                     put_note(s, first_ch + k, pos + r, v[static_cast<size_t>(k)], instrument,
                              volume);
                     if (sounding) put_effect(s, first_ch + k, pos + r, 'G', 0x20);
-                    if (rhythm.empty()) s.held[static_cast<size_t>(first_ch + k)] = instrument;
+                    if (rhythm.empty())
+                        s.held[static_cast<size_t>(first_ch) + static_cast<size_t>(k)] = instrument;
                 }
                 if (what == 'x') release(s, first_ch + k, pos + r);
             }

@@ -59,7 +59,8 @@ Buffer additive(const ToneShape& shape, const Spectrum& spectrum, const Envelope
     Noise phases = make_noise(shape.seed);
 
     for (const Voice& v : shape.voices) {
-        const uint64_t c = static_cast<uint64_t>(shape.table_cycles + v.detune);
+        const int cycles = shape.table_cycles + v.detune;
+        const auto c = static_cast<uint64_t>(cycles);
         for (uint64_t h = 1; static_cast<double>(h * c) < 0.45 * static_cast<double>(period); ++h) {
             const double freq = static_cast<double>(h * c) / static_cast<double>(period) * c2spd;
             const uint64_t step = h * c;

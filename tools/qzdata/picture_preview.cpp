@@ -94,6 +94,46 @@ std::vector<uint8_t> load_sheet(const std::string& dir, const char* file, int w,
     return pixels;
 }
 
+// The scene preview's picture, drawn in the game's ways of putting pixels down.
+struct SceneCanvas {
+    std::vector<uint8_t> screen;
+    const PaletteTables* tables;
+
+    // mode 0: an opaque tile; 1: a sprite; 2: shadow levels; 3: translucent; 48 and up: a
+    // player's sprite with its colour ramp starting there.
+    void blit(const std::vector<uint8_t>& src, int stride, int sx, int sy, int w, int h, int x,
+              int y, int mode) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                int px = x + i, py = y + j;
+                if (px < 0 || py < 0 || px >= 320 || py >= 200) continue;
+                uint8_t v = src[static_cast<size_t>(sy + j) * stride + sx + i];
+                uint8_t& d = screen[py * 320 + px];
+                if (mode == 0 || (v && mode == 1))
+                    d = v;
+                else if (v && mode == 2)
+                    d = tables->shade[d * 16 + v];
+                else if (v && mode == 3)
+                    d = tables->blend[v * 256 + d];
+                else if (v && mode >= 48)
+                    d = (v >= 80 && v <= 95) ? static_cast<uint8_t>(mode + v - 80) : v;
+            }
+    }
+
+    // A lamp at (cx, cy): level 15 in the middle, falling off to 0 at 25 pixels.
+    void light_lamp(int cx, int cy) {
+        for (int y = -25; y < 25; ++y)
+            for (int x = -25; x < 25; ++x) {
+                int level = std::clamp(
+                    static_cast<int>(16 - 16.0 / 25 * static_cast<int>(std::sqrt(x * x + y * y))),
+                    0, 15);
+                int px = cx + x, py = cy + y;
+                if (level > 0 && px >= 0 && py >= 0 && px < 320 && py < 200)
+                    screen[py * 320 + px] = tables->light[0][screen[py * 320 + px] * 16 + level];
+            }
+    }
+};
+
 // A made-up corner of a level drawn from the sheets and tables the way play draws them, so the art
 // can be judged together: floors, walls with their rims and cast shadows, figures with their soft
 // shadows, crates, effects, a lamp.
@@ -118,27 +158,10 @@ bool write_scene_preview(const std::string& dir) {
     auto wall = [&](int c, int r) {
         return c < 0 || r < 0 || c >= 16 || r >= 10 || kSceneMap[r][c] == '#';
     };
-    std::vector<uint8_t> screen(64000, 0);
-    auto blit = [&](const std::vector<uint8_t>& src, int stride, int sx, int sy, int w, int h,
-                    int x, int y, int mode) {
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                int px = x + i, py = y + j;
-                if (px < 0 || py < 0 || px >= 320 || py >= 200) continue;
-                uint8_t v = src[static_cast<size_t>(sy + j) * stride + sx + i];
-                uint8_t& d = screen[py * 320 + px];
-                if (mode == 0)
-                    d = v;  // opaque tile
-                else if (v && mode == 1)
-                    d = v;  // sprite
-                else if (v && mode == 2)
-                    d = tables->shade[d * 16 + v];  // shadow levels
-                else if (v && mode == 3)
-                    d = tables->blend[v * 256 + d];  // translucent
-                else if (v && mode >= 48)
-                    d = (v >= 80 && v <= 95) ? static_cast<uint8_t>(mode + v - 80) : v;
-            }
-    };
+    SceneCanvas canvas{std::vector<uint8_t>(64000, 0), tables.get()};
+    auto blit = [&canvas](const std::vector<uint8_t>& src, int stride, int sx, int sy, int w, int h,
+                          int x, int y,
+                          int mode) { canvas.blit(src, stride, sx, sy, w, h, x, y, mode); };
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 16; ++c) {
             if (wall(c, r)) continue;
@@ -182,18 +205,9 @@ bool write_scene_preview(const std::string& dir) {
     blit(effects, 320, 1 + 3 * 21, 40, 20, 20, 128, 80, 3);
     blit(effects, 320, 105, 1, 12, 12, 70, 48, 1);
     blit(effects, 320, 209 + 13, 1, 12, 12, 75, 30, 3);
-    // A lamp: level 15 in the middle, falling off to 0 at 25 pixels.
-    for (int y = -25; y < 25; ++y)
-        for (int x = -25; x < 25; ++x) {
-            int level = std::clamp(
-                static_cast<int>(16 - 16.0 / 25 * static_cast<int>(std::sqrt(x * x + y * y))), 0,
-                15);
-            int px = 100 + x, py = 100 + y;
-            if (level > 0 && px >= 0 && py >= 0 && px < 320 && py < 200)
-                screen[py * 320 + px] = tables->light[0][screen[py * 320 + px] * 16 + level];
-        }
-    return write_indexed_png(dir + "/preview/scene.png", 320, 200, screen.data(), palette.data(),
-                             3);
+    canvas.light_lamp(100, 100);
+    return write_indexed_png(dir + "/preview/scene.png", 320, 200, canvas.screen.data(),
+                             palette.data(), 3);
 }
 
 }  // namespace

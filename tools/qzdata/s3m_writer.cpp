@@ -63,7 +63,7 @@ bool check_module(const S3mModule& m, std::string* error) {
     }
     for (const S3mPattern& p : m.patterns) {
         if (p.channels != m.channels ||
-            p.cells.size() != static_cast<size_t>(kS3mRows * p.channels))
+            p.cells.size() != static_cast<size_t>(kS3mRows) * p.channels)
             return fail(error, "pattern size does not match the channel count");
         for (const S3mCell& c : p.cells) {
             if (c.note != kS3mNoNote && c.note != kS3mNoteCut &&
@@ -168,7 +168,7 @@ uint8_t s3m_note_from_key(int key) {
 S3mPattern make_s3m_pattern(int channels) {
     S3mPattern p;
     p.channels = channels;
-    p.cells.assign(static_cast<size_t>(kS3mRows * channels), S3mCell{});
+    p.cells.assign(static_cast<size_t>(kS3mRows) * channels, S3mCell{});
     return p;
 }
 

@@ -41,10 +41,10 @@ struct S3mPattern {
     std::vector<S3mCell> cells;  // kS3mRows x channels, row-major
 
     S3mCell& at(int row, int channel) {
-        return cells[static_cast<size_t>(row * channels + channel)];
+        return cells[static_cast<size_t>(row) * channels + channel];
     }
     const S3mCell& at(int row, int channel) const {
-        return cells[static_cast<size_t>(row * channels + channel)];
+        return cells[static_cast<size_t>(row) * channels + channel];
     }
 };
 S3mPattern make_s3m_pattern(int channels);

@@ -138,7 +138,7 @@ double smoothstep(double edge0, double edge1, double x) {
 }
 
 Buffer make_buffer(double seconds, double rate) {
-    return Buffer(static_cast<size_t>(seconds * rate + 0.5), 0.0);
+    return Buffer(static_cast<size_t>(std::lround(seconds * rate)), 0.0);
 }
 
 double buffer_peak(const Buffer& b) {
