@@ -44,8 +44,8 @@ struct Ramp {
     int first, count;
 };
 constexpr Ramp kSteelRamp{gc::kSteel, 16}, kBrownRamp{gc::kBrown, 16}, kOliveRamp{gc::kOlive, 16},
-    kGrassRamp{gc::kGrass, 16}, kGreyRamp{gc::kGrey, 15}, kWarmRamp{gc::kLamp, gc::kLampCount},
-    kBlueRamp{gc::kBlue, 16}, kGoldRamp{gc::kGold, 16};
+    kGrassRamp{gc::kGrass, 16}, kGreyRamp{gc::kGrey, 15}, kBlueRamp{gc::kBlue, 16},
+    kGoldRamp{gc::kGold, 16};
 
 // ---- floors ----
 
