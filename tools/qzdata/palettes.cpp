@@ -70,7 +70,13 @@ PaletteBytes make_game_palette() {
     ramp(p, 176, 16, {{52, 18, 12}, {38, 8, 5}, {12, 2, 1}});
     // Olive drab and dry grass, grey enough for bunker concrete.
     ramp(p, 192, 16, {{48, 48, 37}, {30, 31, 19}, {9, 9, 5}});
-    ramp(p, 208, 16, {{15, 15, 16}, {0, 0, 0}});
+    // The darkness greys fall slowly at first: the dark floor (a mid-dark floor maps to 219 or so)
+    // stays a dim floor a player can still make out, not a void.
+    const Rgb darkness[16] = {{15, 15, 17}, {14, 14, 16}, {13, 14, 15}, {13, 13, 15},
+                              {12, 12, 14}, {11, 12, 13}, {11, 11, 13}, {10, 10, 12},
+                              {9, 9, 11},   {9, 9, 10},   {8, 8, 9},    {7, 7, 8},
+                              {6, 6, 6},    {4, 4, 5},    {3, 3, 3},    {0, 0, 0}};
+    for (int i = 0; i < 16; ++i) set_entry(p, 208 + i, darkness[i]);
     ramp(p, 224, 16, {{4, 16, 2}, {18, 46, 4}, {40, 63, 16}});
     ramp(p, 240, 16, {{56, 40, 62}, {34, 16, 44}, {9, 3, 14}});
     return p;
