@@ -14,7 +14,8 @@
 //               the random generator's next draw: an optimisation must leave both unchanged
 //
 // Prints per scene "SCENE NS ns/frame RATIO screen-copies", then the frame's split: the
-// simulation's stages together and each drawing pass.
+// simulation's stages together and each drawing pass; then what a rollback costs: the state's
+// size, its save, restore, hash and bytes, and one simulate_frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@
 #include "game/world/level.h"
 #include "game/world/level_population.h"
 #include "game/world/player.h"
+#include "game/world/sim_state.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -110,44 +112,17 @@ void load_game_data() {
 }
 
 // Everything a frame changes, so every timed frame starts from the same scene.
-struct Snapshot {
-    Player players[kPlayerCount];
-    Enemy enemies[kMaxEnemies];
-    int enemy_count;
-    Bullet bullets[kMaxBullets];
-    Effect effects[kMaxEffects];
-    BodyPart body_parts[kMaxBodyParts];
-    Item items[kMaxItems];
-    GameState game;
-    FrameLoopState loop;
-    FramePhases phases;
-};
-Snapshot snapshot;
+SimState snapshot;
+FrameLoopState snapshot_loop;
 
 void save_scene() {
-    std::copy(std::begin(players), std::end(players), snapshot.players);
-    std::copy(std::begin(enemies), std::end(enemies), snapshot.enemies);
-    snapshot.enemy_count = enemy_count;
-    std::copy(std::begin(bullets), std::end(bullets), snapshot.bullets);
-    std::copy(std::begin(effects), std::end(effects), snapshot.effects);
-    std::copy(std::begin(body_parts), std::end(body_parts), snapshot.body_parts);
-    std::copy(std::begin(items), std::end(items), snapshot.items);
-    snapshot.game = game_state;
-    snapshot.loop = frame_loop;
-    snapshot.phases = frame_phases;
+    save_sim_state(snapshot);
+    snapshot_loop = frame_loop;
 }
 
 void restore_scene() {
-    std::copy(std::begin(snapshot.players), std::end(snapshot.players), players);
-    std::copy(std::begin(snapshot.enemies), std::end(snapshot.enemies), enemies);
-    enemy_count = snapshot.enemy_count;
-    std::copy(std::begin(snapshot.bullets), std::end(snapshot.bullets), bullets);
-    std::copy(std::begin(snapshot.effects), std::end(snapshot.effects), effects);
-    std::copy(std::begin(snapshot.body_parts), std::end(snapshot.body_parts), body_parts);
-    std::copy(std::begin(snapshot.items), std::end(snapshot.items), items);
-    game_state = snapshot.game;
-    frame_loop = snapshot.loop;
-    frame_phases = snapshot.phases;
+    restore_sim_state(snapshot);
+    frame_loop = snapshot_loop;
     // The same draws every time, so that every timed frame does the same work.
     qz_srand(2);
 }
@@ -320,6 +295,37 @@ void print_split(const char* name, double seconds) {
                         step_ns[i] / frames, 100.0 * step_ns[i] / total);
 }
 
+// What a rollback costs on the scene: saving and restoring the whole state, hashing it, writing
+// it as bytes, and one frame of the simulation alone.
+void print_state_costs(const char* name) {
+    restore_scene();
+    static SimState spare;
+    constexpr int kRuns = 20000;
+    auto time = [](auto&& op) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) op();
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kRuns;
+    };
+    const double save_ns = time([] { save_sim_state(spare); });
+    const double restore_ns = time([] { restore_sim_state(spare); });
+    uint64_t sink = 0;
+    const double hash_ns = time([&] { sink ^= sim_state_hash(spare); });
+    size_t bytes = 0;
+    const double encode_ns = time([&] { bytes = encode_sim_state(spare).size(); });
+    double sim_ns = 0;
+    for (int i = 0; i < 2000; ++i) {
+        restore_scene();
+        const auto t0 = Clock::now();
+        simulate_frame();
+        sim_ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    std::printf(
+        "%s state: %zu bytes in memory, %zu as bytes; save %.0f ns, restore %.0f ns, "
+        "hash %.0f ns, bytes %.0f ns; simulate_frame %.0f ns (%llx)\n",
+        name, sizeof(SimState), bytes, save_ns, restore_ns, hash_ns, encode_ns, sim_ns / 2000,
+        static_cast<unsigned long long>(sink & 0xf));
+}
+
 // The scene's picture after one frame, in the game palette.
 void snap_scene(const char* file) {
     restore_scene();
@@ -387,6 +393,7 @@ int main(int argc, char** argv) {
         const double typical_ns = time_frames(4.0);
         std::printf("typical %.0f ns/frame %.1f screen-copies\n", typical_ns, typical_ns / copy_ns);
         print_split("typical", 1.0);
+        print_state_costs("typical");
     }
     if (runs("heavy")) {
         // Each scene built from the same draws, whatever the frames before it drew.
@@ -398,6 +405,7 @@ int main(int argc, char** argv) {
         const double heavy_ns = time_frames(4.0);
         std::printf("heavy %.0f ns/frame %.1f screen-copies\n", heavy_ns, heavy_ns / copy_ns);
         print_split("heavy", 2.0);
+        print_state_costs("heavy");
     }
     std::fflush(stdout);
     free_visibility_maps();

@@ -9,6 +9,7 @@
 #include "game/input/keyboard.h"
 #include "platform/dos_files.h"
 #include "platform/platform.h"
+#include "platform/port_settings.h"
 
 namespace {
 
@@ -62,6 +63,31 @@ std::string keys_table(const GameOptions& options) {
     return text;
 }
 
+// The pad controls bound beside the keys, for each set that has any, in lines of 78 columns.
+std::string pad_lines(const HelpContext& context) {
+    if (context.game_dir.empty()) return "";
+    const PortSettings port = load_port_settings(context.game_dir + "/" + kPortSettingsFile);
+    const char* actions[kPadBindingSlots] = {"turn left",     "turn right", "walk forward",
+                                             "walk backward", "fire",       "change weapon",
+                                             "strafe"};
+    std::string text;
+    for (int set = 0; set < 2; ++set) {
+        std::string line = "  beside key set " + std::to_string(set + 1) + " (qz-port.cfg):";
+        const size_t bare = line.size();
+        for (int slot = 0; slot < kPadBindingSlots; ++slot) {
+            const int code = port.padKeys[set][slot];
+            if (code == 0) continue;
+            const std::string item = std::string(actions[slot]) + " " + key_name(code);
+            if (line.size() > bare) line += ",";
+            if (line.size() - line.rfind('\n') + item.size() + 1 > 78 && line.size() > bare)
+                line += "\n   ";
+            line += " " + item;
+        }
+        if (line.size() > bare) text += line + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string help_text(const HelpContext& context) {
@@ -88,14 +114,15 @@ std::string help_text(const HelpContext& context) {
         "  --window     start in a window\n"
         "  --scale=MODE integer (crisp whole multiples), aspect (as large as the window\n"
         "               allows at 4:3) or stretch (the whole window)\n"
-        "Other options are ignored.\n"
+        "Other options of the game's kind (-X, /X) are ignored; an unknown --option\n"
+        "is refused.\n"
         "\n";
     GameOptions current;
     const std::string key_file = first_existing(context, "keys.tab");
     if (!key_file.empty()) load_key_table(keyboard.table, key_file.c_str());
     if (read_current_options(context, &current))
         text += "Keys, as options.cfg sets them (change them under options > player options):\n" +
-                keys_table(current);
+                keys_table(current) + pad_lines(context);
     text +=
         "Turning is tank-style: the turn keys turn the soldier on the spot and walking\n"
         "follows where he faces. Hold strafe with a turn key to step sideways instead.\n"
@@ -103,13 +130,13 @@ std::string help_text(const HelpContext& context) {
         "In a level: Space shows the map, F the frame counter, F12 saves a screenshot\n"
         "(screen0.png and screen0.sci, ColoRIX, ... in the game directory), Pause\n"
         "pauses; leaving the window also stops the game's time until you come back.\n"
-        "Esc asks \"REALLY WANNA QUIT ? (y)\": y ends the game and goes back to the\n"
-        "main menu, any other key plays on. Esc with both Shift keys held ends the\n"
-        "program at once.\n"
+        "Esc asks \"REALLY WANNA QUIT ? (y)\": any other key plays on; y ends the game\n"
+        "(a campaign shows its results page, GAME OVER, first) and goes back to the main\n"
+        "menu. Esc with both Shift keys held ends the program at once (exit status 1).\n"
         "In the shop: forward, backward and the turn keys move the highlight, fire buys,\n"
         "change weapon sells; Esc, then fire, leaves.\n"
         "Menus: arrow keys, Enter, Esc. Alt+Enter switches to full screen and back.\n"
-        "Gamepads: bind their buttons, d-pad and sticks under define keys like keys;\n"
+        "Gamepads: bind their buttons, d-pad and sticks under define keys, beside the keys;\n"
         "in the menus the first pad's d-pad, A and B are the arrows, Enter and Esc.\n"
         "\n"
         "Game directory: " +

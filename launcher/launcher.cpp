@@ -27,6 +27,14 @@ bool takes_value(const std::string& argument) {
             std::toupper(static_cast<unsigned char>(argument[1])) == 'L');
 }
 
+// The long options the game takes (the window's); the launcher's own are read before these.
+bool game_long_option(const std::string& argument) {
+    static const char* const kExact[] = {"--fullscreen", "--window"};
+    for (const char* option : kExact)
+        if (argument == option) return true;
+    return argument.rfind("--scale=", 0) == 0;
+}
+
 fs::path own_folder(const char* argv0) {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -36,6 +44,7 @@ fs::path own_folder(const char* argv0) {
 
 struct Paths {
     std::string game, setup, data, game_dir;
+    std::string setup_command;  // the launcher as qz-setup, beside this one
 };
 
 Paths find_paths(const char* argv0, const LauncherLayout& layout) {
@@ -45,6 +54,7 @@ Paths find_paths(const char* argv0, const LauncherLayout& layout) {
     paths.setup = (folder / layout.setup).lexically_normal().string();
     paths.data = (folder / layout.data).lexically_normal().string();
     paths.game_dir = player_game_directory();
+    paths.setup_command = (folder / kSetupName).string();
     return paths;
 }
 
@@ -74,6 +84,7 @@ int see_to_sound(const Paths& paths, const LauncherRequest& request, const char*
     const bool had_config = has_sound_config(paths.game_dir);
     if (!request.setup && !request.setup_only && had_config) return kGoOn;
     if (!terminal_present()) {
+        if (request.setup_only) open_in_terminal_emulator(paths.setup_command);
         if (request.setup_only || had_config) {
             std::fprintf(stderr, "qz: the sound set-up needs a terminal%s\n",
                          had_config ? "; SOUND.CFG stays as it was" : "");
@@ -134,7 +145,16 @@ LauncherRequest read_launcher_arguments(int argc, char** argv) {
             request.version = true;
         } else if (argument == "--setup") {
             request.setup = true;
+        } else if ((argument == "--record" || argument == "--replay") && i + 1 < argc) {
+            // The game runs in the game directory: a file named from here must still be found.
+            request.game_arguments.push_back(argument);
+            std::error_code error;
+            const fs::path file = fs::absolute(argv[++i], error);
+            request.game_arguments.push_back(error ? argv[i] : file.string());
         } else {
+            if (argument.rfind("--", 0) == 0 && !game_long_option(argument) &&
+                request.unknown.empty())
+                request.unknown = argument;
             request.game_arguments.push_back(argument);
             if (takes_value(argument) && i + 1 < argc) request.game_arguments.push_back(argv[++i]);
         }
@@ -145,6 +165,12 @@ LauncherRequest read_launcher_arguments(int argc, char** argv) {
 int run_launcher(int argc, char** argv, const LauncherLayout& layout) {
     const LauncherRequest request = read_launcher_arguments(argc, argv);
     const Paths paths = find_paths(argc > 0 ? argv[0] : "qz", layout);
+    // A mistyped long option would otherwise start the game as if nothing had been asked.
+    if (!request.unknown.empty() && !request.help) {
+        std::fprintf(stderr, "unknown option %s; see %s --help\n", request.unknown.c_str(),
+                     layout.command);
+        return 2;
+    }
     if (request.help) {
         std::fputs(help_text({layout.command, paths.game_dir, paths.data}).c_str(), stdout);
         return 0;

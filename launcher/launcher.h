@@ -20,6 +20,7 @@ struct LauncherRequest {
     bool version = false;
     bool setup = false;       // --setup: the sound set-up even when SOUND.CFG exists
     bool setup_only = false;  // started as qz-setup: the sound set-up and nothing else
+    std::string unknown;      // the first option starting with "--" that nobody takes
     std::vector<std::string> game_arguments;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -28,6 +29,19 @@ bool terminal_present() {
     const char* term = std::getenv("TERM");
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term &&
            std::strcmp(term, "dumb") != 0;
+}
+
+void open_in_terminal_emulator(const std::string& program) {
+    // Set for the program in the terminal, so that a terminal that gives it none is not asked
+    // again and again.
+    constexpr char kOpened[] = "QZ_OPENED_TERMINAL";
+    if (std::getenv(kOpened) || access(program.c_str(), X_OK) != 0) return;
+    setenv(kOpened, "1", 1);
+    std::fflush(stdout);
+    execlp("xdg-terminal-exec", "xdg-terminal-exec", program.c_str(), static_cast<char*>(nullptr));
+    execlp("x-terminal-emulator", "x-terminal-emulator", "-e", program.c_str(),
+           static_cast<char*>(nullptr));
+    unsetenv(kOpened);
 }
 
 bool write_detecting_sound_config(const std::string& game_dir) {

@@ -10,6 +10,11 @@ bool has_sound_config(const std::string& game_dir);
 // A terminal on which the set-up program's screen can be shown and answered.
 bool terminal_present();
 
+// Without a terminal (the desktop entry's "Sound set-up"): replaces this process with a terminal
+// emulator running `program` (xdg-terminal-exec, else Debian's x-terminal-emulator). Returns only
+// when there is none, or when this process already runs in the one it opened.
+void open_in_terminal_emulator(const std::string& program);
+
 // Writes the configuration a fresh set-up starts from: the device detected at each start.
 bool write_detecting_sound_config(const std::string& game_dir);
 

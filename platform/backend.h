@@ -37,6 +37,7 @@ struct Backend {
     virtual bool audio_open(const std::string& driver, const std::string& device,
                             const AudioFormat& wanted, AudioFormat* opened, AudioFill fill,
                             void* user) = 0;
+    virtual std::string audio_error() const { return ""; }  // of the last audio_open
     virtual void audio_close() = 0;
     virtual void audio_lock() = 0;
     virtual void audio_unlock() = 0;

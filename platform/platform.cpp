@@ -587,6 +587,8 @@ bool audio_open(const std::string& driver, const std::string& device, const Audi
     return state.backend->audio_open(driver, device, wanted, opened, fill, user);
 }
 
+std::string audio_open_error() { return state.backend ? state.backend->audio_error() : ""; }
+
 void audio_close() {
     if (state.backend) state.backend->audio_close();
 }

@@ -206,6 +206,8 @@ using AudioFill = void (*)(void* user, uint8_t* stream, int bytes);
 // On success *opened holds the format actually in use and playback runs.
 bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
                 AudioFormat* opened, AudioFill fill, void* user);
+// Why the last audio_open failed, as the sound system said it ("" when it did not fail).
+std::string audio_open_error();
 void audio_close();
 // Excludes the fill callback while the caller changes what it reads.
 void audio_lock();

@@ -53,7 +53,33 @@ bool parse_size(const std::string& text, int* width, int* height) {
     return true;
 }
 
+// "c,c,c,c,c,c,c": seven codes, each 0 or a pad control's.
+bool parse_pad_keys(const std::string& text, int* codes) {
+    size_t at = 0;
+    for (int slot = 0; slot < kPadBindingSlots; ++slot) {
+        const size_t end = slot + 1 < kPadBindingSlots ? text.find(',', at) : text.size();
+        if (end == std::string::npos) return false;
+        const std::string word = trim(text.substr(at, end - at));
+        char* stop = nullptr;
+        const long code = std::strtol(word.c_str(), &stop, 10);
+        if (word.empty() || *stop != '\0') return false;
+        if (code != 0 && (code < kFirstPadCode || code > kLastPadCode)) return false;
+        codes[slot] = static_cast<int>(code);
+        at = end + 1;
+    }
+    return true;
+}
+
+std::string format_pad_keys(const int* codes) {
+    std::string text;
+    for (int slot = 0; slot < kPadBindingSlots; ++slot)
+        text += (slot ? "," : "") + std::to_string(codes[slot]);
+    return text;
+}
+
 bool parse_setting(const std::string& key, const std::string& value, PortSettings* settings) {
+    if (key == "pad_keys1") return parse_pad_keys(value, settings->padKeys[0]);
+    if (key == "pad_keys2") return parse_pad_keys(value, settings->padKeys[1]);
     if (key == "scale") return scale_from_name(value, &settings->scale);
     if (key == "fullscreen") {
         if (value != "on" && value != "off") return false;
@@ -92,12 +118,20 @@ bool parse_port_settings(const std::string& text, PortSettings* settings, std::s
 std::string format_port_settings(const PortSettings& settings) {
     std::string text =
         "# QZ window settings: scale=integer|aspect|stretch, fullscreen=on|off, "
-        "window=WIDTHxHEIGHT\n";
+        "window=WIDTHxHEIGHT\n"
+        "# pad_keys1, pad_keys2: the pad controls beside key sets 1 and 2 (turn c.clockw., "
+        "turn clockw., walk forward, walk backward, fire, change weapon, strafe; 0 = none)\n";
     text += std::string("scale=") + scale_name(settings.scale) + "\n";
     text += std::string("fullscreen=") + (settings.fullscreen ? "on" : "off") + "\n";
     if (settings.windowWidth > 0 && settings.windowHeight > 0)
         text += "window=" + std::to_string(settings.windowWidth) + "x" +
                 std::to_string(settings.windowHeight) + "\n";
+    for (int set = 0; set < 2; ++set) {
+        const int* codes = settings.padKeys[set];
+        bool any = false;
+        for (int slot = 0; slot < kPadBindingSlots; ++slot) any = any || codes[slot] != 0;
+        if (any) text += "pad_keys" + std::to_string(set + 1) + "=" + format_pad_keys(codes) + "\n";
+    }
     return text;
 }
 
@@ -125,6 +159,13 @@ bool save_port_settings(const std::string& path, const PortSettings& settings) {
     if (write_file_whole(path, text.data(), text.size())) return true;
     std::fprintf(stderr, "cannot write %s: the window settings are not saved\n", path.c_str());
     return false;
+}
+
+void copy_window_settings(const PortSettings& from, PortSettings* into) {
+    into->scale = from.scale;
+    into->fullscreen = from.fullscreen;
+    into->windowWidth = from.windowWidth;
+    into->windowHeight = from.windowHeight;
 }
 
 void apply_port_switches(const std::vector<std::string>& arguments, PortSettings* settings) {

@@ -1,6 +1,7 @@
-// The port's own window settings (not the game's options.cfg): how the picture is scaled, whether
-// the window fills the screen, and its size, kept in qz-port.cfg in the game directory as lines of
-// key=value. Command-line switches override them for the run; the window's end state is saved.
+// The port's own settings (not the game's options.cfg): how the picture is scaled, whether the
+// window fills the screen, its size, and the pad controls bound beside the keyboard keys, kept in
+// qz-port.cfg in the game directory as lines of key=value. Command-line switches override the
+// window's for the run; the window's end state is saved, the pads' when the options are left.
 #pragma once
 
 #include <string>
@@ -12,11 +13,18 @@ enum class ScaleMode {
     Stretch,  // the whole window, whatever its shape
 };
 
+// A key set's second binding: seven key codes in the options file's slot order, each 0 (none) or
+// a pad control's code (128..255).
+constexpr int kPadBindingSlots = 7;
+constexpr int kFirstPadCode = 128;
+constexpr int kLastPadCode = 255;
+
 struct PortSettings {
     ScaleMode scale = ScaleMode::Integer;
     bool fullscreen = false;
     int windowWidth = 0;  // 0: chosen from the size of the desktop
     int windowHeight = 0;
+    int padKeys[2][kPadBindingSlots] = {};  // beside key set 1 and key set 2
     bool operator==(const PortSettings&) const = default;
 };
 
@@ -35,6 +43,8 @@ std::string format_port_settings(const PortSettings& settings);
 PortSettings load_port_settings(const std::string& path);
 // Written whole; false with one line on stderr when it cannot be written.
 bool save_port_settings(const std::string& path, const PortSettings& settings);
+// The window's own fields of `from` (scale, full screen, size) into `into`; the rest stays.
+void copy_window_settings(const PortSettings& from, PortSettings* into);
 
 // --fullscreen, --window and --scale=integer|aspect|stretch, in order (the last one wins); other
 // arguments are not the window's and are left alone. A --scale of another kind is reported on

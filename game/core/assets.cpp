@@ -5,6 +5,7 @@
 #include <new>
 
 #include "game/core/screen.h"
+#include "game/core/trig.h"
 #include "platform/platform.h"
 
 uint8_t* floor_sheet = nullptr;
@@ -87,12 +88,14 @@ void free_assets() {
 }
 
 void build_trig_tables() {
+    // The arguments as the tables have always been made; our own sine keeps the values from
+    // depending on the C library.
     for (int i = 0; i < 360; ++i) {
-        sine_table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 360.0));
-        cosine_table[i] = static_cast<float>(std::cos(2.0 * M_PI * i / 360.0));
+        sine_table[i] = static_cast<float>(sine(2.0 * M_PI * i / 360.0));
+        cosine_table[i] = static_cast<float>(cosine(2.0 * M_PI * i / 360.0));
     }
     for (int i = 0; i < 256; ++i)
-        wave_table[i] = static_cast<int32_t>(255.0 * std::sin(2.0 * M_PI * i / 256.0));
+        wave_table[i] = static_cast<int32_t>(255.0 * sine(2.0 * M_PI * i / 256.0));
 }
 
 void compute_dark_floor(const uint8_t* game_palette) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 CommandLine command_line;
 
@@ -15,11 +16,39 @@ long read_decimal(const char* text) {
     return value;
 }
 
+// The port's options that take one word, a file name, kept as given.
+struct LongOption {
+    const char* name;
+    std::string CommandLine::*value;
+};
+constexpr LongOption kLongOptions[] = {
+    {"--record", &CommandLine::record_file},
+    {"--replay", &CommandLine::replay_file},
+};
+
+// argv[i] starts with "--": reads it and its value; i ends on the last word it used.
+void parse_long_option(int argc, char** argv, int& i) {
+    const std::string name = argv[i];
+    for (const LongOption& option : kLongOptions) {
+        if (name != option.name) continue;
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            command_line.error = name + " needs a file name";
+            return;
+        }
+        command_line.*option.value = argv[++i];
+        return;
+    }
+}
+
 }  // namespace
 
 void parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char* argument = argv[i];
+        if (std::strncmp(argument, "--", 2) == 0) {
+            parse_long_option(argc, argv, i);
+            continue;
+        }
         for (char* c = argument; *c; ++c)
             *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         if (argument[0] != '-' && argument[0] != '/') continue;

@@ -4,25 +4,31 @@
 
 namespace {
 
-// The double nearest 1.1, multiplied without intermediate rounding (x87 80-bit on the original).
-constexpr long double kTimeFactor = 1.1;
+// The double nearest 1.1 is kTimeFactor / 2^52.
+constexpr __int128 kTimeFactor = 4953959590107546;
+constexpr __int128 kTimeScale = static_cast<__int128>(1) << 52;
+
+int clamp_wide(__int128 value) {
+    if (value >= 2147483647) return 2147483647;
+    if (value <= -2147483648LL) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
 
 }  // namespace
 
 uint32_t get_ticks() { return clock_hundredths(); }
 
-int clamp_to_int(long double value) {
-    if (value >= 2147483647.0L) return 2147483647;
-    if (value <= -2147483648.0L) return -2147483647 - 1;
-    return static_cast<int>(value);
-}
+int clamp_to_int(int64_t value) { return clamp_wide(value); }
 
-int allowed_time(int time_limit) { return clamp_to_int(time_limit * kTimeFactor); }
+int allowed_time(int time_limit) { return clamp_wide(time_limit * kTimeFactor / kTimeScale); }
 
 int time_bonus(int time_limit, int elapsed_seconds) {
-    long double bonus = (time_limit * kTimeFactor - elapsed_seconds) * 5;
-    if (bonus < -500) return -500;
-    return clamp_to_int(bonus);
+    // Integer division truncates toward zero, as the conversion of the product did.
+    const __int128 scaled = (time_limit * kTimeFactor - elapsed_seconds * kTimeScale) * 5;
+    if (scaled < -500 * kTimeScale) return -500;
+    return clamp_wide(scaled / kTimeScale);
 }
 
-int game_over_seconds(int time_limit) { return clamp_to_int(time_limit * kTimeFactor + 100); }
+int game_over_seconds(int time_limit) {
+    return clamp_wide((time_limit * kTimeFactor + 100 * kTimeScale) / kTimeScale);
+}

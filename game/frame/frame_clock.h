@@ -7,3 +7,6 @@
 extern int tick_count;
 
 void frame_tick();
+// Starts the frame clock at command_line.frame_rate, or again at a new rate: the sound kit's
+// timer, else the platform's (without a frame clock no level could advance). True for the kit's.
+bool start_frame_clock();

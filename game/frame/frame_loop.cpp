@@ -30,6 +30,8 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/player_input.h"
+#include "game/world/recording.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -45,6 +47,9 @@ namespace {
 
 constexpr int kMissionEndFrame = 300;
 constexpr int kNoticeSeconds = 3;
+constexpr int kSavedNoticeSeconds = 2;
+constexpr int kFailedNoticeColour = 48;  // the game palette's red ramp
+constexpr int kSavedNoticeColour = 1;    // the white ramp of the in-game texts
 constexpr const char* kQuitPrompt = "REALLY WANNA QUIT ? (y)";
 
 constexpr const char* kPausedText = "paused";
@@ -65,10 +70,7 @@ void quit_prompt() {
     show_prompt(kQuitPrompt);
     flush();
     const uint32_t t0 = get_ticks();
-    if (read_char() == 'y') {
-        game_state.game_ended = true;
-        game_state.outcome = LevelOutcome::Quit;
-    }
+    if (read_char() == 'y') quit_level();
     game_state.level_start_ticks += get_ticks() - t0;
 }
 
@@ -115,8 +117,13 @@ int enemies_in_play() {
 
 }  // namespace
 
+void quit_level() {
+    game_state.game_ended = true;
+    game_state.outcome = LevelOutcome::Quit;
+}
+
 void handle_frame_keys() {
-    if (KeyState[kKeyEsc]) quit_prompt();
+    if (KeyState[kKeyEsc] && frame_loop.quit_prompt_in_frame) quit_prompt();
     run_frame_stage(FrameStage::Controls);
     if (KeyState[kKeySpace]) {
         frame_loop.show_map ^= 1;
@@ -128,11 +135,17 @@ void handle_frame_keys() {
     }
     if (frame_loop.notice_frames > 0) --frame_loop.notice_frames;
     if (KeyState[kKeyF12]) {
-        std::string notice = take_screenshot();
-        if (!notice.empty()) {
-            frame_loop.notice = notice;
-            frame_loop.notice_frames = kNoticeSeconds * command_line.frame_rate;
-        }
+        // The notice of an earlier shot is ours, not the play's: the shot is taken without it.
+        if (frame_loop.notice_shown)
+            std::memcpy(video_memory() + kNoticeTop * kScreenWidth, frame_loop.under_notice,
+                        sizeof frame_loop.under_notice);
+        std::string saved;
+        const std::string failed = take_screenshot(&saved);
+        // A shot that worked says where it went, briefly; one that failed stays longer, in red.
+        frame_loop.notice = failed.empty() ? saved + " saved" : failed;
+        frame_loop.notice_colour = failed.empty() ? kSavedNoticeColour : kFailedNoticeColour;
+        frame_loop.notice_frames =
+            (failed.empty() ? kSavedNoticeSeconds : kNoticeSeconds) * command_line.frame_rate;
         KeyState[kKeyF12] = 0;
     }
 }
@@ -231,10 +244,14 @@ void draw_head_up() {
     draw_energy_bars();
     draw_mission_complete();
     draw_level_clock();
-    if (frame_loop.notice_frames > 0)
-        draw_text_gradient(fonts[kFontSmall],
-                           160 - text_width(fonts[kFontSmall], frame_loop.notice.c_str()) / 2, 40,
-                           frame_loop.notice.c_str(), 48);
+    frame_loop.notice_shown = frame_loop.notice_frames > 0;
+    if (frame_loop.notice_shown) {
+        std::memcpy(frame_loop.under_notice, screen_buffer + kNoticeTop * kScreenWidth,
+                    sizeof frame_loop.under_notice);
+        const Font& small = fonts[kFontSmall];
+        draw_text_gradient(small, 160 - text_width(small, frame_loop.notice.c_str()) / 2,
+                           kNoticeTop, frame_loop.notice.c_str(), frame_loop.notice_colour);
+    }
 }
 
 void show_picture() {
@@ -308,21 +325,31 @@ void run_frame() {
     for (const FrameStep& step : kSteps) step.run();
 }
 
-void play_level() {
+namespace {
+
+// One frame when the clock has ticked; false when a replay has no frame left for the level.
+bool run_ticked_frame(int* spins, int* frames) {
+    frame_loop.spin_ring[frame_loop.ring_index] = *spins;
+    frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
+    *spins = 0;
+    tick_count = 0;
+    if (frame_loop.before_frame && !frame_loop.before_frame()) return false;
+    run_frame();
+    if (frame_loop.records_frames) record_frame(frame_inputs);
+    if (frame_loop.ring_index == 0) {
+        int sum = 0;
+        for (int s : frame_loop.spin_ring) sum += s;
+        frame_loop.spins_per_frame = sum / 5;
+    }
+    *frames += 1;
+    return true;
+}
+
+void run_level_loop() {
     GameState& g = game_state;
     int spins = 0;
     int frames = 0;
     uint32_t sample_start = get_ticks();
-    g.level_start_ticks = get_ticks();
-    g.fade_in_pending = true;
-    pause_pressed = 0;  // a press in the menus was not meant for the level
-    frame_loop.spins_per_frame = 0;
-    start_frame_phases();
-    g.outcome = LevelOutcome::Playing;
-    g.mission_complete_frames = 0;
-    frame_loop.ring_index = 0;
-    // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
-    set_pad_menu_keys(false);
     while (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) {
         const uint32_t now = get_ticks();
         if (0.01 * now - 0.01 * sample_start > 2.0) {
@@ -334,23 +361,33 @@ void play_level() {
         spins += 1;
         // Not before the first frame has faded the picture in: there is nothing to hold yet.
         if ((pause_pressed || platform_window_left()) && !g.fade_in_pending) pause_play();
-        if (tick_count != 0) {
-            frame_loop.spin_ring[frame_loop.ring_index] = spins;
-            frame_loop.ring_index = (frame_loop.ring_index + 1) % 5;
-            spins = 0;
-            tick_count = 0;
-            run_frame();
-            if (frame_loop.ring_index == 0) {
-                int sum = 0;
-                for (int s : frame_loop.spin_ring) sum += s;
-                frame_loop.spins_per_frame = sum / 5;
-            }
-            frames += 1;
+        if (tick_count != 0 && !run_ticked_frame(&spins, &frames)) {
+            g.game_ended = true;
+            break;
         }
         if (g.outcome == LevelOutcome::AllOut) break;
         // Every turn, even when frames are slower than the clock: input and the window live in
         // idle(). The clock read above is for the frame rate only: the turn waits for a tick.
         if (!g.game_ended && g.mission_complete_frames < kMissionEndFrame) idle_for_timer();
     }
+}
+
+}  // namespace
+
+void play_level() {
+    GameState& g = game_state;
+    g.level_start_ticks = get_ticks();
+    g.fade_in_pending = true;
+    pause_pressed = 0;  // a press in the menus was not meant for the level
+    frame_loop.spins_per_frame = 0;
+    start_frame_phases();
+    g.outcome = LevelOutcome::Playing;
+    g.mission_complete_frames = 0;
+    frame_loop.ring_index = 0;
+    // In play the first pad's d-pad and buttons are the player's, not the menus' arrows.
+    set_pad_menu_keys(false);
+    run_level_loop();
     set_pad_menu_keys(true);
+    // Only the quit prompt ends the game inside the level loop.
+    if (frame_loop.records_frames) record_level_end(g.game_ended);
 }

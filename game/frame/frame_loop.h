@@ -7,6 +7,12 @@
 #include <span>
 #include <string>
 
+#include "game/core/screen_geometry.h"
+
+// The screenshot's notice: its top row on the screen, and the rows of the small font.
+constexpr int kNoticeTop = 40;
+constexpr int kNoticeRows = 8;
+
 struct FrameLoopState {
     int show_map = 0;         // Space toggles; kept between levels
     int show_fps = 0;         // F toggles; kept between levels
@@ -14,8 +20,22 @@ struct FrameLoopState {
     int spins_per_frame = 0;  // idle polls per frame, averaged over five frames
     int spin_ring[5] = {};
     int ring_index = 0;
-    std::string notice;  // a screenshot that failed says so over the play for a while
+    std::string notice;  // the screenshot says over the play where it went, or that it failed
+    int notice_colour = 0;
     int notice_frames = 0;
+    // The rows the notice covers, as the frame on display had them before it was drawn: a shot
+    // taken while the notice shows is of the play alone.
+    uint8_t under_notice[kScreenWidth * kNoticeRows] = {};
+    bool notice_shown = false;
+    // Esc held at a frame asks "really quit" there and then. A session, where both machines must
+    // end at the same frame, turns it off and asks its own way.
+    bool quit_prompt_in_frame = true;
+    // Asked before each frame of play_level (a replay's: it sets the frame's inputs); false ends
+    // the level there, as a quit does.
+    bool (*before_frame)() = nullptr;
+    // With --record, play_level records each frame's inputs and the level's end. A session,
+    // which runs frames on guessed inputs, turns it off and records its confirmed frames itself.
+    bool records_frames = true;
 };
 
 extern FrameLoopState frame_loop;
@@ -38,6 +58,8 @@ constexpr size_t kFrameStepCount = 26;
 std::span<const FrameStep> frame_steps();
 // One frame: every step of frame_steps() in order.
 void run_frame();
+// What answering the quit prompt does: the frame goes on, and the level and the game end after it.
+void quit_level();
 // The quit prompt, the players' controls, the map and frame-rate toggles and the screenshot key.
 void handle_frame_keys();
 // A light at the muzzle of every figure whose firing animation runs (lights option).

@@ -8,8 +8,10 @@
 #include "game/core/game_state.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_loop.h"
+#include "game/frame/startup.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/status.h"
 #include "game/graphics/text.h"
@@ -28,8 +30,10 @@
 #include "game/world/level.h"
 #include "game/world/level_population.h"
 #include "game/world/player.h"
+#include "game/world/recording.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
+#include "sound/kit/midas.h"
 
 namespace {
 
@@ -39,9 +43,27 @@ std::string main_entry(int index) {
     return texts[index];
 }
 
+// Shown on the main menu until its first choice, and only in the run's first visit.
+std::string sound_notice_line;
+
+// The notice with its reason cut to the screen's width: the console has it whole, and the advice
+// at its end stays.
+std::string fitted_sound_notice(std::string reason) {
+    std::string line = no_sound_notice(reason);
+    while (reason.size() > 3 && text_width(fonts[kFontSmall], line.c_str()) > 316) {
+        reason.pop_back();
+        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+        line = no_sound_notice(reason + "...");
+    }
+    return line;
+}
+
 void draw_version() {
-    draw_text_gradient(fonts[kFontSmall], 320 - text_width(fonts[kFontSmall], "v1.1"), 190, "v1.1",
-                       113);
+    const Font& small = fonts[kFontSmall];
+    draw_text_gradient(small, 320 - text_width(small, "v1.1"), 190, "v1.1", 113);
+    if (!sound_notice_line.empty())
+        draw_text_gradient(small, 160 - text_width(small, sound_notice_line.c_str()) / 2, 172,
+                           sound_notice_line.c_str(), 144);
 }
 
 int main_action(int sel, int key);
@@ -65,6 +87,7 @@ ListMenu make_main_menu() {
 const ListMenu kMainMenu = make_main_menu();
 
 int main_action(int sel, int) {
+    sound_notice_line.clear();
     switch (sel) {
         case 0:
         case 1:
@@ -170,9 +193,12 @@ std::string deathmatch_level_path() {
 void assign_keys() {
     if (!game_state.two_players) {
         players[0].keys = options.keys1;
+        players[0].padKeys = pad_bindings.keys1;
     } else {
         players[0].keys = options.keys2;
+        players[0].padKeys = pad_bindings.keys2;
         players[1].keys = options.keys1;
+        players[1].padKeys = pad_bindings.keys1;
     }
 }
 
@@ -261,6 +287,7 @@ void run_game() {
                 if (g.level_index > 0)
                     for (int i = 0; i < g.player_count; i++) shop(players[i]);
             }
+            record_level_start(path);
             prepare_level();
             play_level();
             if (options.darkness) free_visibility_maps();
@@ -294,6 +321,7 @@ void main_menu() {
     forget_music();
     KeyState[kKeyEnter] = 0;
     play_music("music\\menu.s3m");
+    sound_notice_line = fitted_sound_notice(midas_no_sound_reason());
     run_list_menu(kMainMenu);
     set_palette(palette, 0);
     clear_video();

@@ -11,11 +11,13 @@
 #include "game/core/fatal.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/core/sound_effects.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
+#include "game/frame/replay.h"
 #include "game/frame/test_entry.h"
 #include "game/graphics/kvp.h"
 #include "game/graphics/lighting.h"
@@ -73,6 +75,7 @@ void quit_from_platform() {
     set_video_mode(3);
     shutdown_game();
     print_farewell();
+    print_record_and_replay_lines();
     platform_exit(0);
 }
 
@@ -140,11 +143,10 @@ void init_game() {
     say("Sound configuration loaded\n");
     if (!MIDASinit()) fatal_error("MIDAS initializion failed !!!\n", 0);
     say("MIDAS initialized\n");
-    uint32_t frame_millihertz = static_cast<uint32_t>(command_line.frame_rate) * 1000;
-    if (MIDASsetTimerCallbacks(frame_millihertz, 0, frame_tick, nullptr, nullptr))
-        say("Timer synchronized\n");
-    else
-        timer_start(frame_millihertz, frame_tick);  // without a frame clock no level could advance
+    // Beside the start-up lines, not among them: the game goes on, silent.
+    if (!midas_no_sound_reason().empty())
+        std::fprintf(stderr, "QZ: %s\n", no_sound_notice(midas_no_sound_reason()).c_str());
+    if (start_frame_clock()) say("Timer synchronized\n");
     if (!MIDASopenChannels(16)) fatal_error("Error opening sound channels\n", 0);
     if (!MIDASallocAutoEffectChannels(4)) fatal_error("Error allocating effect channels\n", 0);
     load_sound_effects();
@@ -170,6 +172,7 @@ void init_game() {
     compute_dark_floor(palette);
     say("OK \n");
     load_options();
+    load_pad_bindings();
     say("Options loaded\n");
     scan_episodes();
     std::printf("%d episodes found \n", catalogue.episode_count);
@@ -220,11 +223,24 @@ bool lock_game_directory() {
     return false;
 }
 
+int platform_end(int status) {
+    platform_shutdown();
+    return status;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
     platform_set_arguments(argc, argv);
     parse_command_line(argc, argv);
+    if (!command_line.error.empty()) {
+        std::printf("qz: %s\n", command_line.error.c_str());
+        return 1;
+    }
+    if (!command_line.record_file.empty() && !command_line.replay_file.empty()) {
+        std::printf("qz: --record and --replay do not go together\n");
+        return 1;
+    }
     if (!lock_game_directory()) return 1;
     if (!platform_init()) return 1;
     // A write killed half-way leaves its temporary file behind; nobody else would remove it.
@@ -232,8 +248,11 @@ int run_program(int argc, char** argv) {
     platform_set_quit_handler(quit_from_platform);
     TimeOfDay now = time_of_day();
     // 36000 per hour, not 360000: the game has always seeded so (hours and minutes overlap).
-    qz_srand(static_cast<unsigned>(now.hundredths + 100 * now.seconds + 6000 * now.minutes +
-                                   36000 * now.hours));
+    const unsigned seed = static_cast<unsigned>(now.hundredths + 100 * now.seconds +
+                                                6000 * now.minutes + 36000 * now.hours);
+    qz_srand(seed);
+    const bool replaying = !command_line.replay_file.empty();
+    if (replaying && !load_replay(command_line.replay_file)) return platform_end(1);
 
     init_game();
     flush();
@@ -241,11 +260,21 @@ int run_program(int argc, char** argv) {
     keyboard_set_typematic(0, 0);
     set_video_mode(0x13);
     show_logo();
-    if (!run_test_entry()) main_menu();
+    int status = 0;
+    if (replaying) {
+        status = play_replay();
+    } else {
+        if (!command_line.record_file.empty()) start_recording_game(command_line.record_file, seed);
+        if (!run_test_entry()) main_menu();
+    }
     stop_music();
     set_video_mode(3);
     shutdown_game();
     print_farewell();
-    platform_shutdown();
-    return 0;
+    print_record_and_replay_lines();
+    return platform_end(status);
+}
+
+std::string no_sound_notice(const std::string& reason) {
+    return reason.empty() ? "" : "no sound: " + reason + "; run qz --setup";
 }

@@ -1,6 +1,8 @@
 // The program's life outside the menus: command line, start-up in text mode, the logo, shutdown.
 #pragma once
 
+#include <string>
+
 // The whole program: what main() runs. Returns the exit status.
 int run_program(int argc, char** argv);
 
@@ -14,3 +16,6 @@ void show_logo();
 void load_game_fonts();
 void load_game_pictures();
 void print_farewell();
+// "no sound: REASON; run qz --setup" for the reason the configured sound device could not be
+// opened (the game then plays silent); "" for no reason.
+std::string no_sound_notice(const std::string& reason);

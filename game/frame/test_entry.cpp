@@ -12,6 +12,7 @@
 #include "game/graphics/video.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/recording.h"
 #include "platform/platform.h"
 
 bool parse_test_level(const char* value, TestLevelRequest* out) {
@@ -42,6 +43,7 @@ void play_test_level(const TestLevelRequest& request) {
     assign_keys();
     reset_players_for_game();
     if (options.darkness) allocate_visibility_maps();
+    record_level_start(request.path);
     prepare_level();
     play_level();
     if (options.darkness) free_visibility_maps();

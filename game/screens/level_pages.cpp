@@ -43,7 +43,7 @@ void gradient(int x, int y, const std::string& text, int colour) {
 
 int accuracy_percent(int shots_fired, int shots_hit) {
     if (shots_fired <= 0) return 0;
-    return clamp_to_int(static_cast<long double>(shots_hit) / shots_fired * 100);
+    return clamp_to_int(static_cast<int64_t>(shots_hit) * 100 / shots_fired);
 }
 
 std::string kill_line(int count, int enemy_type) {
@@ -74,6 +74,18 @@ void level_intro() {
     finish_page(true);
 }
 
+void pay_level_results(Player& p, int bonus) {
+    for (int type = 0; type < kEnemyTypes; type++) {
+        int k = p.levelKills[type];
+        if (k <= 0) continue;
+        int reward = clamp_to_int(static_cast<int64_t>(enemy_types[type].reward) * k);
+        p.cash = clamp_to_int(static_cast<int64_t>(p.cash) + reward);
+        p.totalKills = clamp_to_int(static_cast<int64_t>(p.totalKills) + k);
+    }
+    p.cash = clamp_to_int(static_cast<int64_t>(p.cash) + bonus);
+    if (p.cash < 0) p.cash = 0;
+}
+
 void level_results() {
     const int boxes[2][4] = {{10, 10, 310, 32}, {10, 40, 310, 190}};
     open_page(boxes, 2);
@@ -96,15 +108,12 @@ void level_results() {
         for (int type = 0; type < kEnemyTypes; type++) {
             int k = p.levelKills[type];
             if (k <= 0) continue;
-            int reward = clamp_to_int(static_cast<long double>(enemy_types[type].reward) * k);
+            int reward = clamp_to_int(static_cast<int64_t>(enemy_types[type].reward) * k);
             gradient(x, y, kill_line(k, type), 144);
             gradient(x + 87, y, "+" + std::to_string(reward), 64);
-            p.cash = clamp_to_int(static_cast<long double>(p.cash) + reward);
-            p.totalKills = clamp_to_int(static_cast<long double>(p.totalKills) + k);
             y += 8;
         }
-        p.cash = clamp_to_int(static_cast<long double>(p.cash) + bonus);
-        if (p.cash < 0) p.cash = 0;
+        pay_level_results(p, bonus);
         gradient(x, 130, "Total kills:", 64);
         gradient(x + 60, 130, std::to_string(p.totalKills), 144);
         gradient(x, 140, "Accuracy:", 64);

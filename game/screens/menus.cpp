@@ -6,6 +6,7 @@
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/screen.h"
 #include "game/core/sound_effects.h"
 #include "game/graphics/kvp.h"
@@ -179,12 +180,13 @@ constexpr FrameKey kFrameKeys[] = {
 // One line for a binding that another control already uses: the other key set (two players on
 // one keyboard) or a key of the frame loop (Fire on Space would toggle the map with every shot).
 // Empty when the key is free. The binding stays allowed either way.
-std::string key_clash(int code, const KeyBindings& other, int other_set) {
+std::string key_clash(int code, const KeyBindings& other, const KeyBindings& other_pad,
+                      int other_set) {
     const std::string name = key_name(code);
     for (const FrameKey& key : kFrameKeys)
         if (key.code == code) return name + " is also " + key.role + " key";
     for (const KeyRow& row : kKeyRows)
-        if (other.*row.slot == code)
+        if (other.*row.slot == code || other_pad.*row.slot == code)
             return name + " is also in key set " + std::to_string(other_set);
     return "";
 }
@@ -197,9 +199,62 @@ void restore_cell(int x, int y, int width, int height) {
                     static_cast<size_t>(width));
 }
 
+// A pad control goes beside the key, a key in place of the key. The row's own pad control
+// pressed again is taken off, so a player can be rid of it. The line to show under the rows.
+std::string bind_pressed(int code, int32_t KeyBindings::*slot, KeyBindings* bindings,
+                         KeyBindings* pad, const KeyBindings& other, const KeyBindings& other_pad,
+                         int other_set) {
+    if (code >= kPadKeyBase && pad->*slot == code) {
+        pad->*slot = 0;
+        return key_name(code) + " unbound";
+    }
+    (code >= kPadKeyBase ? pad : bindings)->*slot = code;
+    return key_clash(code, other, other_pad, other_set);
+}
+
+// A small line centred on the screen, as the taken-key line is drawn.
+void draw_small_line(int y, const std::string& text) {
+    const Font& small = fonts[kFontSmall];
+    draw_text_gradient(small, 160 - text_width(small, text.c_str()) / 2, y, text.c_str(),
+                       kClashColour);
+}
+
+constexpr int kKeyColumn = 190;
+
+// The bindings of one row: the key in the row's font; with a pad control bound beside it, both
+// in the small font, the key above the pad, so that the two fit the column.
+void draw_row_bindings(int y, int32_t key, int32_t pad, bool selected) {
+    if (pad < kPadKeyBase) {
+        draw_text(fonts[selected ? kFontBloody : kFontBloodyDim], kKeyColumn, y,
+                  key_name(key).c_str(), 1);
+        return;
+    }
+    // The menu palette's grey ramp for the key, its accent ramp for the pad, dimmer off the row.
+    const Font& small = fonts[kFontSmall];
+    if (key != 0)
+        draw_text_gradient(small, kKeyColumn, y - 1, key_name(key).c_str(), selected ? 113 : 117);
+    draw_text_gradient(small, kKeyColumn, y + 7, key_name(pad).c_str(), selected ? 144 : 148);
+}
+
+void draw_define_keys(const KeyBindings& bindings, const KeyBindings& pad, bool first_set, int sel,
+                      const std::string& clash) {
+    copy_background();
+    draw_centred(13, "define keys", kFontBloody);
+    draw_small_line(41, first_set ? "one player, and player 2 of two" : "player 1 of two");
+    for (int r = 0; r < 8; r++) {
+        const int y = 50 + 15 * r;
+        draw_text(fonts[r == sel ? kFontBloody : kFontBloodyDim], 40, y,
+                  r < 7 ? kKeyRows[r].label : "back to menu", 1);
+        if (r < 7)
+            draw_row_bindings(y, bindings.*kKeyRows[r].slot, pad.*kKeyRows[r].slot, r == sel);
+    }
+    if (!clash.empty()) draw_small_line(174, clash);
+    present_menu_screen();
+}
+
 }  // namespace
 
-void define_keys(KeyBindings* bindings) {
+void define_keys(KeyBindings* bindings, KeyBindings* pad) {
     game_state.fade_in_pending = true;
     wave_out(screen_buffer, palette);
     load_kvp_pixels("kvps\\cool.kvp", picture_buffer, kPictureBufferBytes);
@@ -208,24 +263,12 @@ void define_keys(KeyBindings* bindings) {
     const int keys[] = {kKeyEsc, kKeyUp, kKeyDown, kKeyEnter};
     const bool first_set = bindings == &options.keys1;
     const KeyBindings& other = first_set ? options.keys2 : options.keys1;
+    const KeyBindings& other_pad = *pad_bindings_beside(&other);
     std::string clash;
     int sel = 0;
     int frame = 0;
     for (;;) {
-        copy_background();
-        draw_centred(13, "define keys", kFontBloody);
-        for (int r = 0; r < 8; r++) {
-            const Font& font = fonts[r == sel ? kFontBloody : kFontBloodyDim];
-            int y = 50 + 15 * r;
-            draw_text(font, 40, y, r < 7 ? kKeyRows[r].label : "back to menu", 1);
-            if (r < 7) draw_text(font, 190, y, key_name(bindings->*kKeyRows[r].slot).c_str(), 1);
-        }
-        if (!clash.empty()) {
-            const Font& small = fonts[kFontSmall];
-            draw_text_gradient(small, 160 - text_width(small, clash.c_str()) / 2, 174,
-                               clash.c_str(), kClashColour);
-        }
-        present_menu_screen();
+        draw_define_keys(*bindings, *pad, first_set, sel, clash);
         clash.clear();
 
         if (!KeyState[kKeyEsc]) wait_menu_keys(keys, 4, 20, -1, 48 + 15 * sel, &frame);
@@ -248,10 +291,9 @@ void define_keys(KeyBindings* bindings) {
             } else {
                 int y0 = 50 + 15 * sel;
                 restore_cell(20, y0, 20, 20);
-                restore_cell(190, y0, 130, 15);
-                const int code = wait_key_press(185, 48 + 15 * sel);
-                bindings->*kKeyRows[sel].slot = code;
-                clash = key_clash(code, other, first_set ? 2 : 1);
+                restore_cell(kKeyColumn, y0 - 1, 130, 16);
+                clash = bind_pressed(wait_key_press(185, 48 + 15 * sel), kKeyRows[sel].slot,
+                                     bindings, pad, other, other_pad, first_set ? 2 : 1);
             }
         }
         if (KeyState[kKeyEsc]) {

@@ -57,7 +57,9 @@ void play_click(unsigned rate = 22500);
 
 // Asks for player 1's or 2's name into the options.
 void enter_name(int player);
-void define_keys(KeyBindings* bindings);
+// Rebinds a key set's seven controls: a key pressed goes into `bindings`, a pad control into
+// `pad`, its second binding, so a player can use either.
+void define_keys(KeyBindings* bindings, KeyBindings* pad);
 int wait_key_press(int x, int y);
 // 1 for "yes: i'm a loser", 0 for "no: let's kill !".
 int confirm_quit_to_menu();

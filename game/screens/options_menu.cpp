@@ -8,6 +8,7 @@
 #include "game/core/level_clock.h"
 #include "game/core/music.h"
 #include "game/core/options.h"
+#include "game/core/pad_bindings.h"
 #include "game/core/save_report.h"
 #include "game/core/screen.h"
 #include "game/graphics/text.h"
@@ -15,6 +16,7 @@
 #include "game/input/keyboard.h"
 #include "game/screens/menus.h"
 #include "game/screens/selection.h"
+#include "platform/port_settings.h"
 
 namespace {
 
@@ -94,8 +96,8 @@ int options_action(int sel, int) {
 
 int player_action(int sel, int) {
     switch (sel) {
-        case 0: define_keys(&options.keys1); break;
-        case 1: define_keys(&options.keys2); break;
+        case 0: define_keys(&options.keys1, &pad_bindings.keys1); break;
+        case 1: define_keys(&options.keys2, &pad_bindings.keys2); break;
         case 2: enter_name(1); break;
         case 3: enter_name(2); break;
         default: return 1;
@@ -215,6 +217,7 @@ void options_menu() {
     run_list_menu(menu);
     options_menu_state.open = false;
     if (!save_options()) show_save_notice(report_failed_save("options.cfg", errno));
+    if (!save_pad_bindings()) show_save_notice(report_failed_save(kPortSettingsFile, errno));
     wave_out(screen_buffer, palette);
 }
 
@@ -222,6 +225,7 @@ void save_options_left_open() {
     if (!options_menu_state.open) return;
     options_menu_state.open = false;
     if (!save_options()) report_failed_save("options.cfg", errno);
+    if (!save_pad_bindings()) report_failed_save(kPortSettingsFile, errno);
 }
 
 void player_options_menu() { run_list_menu(kPlayerMenu); }

@@ -29,8 +29,6 @@ int sell_draw(int cost) {
 const int kRowLimit[3] = {kShopWeaponSlots - 1, kShopAmmoSlots - 1, kShopItemSlots - 1};
 const int kIconLine[3] = {130, 148, 166};
 
-bool held(int code) { return key_held(code); }
-
 // The bullet type that owns an ammunition slot.
 const char* ammo_name(int slot) {
     for (const BulletType& type : bullet_types)
@@ -189,20 +187,23 @@ void shop(Player& p) {
         if (p.hasTargetSystem) draw_count(27, 177, 1);
         present_menu_screen();
 
-        const KeyBindings& k = p.keys;
-        const int32_t controls[6] = {k.forward, k.backward, k.turn_ccw,
-                                     k.turn_cw, k.fire,     k.change_weapon};
+        using Slot = int32_t KeyBindings::*;
+        const Slot controls[6] = {&KeyBindings::forward,  &KeyBindings::backward,
+                                  &KeyBindings::turn_ccw, &KeyBindings::turn_cw,
+                                  &KeyBindings::fire,     &KeyBindings::change_weapon};
+        const auto on = [&p](Slot slot) { return control_held(p, slot); };
         for (;;) {
             bool any = KeyState[kKeyEsc] != 0;
-            for (int32_t code : controls) any = any || held(code);
+            for (Slot slot : controls) any = any || on(slot);
             if (any) break;
             idle();
         }
-        ShopKeys keys = {held(k.forward), held(k.backward), held(k.turn_ccw),
-                         held(k.turn_cw), held(k.fire),     held(k.change_weapon)};
+        ShopKeys keys = {on(controls[0]), on(controls[1]), on(controls[2]),
+                         on(controls[3]), on(controls[4]), on(controls[5])};
         shop_step(p, keys, &row, &column);
-        for (int32_t code : controls)
-            if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
+        for (Slot slot : controls)
+            for (int32_t code : {p.keys.*slot, p.padKeys.*slot})
+                if (code > 0 && code < kKeyStateSize) KeyState[code] = 0;
         play_click(22000);
 
         if (KeyState[kKeyEsc]) {
@@ -210,8 +211,8 @@ void shop(Player& p) {
             present_screen();
             flush();
             // A pad's fire queues no character: its held flag answers as well.
-            while (!char_waiting() && !held(k.fire)) idle();
-            if (held(k.fire)) done = true;
+            while (!char_waiting() && !on(&KeyBindings::fire)) idle();
+            if (on(&KeyBindings::fire)) done = true;
             KeyState[kKeyEsc] = 0;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "game/core/game_state.h"
 #include "game/core/random.h"
+#include "game/core/trig.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/firing.h"
@@ -72,7 +73,7 @@ void update_enemy_aim() {
             const int dy = py - ey;
             int a = 0;
             if (dx != 0) {
-                a = trunc_int(std::atan(static_cast<double>(dy) / dx) * 360 * 0.5 *
+                a = trunc_int(arctangent(static_cast<double>(dy) / dx) * 360 * 0.5 *
                               0.318309886183791);
             } else if (py < ey) {
                 a = 90;

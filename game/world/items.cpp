@@ -7,6 +7,7 @@
 #include "game/core/game_state.h"
 #include "game/core/screen_geometry.h"
 #include "game/core/sound_effects.h"
+#include "game/core/trig.h"
 #include "game/world/angles.h"
 #include "game/world/effects.h"
 #include "game/world/weapons.h"
@@ -68,7 +69,7 @@ void start_label_flight(Item& it, const Player& p, int index) {
     it.flyDistance = trunc_int(std::sqrt(dx * dx + dy * dy)) + 1;
     int angle = 0;
     if (sx != tx)
-        angle = trunc_int(std::atan(dy / dx) * 360 * 0.5 * 0.318309886183791);
+        angle = trunc_int(arctangent(dy / dx) * 360 * 0.5 * 0.318309886183791);
     else if (sy < ty)
         angle = 90;
     else if (sy > ty)

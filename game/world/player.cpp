@@ -26,8 +26,6 @@ VisibilityStorage visibility_storage;
 
 int index_of(const Player& p) { return &p == &players[1] ? 1 : 0; }
 
-bool key_down(int32_t code) { return key_held(code); }
-
 }  // namespace
 
 void reset_players() {
@@ -77,31 +75,35 @@ void set_player_angle(Player& p, int angle) {
     p.dirAngle = trunc_int(p.dirIndex * 11.25);
 }
 
-void player_controls(Player& p, int index) {
-    const KeyBindings& k = p.keys;
+bool control_held(const Player& p, int32_t KeyBindings::*slot) {
+    return key_held(p.keys.*slot) || key_held(p.padKeys.*slot);
+}
+
+void player_controls(Player& p, int index, PlayerInput input) {
+    auto acts = [input](PlayerInput action) { return (input & action) != 0; };
     bool moved = false;
-    if (key_down(k.turn_ccw)) {
-        if (key_down(k.strafe)) {
+    if (acts(kInputTurnCcw)) {
+        if (acts(kInputStrafe)) {
             move_player(p, (p.dirAngle + 90) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle + 11);
         }
     }
-    if (key_down(k.turn_cw)) {
-        if (key_down(k.strafe)) {
+    if (acts(kInputTurnCw)) {
+        if (acts(kInputStrafe)) {
             move_player(p, (p.dirAngle + 270) % 360, static_cast<float>(0.9 * p.speed), index);
             moved = true;
         } else {
             set_player_angle(p, p.angle - 11);
         }
     }
-    if (key_down(k.forward)) {
+    if (acts(kInputForward)) {
         move_player(p, p.dirAngle, static_cast<float>(p.speed), index);
         if (qz_rand() % 20 == 0) kick_body_parts(p);
         moved = true;
     }
-    if (key_down(k.backward)) {
+    if (acts(kInputBackward)) {
         move_player(p, (p.dirAngle + 180) % 360, static_cast<float>(0.75 * p.speed), index);
         moved = true;
     }
@@ -110,7 +112,7 @@ void player_controls(Player& p, int index) {
     } else {
         p.walkAnim = 0;
     }
-    const bool fire = key_down(k.fire);
+    const bool fire = acts(kInputFire);
     if (fire && p.reload == weapon_types[p.weapon].delay) {
         const int slot = weapon_bullet(p.weapon).ammoSlot;
         if ((slot >= 0 && p.ammo[slot] > 0) || (slot < 0 && p.fireHeld > 0)) {
@@ -121,13 +123,12 @@ void player_controls(Player& p, int index) {
         }
     }
     p.fireHeld = fire ? p.fireHeld + 1 : 0;
-    if (key_down(k.change_weapon)) {
+    if (acts(kInputChangeWeapon)) {
         for (int n = 0; n < kWeaponCount; ++n) {
             p.weapon = (p.weapon + 1) % kWeaponCount;
             if (p.hasWeapon[p.weapon] == 1) break;
         }
         p.reload = 0;
-        KeyState[k.change_weapon] = 0;
     }
 }
 

@@ -2,6 +2,7 @@
 // map for darkness, the sprite frame, the level start and the deathmatch respawn.
 #pragma once
 
+#include "game/world/player_input.h"
 #include "game/world/player_record.h"
 
 // Both records back to their program-start values (tests start from here).
@@ -18,7 +19,10 @@ void reset_players_for_level();
 // Keeps dirIndex and dirAngle in step with angle.
 void set_player_angle(Player& p, int angle);
 
-void player_controls(Player& p, int index);
+// The control in that slot is held, by its key or by its pad control.
+bool control_held(const Player& p, int32_t KeyBindings::*slot);
+// The turns, steps, shot and weapon change that the frame's actions ask for.
+void player_controls(Player& p, int index, PlayerInput input);
 // One step of length s (0 = the player's own speed) in direction a, then the pick-up check.
 void move_player(Player& p, int a, float s, int index);
 void update_camera(Player& p);

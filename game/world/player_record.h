@@ -39,6 +39,7 @@ struct Player {
     int32_t kickAnim = 0;
     int32_t frame = 0;
     KeyBindings keys = {};
+    KeyBindings padKeys = {};  // the pad controls bound beside the keys: either one acts
     int32_t hasTargetSystem = 0;
     float pushSpeed = 0;
     int32_t pushAngle = 0;

@@ -1,5 +1,8 @@
 #include "game/world/world_frame.h"
 
+#include <algorithm>
+
+#include "game/core/command_line.h"
 #include "game/core/game_state.h"
 #include "game/core/level_clock.h"
 #include "game/core/options.h"
@@ -12,17 +15,21 @@
 #include "game/world/items.h"
 #include "game/world/level.h"
 #include "game/world/player.h"
+#include "game/world/player_input.h"
 #include "game/world/weapons.h"
+#include "game/world/world_sound.h"
 #include "platform/platform.h"
 
 FramePhases frame_phases;
+bool level_clock_counts_frames = false;
 
 namespace {
 
-// player_controls for each living player in play, in index order.
+// player_controls for each living player in play, in index order, with his inputs of the frame.
 void control_players() {
-    for (int i = 0; i < players_in_play(); ++i)
-        if (players[i].deadCount == 0) player_controls(players[i], i);
+    read_local_inputs();
+    for (int i = 0; i < players_in_play() && i < kInputPlayers; ++i)
+        if (players[i].deadCount == 0) player_controls(players[i], i, frame_inputs.bits[i]);
 }
 
 // Knock-back of every player in play, living or not.
@@ -93,7 +100,10 @@ void run_head_up_stage() {
     count_down_hurt_flashes();
     if (g.mission_complete_frames != 0) g.mission_complete_frames += 1;
     // The level clock stops once the mission is complete.
-    if (!g.deathmatch && g.mission_complete_frames == 0)
+    if (g.deathmatch || g.mission_complete_frames != 0) return;
+    if (level_clock_counts_frames)
+        g.elapsed_seconds = frame_phases.level_frame / std::max(command_line.frame_rate, 1);
+    else
         g.elapsed_seconds = static_cast<int>((get_ticks() - g.level_start_ticks) / 100u);
 }
 
@@ -102,6 +112,8 @@ void run_after_present_stage() {
     test_game_over();
     frame_phases.effect_phase = (frame_phases.effect_phase + 1) % 360;
     frame_phases.light_phase = (frame_phases.light_phase + 2) % 360;
+    mark_frame_sounds_played(frame_phases.level_frame);
+    frame_phases.level_frame += 1;
 }
 
 }  // namespace
@@ -138,6 +150,11 @@ void simulate_frame() {
 void start_frame_phases() {
     frame_phases.light_phase = 0;
     frame_phases.effect_phase = 0;
+    frame_phases.level_frame = 0;
+    forget_played_frames();
 }
 
-void reset_frame_phases() { frame_phases = FramePhases{}; }
+void reset_frame_phases() {
+    frame_phases = FramePhases{};
+    forget_played_frames();
+}

@@ -20,6 +20,9 @@ public:
     bool start(std::string*) override {
         const char* out = std::getenv("QZ_AUDIO_OUT");
         if (out && *out) audioOutPath_ = out;
+        // A machine whose sound device will not open, for the tests of what the game says then.
+        const char* refused = std::getenv("QZ_AUDIO_REFUSED");
+        if (refused && *refused) audioRefused_ = refused;
         return true;
     }
 
@@ -64,6 +67,7 @@ public:
 
     bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
                     AudioFormat* opened, AudioFill fill, void* user) override {
+        if (!audioRefused_.empty()) return false;
         if (!driver.empty() && !known_driver(driver)) return false;
         if (!device.empty()) return false;  // only the default device exists here
         format_ = wanted;
@@ -74,6 +78,8 @@ public:
         if (!audioOutPath_.empty() && recordedFormat_.rate == 0) recordedFormat_ = format_;
         return true;
     }
+
+    std::string audio_error() const override { return audioRefused_; }
 
     void audio_close() override {
         if (!fill_) return;
@@ -111,6 +117,7 @@ private:
     int64_t now_ = 0;
     TimerSchedule timer_;
     std::string audioOutPath_;
+    std::string audioRefused_;  // QZ_AUDIO_REFUSED: every audio_open fails with this reason
     AudioFormat format_{};
     AudioFormat recordedFormat_{};
     AudioFill fill_ = nullptr;

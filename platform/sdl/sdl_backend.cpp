@@ -135,6 +135,7 @@ public:
         silence_alsa();
         // The quit signals are the platform's: they must end waits that SDL knows nothing of.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        set_window_class();
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         bool explicit_driver = chosen && *chosen;
         // Without a Wayland session its probe only prints a complaint of its own.
@@ -300,7 +301,11 @@ public:
     bool audio_open(const std::string& driver, const std::string& device, const AudioFormat& wanted,
                     AudioFormat* opened, AudioFill fill, void* user) override {
         audio_close();
-        if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) return false;
+        audioError_.clear();
+        if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) {
+            audioError_ = SDL_GetError();
+            return false;
+        }
         fill_ = fill;
         user_ = user;
         SDL_AudioSpec want{};
@@ -318,6 +323,7 @@ public:
         audioDevice_ =
             SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
         if (audioDevice_ == 0) {
+            audioError_ = SDL_GetError();
             SDL_AudioQuit();
             fill_ = nullptr;
             return false;
@@ -327,6 +333,8 @@ public:
         SDL_PauseAudioDevice(audioDevice_, 0);
         return true;
     }
+
+    std::string audio_error() const override { return audioError_; }
 
     void audio_close() override {
         if (audioDevice_ == 0) return;
@@ -724,6 +732,7 @@ private:
     Clock::time_point started_;
     std::string terminalPending_;
     SDL_Window* window_ = nullptr;
+    std::string audioError_;  // SDL's reason when the last audio_open failed
     SdlWindow windowState_;
     SdlGamepads gamepads_;
     Display* x11Display_ = nullptr;  // the window's X connection, when on X11

@@ -1,8 +1,10 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/png_reader.h"
 
 namespace {
 
@@ -21,7 +23,25 @@ bool is_fullscreen(SDL_Window* window) {
                          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+// The shipped icon, linked into the game directory; without it the window keeps the desktop's
+// generic one.
+void set_window_icon(SDL_Window* window) {
+    RgbaPicture icon;
+    if (!read_png_rgba(kWindowIconFile, &icon)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
+
+void set_window_class() {
+    // SDL reads these when the video starts; a class the player set himself stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", QZ_WINDOW_CLASS, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", QZ_WINDOW_CLASS, 0);
+}
 
 void SdlWindow::load() {
     if (loaded_) return;
@@ -38,7 +58,9 @@ SDL_Window* SdlWindow::create() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | (current_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("QZ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           width, height, flags);
-    if (window) SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
+    if (!window) return nullptr;
+    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
+    set_window_icon(window);
     return window;
 }
 
@@ -71,8 +93,12 @@ void SdlWindow::on_event(const SDL_WindowEvent& event) {
 void SdlWindow::closing() {
     focusLost_ = minimised_ = false;
     update_presence();
-    if (loaded_ && !(current_ == stored_) && save_port_settings(kPortSettingsFile, current_))
-        stored_ = current_;
+    if (!loaded_ || current_ == stored_) return;
+    // The game may have saved its pad bindings into the file since: only the window's part is
+    // the window's to write.
+    PortSettings on_disk = load_port_settings(kPortSettingsFile);
+    copy_window_settings(current_, &on_disk);
+    if (save_port_settings(kPortSettingsFile, on_disk)) stored_ = current_;
 }
 
 void SdlWindow::update_presence() { platform_set_window_left(focusLost_ || minimised_); }

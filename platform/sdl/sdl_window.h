@@ -8,9 +8,16 @@
 #include "platform/port_settings.h"
 #include "platform/window_layout.h"
 
+// The icon in the game directory, made from the desktop icons by the build.
+constexpr const char* kWindowIconFile = "qz-icon.png";
+
+// The window's class (WM_CLASS on X11, the app id on Wayland) as the desktop entry names it; called
+// before the video starts.
+void set_window_class();
+
 class SdlWindow {
 public:
-    // The window, resizable, titled "QZ"; nullptr if SDL cannot make one.
+    // The window, resizable, titled "QZ", with the game's icon; nullptr if SDL cannot make one.
     SDL_Window* create();
     // Alt+Enter: fullscreen on the desktop's resolution, or back to the window.
     void toggle_fullscreen(SDL_Window* window);

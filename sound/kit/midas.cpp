@@ -40,6 +40,7 @@ struct KitState {
     bool initialized = false;
     bool audioOpen = false;
     int deviceInUse = -1;
+    std::string noSound;  // why the configured device did not open
     AudioFormat format{kDefaultMixingRate, 2, 16};
     Mixer mixer;
     std::vector<KitSample> samples;
@@ -148,6 +149,39 @@ bool midas_output_format(AudioFormat* format) {
     return true;
 }
 
+namespace {
+
+// Opens the device's output stream for the mixer; without one, says why in kit.noSound.
+void open_output(int device, const SoundDevice& d, const SoundConfig& config,
+                 const AudioFormat& wanted) {
+    std::string model;
+    const std::vector<std::string> models = sound_device_models(device);
+    if (config.cardType >= 1 && static_cast<size_t>(config.cardType) <= models.size())
+        model = models[static_cast<size_t>(config.cardType) - 1];
+    AudioFormat opened{};
+    bool ok = audio_open(d.driver, model, wanted, &opened, kit_fill, nullptr);
+    if (!ok && !model.empty()) ok = audio_open(d.driver, "", wanted, &opened, kit_fill, nullptr);
+    if (!ok) {
+        const std::string error = audio_open_error();
+        kit.noSound = error.empty() ? d.name + " did not open" : error;
+        return;
+    }
+    if (opened.rate > 0 && (opened.channels == 1 || opened.channels == 2) &&
+        (opened.bits == 8 || opened.bits == 16)) {
+        // The callback may already run: the format it reads is set under the lock.
+        audio_lock();
+        kit.format = opened;
+        mixer_reset(kit.mixer, opened.rate);
+        kit.audioOpen = true;
+        audio_unlock();
+    } else {
+        audio_close();
+        kit.noSound = d.name + " plays no format the mixer makes";
+    }
+}
+
+}  // namespace
+
 int MIDASinit() {
     if (!midas_started()) return midas_fail("kit not started");
     if (kit.initialized) return 1;
@@ -159,27 +193,8 @@ int MIDASinit() {
     AudioFormat wanted = wanted_format(config);
     kit.format = wanted;
     kit.audioOpen = false;
-    if (!d.silent) {
-        std::string model;
-        const std::vector<std::string> models = sound_device_models(device);
-        if (config.cardType >= 1 && static_cast<size_t>(config.cardType) <= models.size())
-            model = models[static_cast<size_t>(config.cardType) - 1];
-        AudioFormat opened{};
-        bool ok = audio_open(d.driver, model, wanted, &opened, kit_fill, nullptr);
-        if (!ok && !model.empty())
-            ok = audio_open(d.driver, "", wanted, &opened, kit_fill, nullptr);
-        if (ok && opened.rate > 0 && (opened.channels == 1 || opened.channels == 2) &&
-            (opened.bits == 8 || opened.bits == 16)) {
-            // The callback may already run: the format it reads is set under the lock.
-            audio_lock();
-            kit.format = opened;
-            mixer_reset(kit.mixer, opened.rate);
-            kit.audioOpen = true;
-            audio_unlock();
-        } else if (ok) {
-            audio_close();
-        }
-    }
+    kit.noSound.clear();
+    if (!d.silent) open_output(device, d, config, wanted);
     if (!kit.audioOpen) {
         // No device after all: the game runs on, silent, with its frame clock.
         mixer_reset(kit.mixer, wanted.rate);
@@ -189,6 +204,8 @@ int MIDASinit() {
     kit.initialized = true;
     return 1;
 }
+
+const std::string& midas_no_sound_reason() { return kit.noSound; }
 
 int MIDASsetTimerCallbacks(uint32_t rate_millihertz, int, MIDAStimerCallback pre_vr,
                            MIDAStimerCallback imm_vr, MIDAStimerCallback in_vr) {

@@ -4,6 +4,8 @@
 // stated.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "sound/kit/kit_start.h"
@@ -43,3 +45,6 @@ struct AudioFormat;
 // opened) and the output format; false when nothing is being mixed.
 int midas_device_in_use();
 bool midas_output_format(AudioFormat* format);
+// After MIDASinit: why the configured sound device could not be opened, so the game is silent
+// ("" when it plays, or when "No Sound" was chosen).
+const std::string& midas_no_sound_reason();

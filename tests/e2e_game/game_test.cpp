@@ -251,11 +251,10 @@ TEST_F(GameTest, DefineKeysSaysWhenAKeyIsTakenAndBindsItAnyway) {
     EXPECT_EQ(got.keys1.fire, 57);
 }
 
-TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
+TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindBesideTheKeys) {
     // The same way to define keys 1 as with the keyboard, on the pad: the d-pad for the arrows,
     // A for Enter. While a binding waits, the pad's B and left are themselves.
-    const std::string to_define_keys = std::string(kToMainMenu) +
-                                       R"(
+    RunResult r = run(std::string(kToMainMenu) + R"(
         tap pad_1_up
         wait 20
         tap pad_1_up
@@ -266,13 +265,12 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
         wait 200
         tap pad_1_a
         wait 200
-)";
-    RunResult r = run(to_define_keys +
-                      R"(
         tap pad_1_a
         wait 30
         tap pad_1_b
         wait 30
+        tap pad_1_down
+        wait 20
         tap pad_1_down
         wait 20
         tap pad_1_a
@@ -280,6 +278,26 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
         tap "pad 2 ls up"
         wait 30
         snap pad_keys.png
+        # walk backward: pad 1 x beside its key, then pad 1 x again takes it off
+        tap pad_1_up
+        wait 20
+        tap pad_1_a
+        wait 30
+        tap "pad 1 x"
+        wait 30
+        tap pad_1_a
+        wait 30
+        tap "pad 1 x"
+        wait 30
+        snap unbound.png
+        # back to player options, then define keys 2
+        tap pad_1_b
+        wait 200
+        tap pad_1_down
+        wait 20
+        tap pad_1_a
+        wait 200
+        snap keys2.png
         tap pad_1_b
         wait 200
         tap pad_1_b
@@ -288,15 +306,46 @@ TEST_F(GameTest, FirstPadWorksTheMenusAndItsControlsBindAsKeys) {
         wait 200
 )");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(snapped("pad_keys.png"));
-    GameOptions got;
-    std::vector<uint8_t> saved = read_bytes(dir + "/options.cfg");
-    ASSERT_EQ(saved.size(), 121u);
-    decode_options(saved.data(), saved.size(), &got);
-    EXPECT_EQ(got.keys1.forward, pad_key(0, kPadB));
-    EXPECT_EQ(got.keys1.backward, pad_key(1, kPadLeftStickUp));
-    EXPECT_EQ(key_name(got.keys1.forward), "pad 1 b");
-    EXPECT_EQ(key_name(got.keys1.backward), "pad 2 ls up");
+    ASSERT_TRUE(snapped("pad_keys.png") && snapped("keys2.png"));
+    // Whom each set serves, under the title; each row with a pad control shows it below its key.
+    const RgbImage keys = image("pad_keys.png");
+    EXPECT_TRUE(
+        shows_text(keys, dir, "ware.kvp", 1, kCentred, 41, "one player, and player 2 of two", 144));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 49, "arrow up", 117));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 57, "pad 1 b", 148));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 2, 190, 65, "arrow down", 0, false));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 79, "arrow left", 113));
+    EXPECT_TRUE(shows_text(keys, dir, "ware.kvp", 1, 190, 87, "pad 2 ls up", 144));
+    EXPECT_TRUE(
+        shows_text(image("keys2.png"), dir, "ware.kvp", 1, kCentred, 41, "player 1 of two", 144));
+    const RgbImage unbound = image("unbound.png");
+    EXPECT_TRUE(shows_text(unbound, dir, "ware.kvp", 1, kCentred, 174, "pad 1 x unbound", 144));
+    EXPECT_TRUE(shows_text(unbound, dir, "ware.kvp", 0, 190, 65, "arrow down", 0, false));
+    // The pad controls are kept beside the keys, in qz-port.cfg: options.cfg keeps its bytes.
+    EXPECT_EQ(read_bytes(dir + "/options.cfg"), encode_options(script_options()));
+    const std::string port = read_text(dir + "/qz-port.cfg");
+    EXPECT_NE(port.find("\npad_keys1=" + std::to_string(pad_key(1, kPadLeftStickUp)) + ",0," +
+                        std::to_string(pad_key(0, kPadB)) + ",0,0,0,0\n"),
+              std::string::npos)
+        << port;
+}
+
+// A pad control qz-port.cfg binds beside a key walks as the key does: the view follows the player.
+TEST_F(GameTest, APadControlBesideAKeyPlaysAsTheKeyDoes) {
+    write_fixture_episode(1, 5, 1);
+    const std::string port = "pad_keys1=0,0," + std::to_string(pad_key(0, kPadB)) + ",0,0,0,0\n";
+    write_bytes(dir + "/qz-port.cfg", std::vector<uint8_t>(port.begin(), port.end()));
+    const RunResult r = run(R"(
+        wait 100
+        snap still.png
+        press "pad 1 b"
+        wait 60
+        snap walked.png
+        quit
+)",
+                            {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(differing(image("still.png"), image("walked.png"), 0, 30, 320, 180), 500);
 }
 
 namespace {
@@ -749,6 +798,27 @@ TEST_F(GameTest, CampaignIntroLevelResultsShopNextLevelAndTheClosingPicture) {
     EXPECT_EQ(differing(image("menu.png"), image("back.png"), 80, 0, 240, 200), 0);
 }
 
+// A recorded campaign replays with what its shop sold: each level starts with the players as the
+// shop left them, and the replay ends on the recorded frames and state.
+TEST_F(GameTest, ARecordedCampaignReplaysWithItsShopping) {
+    write_fixture_episode(2, 5, 1);
+    const std::string script = std::string(kToMainMenu) +
+                               "tap enter\nwait 200\ntap enter\nwait 200\n" + "tap space\n" +
+                               kPunchThrough +
+                               "tap space\nwait 200\ntap space\nwait 200\ntap left_ctrl\nwait 20\n"
+                               "tap esc\nwait 20\ntap left_ctrl\n" +
+                               kPunchThrough + "tap space\nwait 100\ntap esc\nwait 200\n";
+    const RunResult rec = run(script, {"--record", "campaign.qzr"});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const size_t at = rec.out.find("record: levels 2, frames ");
+    ASSERT_NE(at, std::string::npos) << rec.out;
+    const std::string recorded = rec.out.substr(at + 8, rec.out.find('\n', at) - at - 8);
+    const RunResult play = run_built_program("qz", {"--replay", "campaign.qzr"}, dir, {}, 120);
+    ASSERT_EQ(play.status, 0) << play.out;
+    EXPECT_NE(play.out.find("replay: " + recorded + "\n"), std::string::npos) << recorded << "\n"
+                                                                              << play.out;
+}
+
 TEST_F(GameTest, PlumStartsRichAndTheShopOpensAtALaterStartLevel) {
     write_fixture_episode(2, 5, 1);
     GameOptions o = script_options();
@@ -899,4 +969,79 @@ TEST_F(GameTest, EpisodeWithoutLevelsShowsAMessage) {
                            "This episode has no levels", 144));
     EXPECT_TRUE(shows_text(image("back.png"), dir, "ware.kvp", 0, kCentred, 63, "start 1pl game", 0,
                            false, 55, 245));
+}
+
+TEST_F(GameTest, F12SaysWhereTheShotWentForTwoSecondsAndChangesNothingElse) {
+    write_fixture_episode(1, 5, 1);
+    // The same run twice, walking; the second has a key that does nothing where the first has
+    // F12. At 40 frames a second the notice is up 80 frames.
+    const std::string script =
+        "wait 40\ntap space\nwait 300\npress arrow_up\nwait 10\npress KEY\nwait 4\nrelease "
+        "KEY\nwait 16\nsnap "
+        "up.png\nwait 150\n"
+        "snap still_up.png\nwait 60\nsnap gone.png\nquit\n";
+    auto play = [&](const std::string& key, const std::string& tag) {
+        std::string s = script;
+        for (size_t at; (at = s.find("KEY")) != std::string::npos;) s.replace(at, 3, key);
+        for (const char* name : {"up", "still_up", "gone"})
+            s.replace(s.find(std::string(name) + ".png"), std::strlen(name), tag + name);
+        const RunResult r = run(s, {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    play("z", "plain_");
+    play("f12", "shot_");
+    ASSERT_TRUE(snapped("screen0.png"));
+    for (const char* name : {"up.png", "still_up.png"}) {
+        const RgbImage shot = image(std::string("shot_") + name);
+        EXPECT_TRUE(shows_text(shot, dir, "walls1.kvp", 1, kCentred, 40, "screen0.png saved", 1))
+            << name;
+        // Drawing only: apart from the notice's rows the frames are the same.
+        EXPECT_EQ(differing(shot, image(std::string("plain_") + name), 0, 0, 320, 40), 0) << name;
+        EXPECT_EQ(differing(shot, image(std::string("plain_") + name), 0, 48, 320, 200), 0) << name;
+    }
+    EXPECT_EQ(differing(image("shot_gone.png"), image("plain_gone.png"), 0, 0, 320, 200), 0)
+        << "the notice is gone after two seconds, and the play went on the same";
+
+    // A second shot while the notice shows is of the play alone, and says its own name.
+    const RunResult r = run(
+        "wait 40\ntap space\nwait 300\npress arrow_up\nwait 10\npress f12\nwait 4\nrelease f12\n"
+        "wait 50\npress f12\nwait 4\nrelease f12\nwait 20\nsnap second.png\nquit\n",
+        {}, {{"QZ_TEST_LEVEL", "1p:levs\\test\\level1.lev"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // screen1 is this run's first shot; screen2 was taken while "screen1.png saved" showed.
+    EXPECT_FALSE(shows_text(image("screen2.png"), dir, "walls1.kvp", 1, kCentred, 40,
+                            "screen1.png saved", 1));
+    EXPECT_TRUE(shows_text(image("second.png"), dir, "walls1.kvp", 1, kCentred, 40,
+                           "screen2.png saved", 1));
+}
+
+TEST_F(GameTest, ASoundDeviceThatWillNotOpenIsToldOnceAtTheMainMenu) {
+    // The main menu, then options and back: the line goes with the first choice.
+    const std::string script = std::string(kToMainMenu) +
+                               "snap first.png\ntap arrow_up\nwait 20\ntap arrow_up\nwait 20\n"
+                               "tap enter\nwait 200\ntap esc\nwait 300\nsnap again.png\nquit\n";
+    const struct {
+        const char* reason;
+        const char* shown;  // on the screen, cut to its width
+    } cases[] = {
+        {"Audio target 'pulseaudio' not available",
+         "no sound: Audio target 'pulseaudio' not available; run qz --setup"},
+        {"ALSA: Couldn't open audio device: No such file or directory",
+         "no sound: ALSA: Couldn't open audio device: No...; run qz --setup"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(script, {}, {{"QZ_AUDIO_REFUSED", c.reason}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string("QZ: no sound: ") + c.reason + "; run qz --setup\n");
+        EXPECT_NE(r.out.find("MIDAS initialized\nTimer synchronized\n"), std::string::npos);
+        const RgbImage first = image("first.png"), again = image("again.png");
+        EXPECT_TRUE(shows_text(first, dir, "ware.kvp", 1, kCentred, 172, c.shown, 144)) << c.shown;
+        EXPECT_FALSE(shows_text(again, dir, "ware.kvp", 1, kCentred, 172, c.shown, 144));
+        EXPECT_TRUE(shows_text(again, dir, "ware.kvp", 1, kRightAligned, 190, "v1.1", 113));
+    }
+    // A sound device that plays says nothing.
+    const RunResult r = run(std::string(kToMainMenu) + "snap quiet.png\nquit\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(
+        shows_text(image("quiet.png"), dir, "ware.kvp", 1, kCentred, 172, cases[0].shown, 144));
 }

@@ -12,15 +12,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/core/options.h"
 #include "launcher/game_directory.h"
 #include "sound/kit/sound_config.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,26 @@ RunResult play_on_terminal(const std::string& program, const std::string& home,
     return run;
 }
 
+// The value of `key` in the group `[group]` of a desktop entry ("" when it has none).
+std::string desktop_value(const std::string& entry, const std::string& group,
+                          const std::string& key) {
+    size_t at = entry.find("[" + group + "]\n");
+    if (at == std::string::npos) return "";
+    const size_t end = entry.find("\n[", at);
+    at = entry.find("\n" + key + "=", at);
+    if (at == std::string::npos || at > end) return "";
+    at += key.size() + 2;
+    return entry.substr(at, entry.find('\n', at) - at);
+}
+
+// The text between <tag> and </tag>, the first of them ("" when there is none).
+std::string element(const std::string& xml, const std::string& tag) {
+    const size_t open = xml.find("<" + tag);
+    if (open == std::string::npos) return "";
+    const size_t start = xml.find('>', open) + 1;
+    return xml.substr(start, xml.find("</" + tag + ">", start) - start);
+}
+
 // The installed launcher started in the background with the test's home and script.
 BackgroundProgram start_program_in(const std::string& program, const std::string& home, int n) {
     BackgroundProgram started;
@@ -147,6 +168,12 @@ TEST_F(Install, PutsEveryPieceInItsPlace) {
                              "share/man/man6/qz.6", "share/man/man6/qz-setup.6"})
         EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
     EXPECT_EQ(link_target(prefix + "/bin/qz-setup"), "qz");
+    // The licence and the release notes, as the source has them.
+    for (const char* doc : {"LICENSE", "NEWS.md"})
+        EXPECT_EQ(read_bytes(prefix + "/share/doc/qz/" + doc),
+                  read_bytes(std::string(QZ_SOURCE_DIR) + "/" + doc))
+            << doc;
+    EXPECT_EQ(read_text(prefix + "/share/doc/qz/LICENSE").rfind("MIT License\n", 0), 0u);
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/" + kAppId + ".desktop"));
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/metainfo/" + kAppId + ".metainfo.xml"));
     // The icons, read back by ImageMagick: square, of their folder's size, with transparent
@@ -207,7 +234,18 @@ TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
                              "  strafe         alt gr             q\n", "Game directory: "})
         EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
     EXPECT_NE(help.out.find(game_dir()), std::string::npos);
+    EXPECT_EQ(help.out.find("beside key set"), std::string::npos) << "no pad control is bound";
     EXPECT_FALSE(fs::exists(game_dir())) << "--help makes nothing";
+
+    // The pad controls bound beside the keys are named after them.
+    const std::string port = "pad_keys2=0,0,128,0,158,0,0\n";
+    write_bytes(game_dir() + "/qz-port.cfg", std::vector<uint8_t>(port.begin(), port.end()));
+    const RunResult pads = play("quit\n", {"--help"});
+    EXPECT_NE(pads.out.find("\n  beside key set 2 (qz-port.cfg): walk forward pad 1 a, fire pad 1 "
+                            "rt\n"),
+              std::string::npos)
+        << pads.out;
+    EXPECT_EQ(pads.out.find("beside key set 1"), std::string::npos);
 
     const RunResult version = play("quit\n", {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -216,7 +254,7 @@ TEST_F(Install, HelpShowsTheKeysAndVersionTheVersion) {
 
 TEST_F(Install, AFirstRunMakesTheGameDirectoryAndReachesTheMenu) {
     const RunResult r = play(std::string(kToMainMenu) + "snap " + home + "/menu.png\nquit\n",
-                             {"-F", "--help", "--bogus"});
+                             {"-F", "--help", "-X"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Made your game directory " + game_dir() + "\n"), 0u) << r.out;
@@ -354,6 +392,137 @@ TEST_F(Install, OnATerminalTheSoundSetUpRunsOnceAndACancelSaysHowToRunItAgain) {
     EXPECT_NE(accepted.out.find("Configuration saved !"), std::string::npos);
     EXPECT_NE(accepted.out.find("Starting QZ"), std::string::npos);
     EXPECT_EQ(read_bytes(game_dir() + "/SOUND.CFG").size(), kSoundConfigBytes);
+}
+
+TEST_F(Install, TheMetainfoNamesTheLicenceControlsReleaseAndAShippedScreenshot) {
+    const std::string xml = read_text(prefix + "/share/metainfo/" + kAppId + ".metainfo.xml");
+    EXPECT_EQ(element(xml, "project_license"), "MIT");
+    EXPECT_EQ(element(element(xml, "recommends"), "control"), "keyboard");
+    EXPECT_EQ(element(element(xml, "supports"), "control"), "gamepad");
+    EXPECT_NE(xml.find("<release version=\"1.1\" date=\""), std::string::npos);
+    EXPECT_NE(element(element(xml, "release"), "description").find("<p>"), std::string::npos);
+    EXPECT_NE(xml.find("<content_rating type=\"oars-1.1\">"), std::string::npos);
+    EXPECT_EQ(element(xml, "url").rfind("https://", 0), 0u);
+
+    // The screenshot the metainfo names is the one installed with the data: a frame of real
+    // play, two views side by side, enlarged four times.
+    const std::string url = element(element(xml, "screenshot"), "image");
+    ASSERT_EQ(url.rfind("https://", 0), 0u) << url;
+    const std::string shot = prefix + "/share/qz/appstream/" + url.substr(url.rfind('/') + 1);
+    RgbImage image;
+    ASSERT_TRUE(read_png(shot, &image)) << shot;
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.height, 800);
+    EXPECT_NE(xml.find("width=\"1280\" height=\"800\""), std::string::npos);
+    int lit = 0;
+    for (size_t i = 0; i < image.rgb.size(); i += 3)
+        lit += image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 60;
+    EXPECT_GT(lit, static_cast<int>(image.rgb.size() / 3 / 2)) << "mostly black: no play shown";
+    // Each game pixel is a 4x4 square.
+    for (int y = 0; y < image.height; y += 97)
+        for (int x = 0; x < image.width; x += 89)
+            EXPECT_EQ(std::memcmp(image.at(x, y), image.at(x / 4 * 4, y / 4 * 4), 3), 0);
+}
+
+TEST_F(Install, TheWindowHasTheClassAndIconItsDesktopEntryNames) {
+    if (!have_xvfb() || !have_command("xprop")) GTEST_SKIP() << "Xvfb or xprop is not installed";
+    const std::string entry = read_text(prefix + "/share/applications/" + kAppId + ".desktop");
+    const std::string wm_class = desktop_value(entry, "Desktop Entry", "StartupWMClass");
+    ASSERT_FALSE(wm_class.empty()) << entry;
+    XServer x(4200 + getpid() % 2000);
+    ASSERT_TRUE(x.ready());
+    // The installed launcher and game in a real window; the main menu stays up for 4 s.
+    const std::string script = std::string(kToMainMenu) + "snap " + home + "/menu.png\nwait 400\n";
+    write_bytes(home + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    RunResult game;
+    std::thread running([&] {
+        game = run_program(prefix + "/bin/qz", {}, home,
+                           {{"XDG_DATA_HOME", home + "/data"},
+                            {"HOME", home},
+                            {"QZ_SCRIPT", home + "/script.txt"},
+                            {"QZ_PLATFORM", ""},
+                            {"DISPLAY", x.display()},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"SDL_AUDIODRIVER", "dummy"}},
+                           60);
+    });
+    const bool shown = wait_for_file(home + "/menu.png", 30);
+    const RunResult props = run_program(
+        "xprop", {"-display", x.display(), "-name", "QZ", "WM_CLASS", "_NET_WM_ICON"}, "/", {});
+    running.join();
+    ASSERT_TRUE(shown) << game.out << game.err;
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"" + wm_class + "\", \"" + wm_class + "\""),
+              std::string::npos)
+        << props.out << props.err;
+    // The 64x64 icon of the desktop icons, not SDL's default.
+    EXPECT_NE(props.out.find("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"), std::string::npos)
+        << props.out.substr(0, 200);
+}
+
+TEST_F(Install, TheSoundSetUpActionOpensATerminalForTheSetUp) {
+    const std::string entry = read_text(prefix + "/share/applications/" + kAppId + ".desktop");
+    EXPECT_EQ(desktop_value(entry, "Desktop Entry", "Actions"), "sound-setup;");
+    EXPECT_EQ(desktop_value(entry, "Desktop Action sound-setup", "Name"), "Sound set-up");
+    const std::string exec = desktop_value(entry, "Desktop Action sound-setup", "Exec");
+    ASSERT_EQ(exec, "qz-setup");
+    // A desktop starts the action with no terminal; the stand-in terminal emulator records what
+    // it was asked to run.
+    const std::string stubs = home + "/stubs";
+    const std::string asked = home + "/asked.txt";
+    const std::string stub = "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + asked + "\n";
+    write_bytes(stubs + "/x-terminal-emulator", std::vector<uint8_t>(stub.begin(), stub.end()));
+    fs::permissions(stubs + "/x-terminal-emulator", fs::perms::owner_all);
+    const RunResult r = run_program("/bin/sh", {"-c", "exec " + exec}, home,
+                                    {{"XDG_DATA_HOME", home + "/data"},
+                                     {"HOME", home},
+                                     {"PATH", stubs + ":" + prefix + "/bin"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_text(asked), "-e\n" + prefix + "/bin/qz-setup\n");
+    EXPECT_FALSE(fs::exists(game_dir() + "/SOUND.CFG")) << "the set-up is the terminal's to run";
+}
+
+TEST_F(Install, AnUnknownLongOptionIsRefusedAndTheGameNotStarted) {
+    const RunResult r = play("quit\n", {"-M", "--versoin"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "unknown option --versoin; see qz --help\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(game_dir()));
+    // The game's own options stay as they were: an unknown one is ignored and the game starts.
+    const RunResult dos = play("quit\n", {"-X", "/Q"});
+    EXPECT_EQ(dos.status, 0) << dos.err;
+    EXPECT_NE(dos.out.find("Starting QZ"), std::string::npos);
+}
+
+// What a distribution's package build does: no tests (and no GoogleTest to find), the data under
+// share/games; the installed launcher finds it there.
+TEST(PackageBuild, BuildsAndInstallsTheGameWithoutTests) {
+    const std::string build = make_temp_dir("package-build");
+    RunResult r = run_program(QZ_CMAKE_COMMAND,
+                              {"-S", QZ_SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                               "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                               "-DQZ_DATADIR=share/games/qz", "-DCMAKE_INSTALL_PREFIX=/usr"},
+                              "/", {}, 300);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_program(QZ_CMAKE_COMMAND, {"--build", build, "-j4"}, "/", {}, 900);
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(build + "/qz"));
+    EXPECT_FALSE(fs::exists(build + "/tests")) << "no test was configured";
+    const std::string destdir = make_temp_dir("package-root");
+    r = run_program(QZ_CMAKE_COMMAND, {"--install", build}, "/", {{"DESTDIR", destdir}}, 300);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_regular_file(destdir + "/usr/share/games/qz/keys.tab"));
+    EXPECT_FALSE(fs::exists(destdir + "/usr/share/qz"));
+    EXPECT_NE(read_text(destdir + "/usr/share/man/man6/qz.6").find("/usr/share/games/qz"),
+              std::string::npos);
+
+    const std::string home = make_temp_dir("package-home");
+    write_bytes(home + "/script.txt", {'q', 'u', 'i', 't', '\n'});
+    r = run_program(destdir + "/usr/bin/qz", {}, home,
+                    {{"XDG_DATA_HOME", home + "/data"}, {"QZ_SCRIPT", home + "/script.txt"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Starting QZ"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(link_target(home + "/data/qz/keys.tab"), destdir + "/usr/share/games/qz/keys.tab");
 }
 
 // Signalled while the set-up's screen is open, the launcher passes the signal on: the set-up ends

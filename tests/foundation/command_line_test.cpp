@@ -63,4 +63,17 @@ TEST(CommandLine, ArgumentsAreUpperCasedInPlace) {
     EXPECT_EQ(other, "LEVEL");
 }
 
+TEST(CommandLine, PortOptionsKeepTheirValuesAsGiven) {
+    std::string program = "qz", record = "--record", file = "Games/dm.qzr", f = "-f", rate = "60";
+    char* argv[] = {program.data(), record.data(), file.data(), f.data(), rate.data()};
+    parse_command_line(5, argv);
+    EXPECT_EQ(command_line.record_file, "Games/dm.qzr");
+    EXPECT_EQ(file, "Games/dm.qzr");
+    EXPECT_EQ(command_line.frame_rate, 60);
+    EXPECT_EQ(parse({"--replay", "a.qzr", "--record", "b.qzr"}).replay_file, "a.qzr");
+    EXPECT_EQ(parse({"--replay"}).error, "--replay needs a file name");
+    EXPECT_EQ(parse({"--unknown", "-F", "50"}).frame_rate, 50);
+    EXPECT_EQ(parse({"-F", "50"}).error, "");
+}
+
 }  // namespace

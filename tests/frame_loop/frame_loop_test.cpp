@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "game/core/assets.h"
 #include "game/core/game_state.h"
 #include "game/core/options.h"
+#include "game/core/random.h"
 #include "game/core/screen.h"
 #include "game/frame/frame_clock.h"
 #include "game/frame/frame_loop.h"
@@ -23,7 +25,10 @@
 #include "game/world/enemies.h"
 #include "game/world/items.h"
 #include "game/world/level.h"
+#include "game/world/level_population.h"
 #include "game/world/player.h"
+#include "game/world/player_input.h"
+#include "game/world/sim_state.h"
 #include "game/world/weapons.h"
 #include "game/world/world_frame.h"
 #include "platform/platform.h"
@@ -64,6 +69,8 @@ protected:
         reset_options();
         reset_game_state();
         reset_frame_loop();
+        reset_frame_inputs();
+        level_clock_counts_frames = false;
         reset_players();
         reset_level();
         clear_enemies();
@@ -312,6 +319,61 @@ TEST_F(FrameLoop, TextInputKeepsCapacityMinusOneAndEscEmpties) {
     EXPECT_STREQ(text, "");
     input_text_line(fonts[kFontSmall], 20, 50, 10, text, video);
     EXPECT_STREQ(text, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The frame drawn or not, in darkness or light: the simulation computes the same, frame by frame.
+TEST_F(FrameLoop, DrawingAndDarknessChangeNothingTheFrameComputes) {
+    start();
+    game_state.two_players = 1;
+    game_state.player_count = 2;
+    level.start_x[1] = 20;
+    level.start_y[1] = 20;
+    level.level_info.enemies[0] = 3;
+    level.level_info.enemies[3] = 2;
+    level.level_info.enemies[6] = 1;
+    level.campaign_items.ammo[0] = 5;
+    reset_players_for_game();
+    allocate_visibility_maps();
+    reset_players_for_level();
+    qz_srand(3);
+    populate_level(true, level.campaign_items);
+    for (Player& p : players) {
+        for (int32_t& owned : p.hasWeapon) owned = 1;
+        for (int32_t& rounds : p.ammo) rounds = 900;
+    }
+    level_clock_counts_frames = true;
+    set_input_local(0, false);
+    set_input_local(1, false);
+    SimState begin;
+    save_sim_state(begin);
+    uint32_t lcg = 7;
+    std::vector<std::array<PlayerInput, 2>> inputs(400);
+    for (auto& in : inputs)
+        for (PlayerInput& bits : in) {
+            lcg = lcg * 1664525u + 1013904223u;
+            bits = static_cast<PlayerInput>((lcg >> 12) & ~(kInputBackward | kInputChangeWeapon));
+            if ((lcg >> 24) % 30 == 0) bits |= kInputChangeWeapon;
+        }
+    auto run = [&](void (*frame)(), bool darkness) {
+        restore_sim_state(begin);
+        options.darkness = darkness;
+        std::vector<uint64_t> hashes;
+        for (const auto& in : inputs) {
+            set_player_input(0, in[0]);
+            set_player_input(1, in[1]);
+            frame();
+            hashes.push_back(world_state_hash());
+        }
+        return hashes;
+    };
+    const std::vector<uint64_t> drawn = run(run_frame, true);
+    EXPECT_GT(players[0].shotsFired + players[1].shotsFired, 20);
+    EXPECT_EQ(run(simulate_frame, false), drawn);
+    EXPECT_EQ(run(simulate_frame, true), drawn);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(LauncherArguments, TakeTheirOwnAndPassTheRestOnAsTheGameReadsThem) {
         std::vector<std::string> words;
         bool help, version, setup, setup_only;
         std::vector<std::string> game;
+        std::string unknown = "";  // the long option the launcher refuses
     } cases[] = {
         {{"qz"}, false, false, false, false, {}},
         {{"qz", "--help"}, true, false, false, false, {}},
@@ -59,8 +60,30 @@ TEST(LauncherArguments, TakeTheirOwnAndPassTheRestOnAsTheGameReadsThem) {
          false,
          {"-f", "--help", "-L", "--setup"}},
         {{"qz", "-F"}, false, false, false, false, {"-F"}},
-        {{"qz", "--bogus", "word"}, false, false, false, false, {"--bogus", "word"}},
+        {{"qz", "--bogus", "word", "--versoin"},
+         false,
+         false,
+         false,
+         false,
+         {"--bogus", "word", "--versoin"},
+         "--bogus"},
+        // The window's long options go to the game; the game's own DOS-style ones are never
+        // refused, known or not.
+        {{"qz", "--fullscreen", "--scale=aspect", "--window", "-X", "/Y"},
+         false,
+         false,
+         false,
+         false,
+         {"--fullscreen", "--scale=aspect", "--window", "-X", "/Y"}},
+        {{"qz", "-F", "--versoin"}, false, false, false, false, {"-F", "--versoin"}},
         {{"/usr/bin/qz-setup"}, false, false, false, true, {}},
+        // A recording's file is named from where the command was given, not the game directory.
+        {{"qz", "--record", "games/a.qzr", "--replay", "/tmp/b.qzr"},
+         false,
+         false,
+         false,
+         false,
+         {"--record", (fs::current_path() / "games/a.qzr").string(), "--replay", "/tmp/b.qzr"}},
     };
     for (const auto& c : cases) {
         const LauncherRequest got = read(c.words);
@@ -70,6 +93,7 @@ TEST(LauncherArguments, TakeTheirOwnAndPassTheRestOnAsTheGameReadsThem) {
         EXPECT_EQ(got.setup, c.setup);
         EXPECT_EQ(got.setup_only, c.setup_only);
         EXPECT_EQ(got.game_arguments, c.game);
+        EXPECT_EQ(got.unknown, c.unknown);
     }
 }
 

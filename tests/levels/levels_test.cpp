@@ -322,6 +322,46 @@ TEST_F(ShippedLevels, EachEpisodeHasEveryEnemyAndCrateAndGrows) {
     }
 }
 
+// The curve of every episode, read from the written files: the roster grows by a quarter at most
+// from one level to the next; auto-shotgun heavies and grenadiers come at most two to a level
+// until the last; the energy crates keep step with the roster; each time limit leaves at least
+// 1.4 times the bot's recorded median; and a new game's player, who faces down the screen, looks
+// down open floor.
+TEST_F(ShippedLevels, CampaignCurveHoldsFromLevelToLevel) {
+    constexpr int kGrenadier = 4, kHeavy = 6;
+    for (const EpisodePlan& plan : level_plans()) {
+        if (plan.directory.empty()) continue;
+        SCOPED_TRACE(plan.directory);
+        int previous = 0;
+        for (size_t n = 1; n <= plan.levels.size(); ++n) {
+            SCOPED_TRACE("level " + std::to_string(n));
+            std::string path =
+                *dir_ + "/levs/" + plan.directory + "/level" + std::to_string(n) + ".lev";
+            ASSERT_TRUE(load_level(path.c_str()));
+            const LevelInfo& info = level.level_info;
+            int roster = 0;
+            for (int t = 0; t < 7; ++t) roster += info.enemies[t];
+            if (n > 1) {
+                EXPECT_LE(4 * roster, 5 * previous);
+            }
+            previous = roster;
+            if (n < plan.levels.size()) {
+                EXPECT_LE(info.enemies[kHeavy], 2);
+                EXPECT_LE(info.enemies[kGrenadier], 2);
+            }
+            const double per_enemy = static_cast<double>(level.campaign_items.energy) / roster;
+            EXPECT_GE(per_enemy, 0.7);
+            EXPECT_LE(per_enemy, 0.9);
+            const int played = plan.levels[n - 1].playedSeconds;
+            EXPECT_GT(played, 0);
+            EXPECT_GE(10 * info.time_limit, 14 * played);
+            for (int ahead = 1; ahead <= 3; ++ahead) {
+                EXPECT_FALSE(solid(level.start_x[0], level.start_y[0] + ahead)) << ahead;
+            }
+        }
+    }
+}
+
 TEST_F(ShippedLevels, TwoRunsWriteTheSameBytes) {
     std::string again = make_temp_dir("levels_again");
     ASSERT_TRUE(generate_levels(again));
@@ -373,10 +413,10 @@ int floor_steps(int x0, int y0, int x1, int y1) {
 }
 
 // A campaign start is seen, with the game's own sight ray, from no block place_enemies may use
-// but the one at its pad's door, and in at most one of a hundred of the game's own placements
-// from any enemy (10,000 placements, so that the figure is good to a tenth of a point; 500 would
-// read anywhere from 0.2 to 2 % around a true 0.8 %); the starts move round the maps; co-op
-// partners start together.
+// but the two of the way out straight ahead of it, and in at most two of a hundred of the game's
+// own placements from any enemy (10,000 placements, so that the figure is good to a tenth of a
+// point; 500 would read anywhere from 0.2 to 2 % around a true 0.8 %); the starts move round
+// the maps; co-op partners start together.
 TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
     std::set<int> quarters;
     for (const LevelEntry& e : *levels_) {
@@ -386,8 +426,8 @@ TEST_F(ShippedLevels, CampaignStartsAreOutOfSightVariedAndTogether) {
         std::string error;
         std::vector<uint8_t> bytes = read_bytes(e.path);
         ASSERT_TRUE(decode_level(bytes.data(), bytes.size(), &file, &error)) << error;
-        EXPECT_LE(sighted_start_cells(file), 1);
-        EXPECT_LE(sighted_start_share(file, 10000), 0.01);
+        EXPECT_LE(sighted_start_cells(file), 2);
+        EXPECT_LE(sighted_start_share(file, 10000), 0.02);
         ASSERT_TRUE(load_level(e.path.c_str()));
         quarters.insert((2 * level.start_x[0] >= level.map_width) +
                         2 * (2 * level.start_y[0] >= level.map_height));
@@ -426,7 +466,9 @@ TEST(CampaignCrowding, GeneratorRefusesTooFewBlocksPerEnemy) {
     LevelFile file;
     std::string error;
     ASSERT_TRUE(make_level(plan, &file, &error)) << error;
-    EXPECT_GE(placeable_cells(file), 110 * 5);
+    int roster = 0;
+    for (int n : plan.enemies) roster += n;
+    EXPECT_GE(placeable_cells(file), 110 * roster);
     plan.enemies[0] = placeable_cells(file) / 60;
     EXPECT_FALSE(make_level(plan, &file, &error));
     EXPECT_NE(error.find("placeable blocks for"), std::string::npos) << error;
@@ -446,12 +488,13 @@ TEST(LevelTimeLimit, GrowsWithFloorAndEnemies) {
     EXPECT_GT(level_time_limit(big), level_time_limit(small));
 }
 
-// Where the bot has finished the level, its median time and three tenths more, up to ten seconds.
+// Where the bot has finished the level, its median time and half as long again, up to ten
+// seconds.
 TEST(LevelTimeLimit, LeavesSecondsOverTheBotsTime) {
     LevelFile small;
     small.width = small.height = 10;
     small.blocks.assign(100, Block{0, 0, 0});
-    for (auto [played, limit] : {std::pair{64, 90}, {82, 110}, {70, 100}, {133, 180}})
+    for (auto [played, limit] : {std::pair{60, 90}, {61, 100}, {46, 70}, {133, 200}})
         EXPECT_EQ(level_time_limit(small, played), limit) << played;
 }
 

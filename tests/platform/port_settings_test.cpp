@@ -18,8 +18,14 @@ TEST(PortSettings, WrittenFileReadsBackTheSame) {
     settings.fullscreen = true;
     settings.windowWidth = 1000;
     settings.windowHeight = 700;
+    settings.padKeys[1][2] = 128;
+    settings.padKeys[1][6] = 255;
     std::string dir = make_temp_dir("port_settings");
     ASSERT_TRUE(save_port_settings(dir + "/qz-port.cfg", settings));
+    // Only a set with a pad control bound has its line.
+    const std::string text = read_text(dir + "/qz-port.cfg");
+    EXPECT_NE(text.find("\npad_keys2=0,0,128,0,0,0,255\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pad_keys1="), std::string::npos) << text;
     EXPECT_EQ(load_port_settings(dir + "/qz-port.cfg"), settings);
     // A missing file is no fault: the defaults, silently.
     testing::internal::CaptureStderr();
@@ -43,6 +49,13 @@ TEST(PortSettings, LinesThatAreNoSettingAreRefused) {
         {"window=99999x600\n", false},
         {"volume=11\n", false},
         {"scale\n", false},
+        {"pad_keys1=0,0,128,0,0,0,0\npad_keys2= 255 ,0,0,0,0,0,130\n", true},
+        {"pad_keys1=0,0,127,0,0,0,0\n", false},  // a keyboard key is options.cfg's
+        {"pad_keys1=0,0,256,0,0,0,0\n", false},
+        {"pad_keys1=0,0,0,0,0,0\n", false},
+        {"pad_keys1=0,0,0,0,0,0,0,0\n", false},
+        {"pad_keys2=0,,0,0,0,0,0\n", false},
+        {"pad_keys2=0,x,0,0,0,0,0\n", false},
     };
     for (const Case& c : cases) {
         PortSettings settings;

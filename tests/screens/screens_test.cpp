@@ -217,6 +217,29 @@ TEST(DeathmatchOptions, EpisodeEntryCyclesThroughTheLists) {
     reset_options();
 }
 
+// The level times were once formed in the x87's extended precision; the exact integer forms give
+// the same over every time a level can take.
+TEST(LevelPages, ExactArithmeticMatchesTheExtendedPrecisionOne) {
+    const long double factor = 1.1;
+    auto old_bonus = [factor](int limit, int elapsed) {
+        const long double bonus = (limit * factor - elapsed) * 5;
+        return bonus < -500 ? -500 : static_cast<int>(bonus);
+    };
+    for (int limit = 0; limit <= 4096; ++limit) {
+        ASSERT_EQ(allowed_time(limit), static_cast<int>(limit * factor)) << limit;
+        ASSERT_EQ(game_over_seconds(limit), static_cast<int>(limit * factor + 100)) << limit;
+        const int around = static_cast<int>(limit * factor);
+        for (int elapsed = around - 120; elapsed <= around + 120; ++elapsed)
+            ASSERT_EQ(time_bonus(limit, elapsed), old_bonus(limit, elapsed)) << limit;
+        for (int elapsed = 0; elapsed < 8000; elapsed += 3 + limit % 29)
+            ASSERT_EQ(time_bonus(limit, elapsed), old_bonus(limit, elapsed)) << limit;
+    }
+    // The accuracy is exact now: extended precision showed 52 % for 53 hits of 100 shots.
+    EXPECT_EQ(accuracy_percent(100, 53), 53);
+    EXPECT_EQ(accuracy_percent(20, 21), 105);
+    EXPECT_EQ(accuracy_percent(7, 5), 71);
+}
+
 TEST(LevelPages, TimeBonusArithmetic) {
     struct Case {
         int limit, elapsed, bonus;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "game/world/angles.h"
 #include "tests/world/world_fixture.h"
@@ -18,33 +19,38 @@ protected:
                              kKeyRightCtrl, kKeyRightShift, kKeyAltGr};
     }
     void hold(int key) { KeyState[key] = 1; }
+    // The frame's controls step for player 1: his inputs read from the held keys, then acted on.
+    void controls() {
+        read_local_inputs();
+        player_controls(players[0], 0, frame_inputs.bits[0]);
+    }
 };
 
 TEST_F(PlayerTest, WalkStrafeAndTurn) {
     Player& p = players[0];
     hold(kKeyUp);
-    player_controls(p, 0);
+    controls();
     EXPECT_FLOAT_EQ(p.x, 100);
     EXPECT_FLOAT_EQ(p.y, 102);
     EXPECT_EQ(p.walkAnim, 1);
     KeyState[kKeyUp] = 0;
     hold(kKeyAltGr);
     hold(kKeyLeft);
-    player_controls(p, 0);
+    controls();
     EXPECT_FLOAT_EQ(p.x, 101.8f);
     EXPECT_EQ(p.angle, 0);
     KeyState[kKeyAltGr] = 0;
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.angle, 11);
     EXPECT_EQ(p.dirIndex, 0);
     EXPECT_EQ(p.dirAngle, 0);
     EXPECT_EQ(p.walkAnim, 0);  // turning alone does not walk
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.dirIndex, 1);
     EXPECT_EQ(p.dirAngle, 11);
     KeyState[kKeyLeft] = 0;
     hold(kKeyRight);
-    for (int k = 0; k < 3; ++k) player_controls(p, 0);
+    for (int k = 0; k < 3; ++k) controls();
     EXPECT_EQ(p.angle, 349);
     EXPECT_EQ(p.dirIndex, 31);
     EXPECT_EQ(p.dirAngle, 348);
@@ -52,8 +58,38 @@ TEST_F(PlayerTest, WalkStrafeAndTurn) {
     set_player_angle(p, 0);
     hold(kKeyDown);
     const float y = p.y;
-    player_controls(p, 0);
+    controls();
     EXPECT_FLOAT_EQ(p.y, y - 1.5f);
+}
+
+// A pad control bound beside a key acts as the key does, and either one alone does.
+TEST_F(PlayerTest, KeyOrPadControlBesideItWalksAndChangesWeapon) {
+    Player& p = players[0];
+    const int pad_a = pad_key(0, 0), pad_y = pad_key(0, 3);
+    p.padKeys.forward = pad_a;
+    p.padKeys.change_weapon = pad_y;
+    p.hasWeapon[kWeaponPistol] = 1;
+    const struct {
+        std::vector<int> held;
+        float dy;
+    } walks[] = {{{kKeyUp}, 2}, {{pad_a}, 2}, {{kKeyUp, pad_a}, 2}, {{kKeyDown}, -1.5f}, {{}, 0}};
+    for (const auto& walk : walks) {
+        for (int key : walk.held) hold(key);
+        const float y = p.y;
+        controls();
+        EXPECT_FLOAT_EQ(p.y - y, walk.dy) << walk.held.size();
+        for (int key : walk.held) KeyState[key] = 0;
+    }
+    // Key and pad held together change the weapon once, and both are taken as used.
+    hold(kKeyRightShift);
+    hold(pad_y);
+    controls();
+    EXPECT_EQ(p.weapon, kWeaponPistol);
+    EXPECT_EQ(KeyState[kKeyRightShift], 0);
+    EXPECT_EQ(KeyState[pad_y], 0);
+    hold(pad_y);
+    controls();
+    EXPECT_EQ(p.weapon, kWeaponFist);
 }
 
 TEST_F(PlayerTest, DiagonalWalkSlidesAlongAWall) {
@@ -104,29 +140,29 @@ TEST_F(PlayerTest, WeaponChangeAndEmptyTrigger) {
     Player& p = players[0];
     p.reload = 5;
     hold(kKeyRightShift);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, 0);
     EXPECT_EQ(p.reload, 0);
     EXPECT_EQ(KeyState[kKeyRightShift], 0);
     p.hasWeapon[kWeaponPistol] = 1;
     p.hasWeapon[kWeaponUzi] = 1;
     hold(kKeyRightShift);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, kWeaponPistol);
     hold(kKeyRightShift);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, kWeaponUzi);
     hold(kKeyRightShift);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, kWeaponFist);
     // An empty pistol switches to the fist the moment it would fire.
     p.weapon = kWeaponPistol;
     p.reload = 9;
     hold(kKeyRightCtrl);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, kWeaponPistol);
     p.reload = 10;
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.weapon, kWeaponFist);
     EXPECT_EQ(active_bullets(), 0);
 }
@@ -135,15 +171,15 @@ TEST_F(PlayerTest, FistStrikesFromTheSecondFrameOfHolding) {
     Player& p = players[0];
     p.reload = 10;
     hold(kKeyRightCtrl);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(active_bullets(), 0);
     EXPECT_EQ(p.fireHeld, 1);
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(active_bullets(), 1);
     EXPECT_EQ(p.reload, 0);
     EXPECT_EQ(p.shootAnim, 1);
     KeyState[kKeyRightCtrl] = 0;
-    player_controls(p, 0);
+    controls();
     EXPECT_EQ(p.fireHeld, 0);
 }
 

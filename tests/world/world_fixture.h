@@ -79,6 +79,9 @@ protected:
         reset_game_state();
         reset_options();
         reset_frame_phases();
+        reset_frame_inputs();
+        level_clock_counts_frames = false;
+        set_world_sounds_muted(false);
         reset_level();
         reset_players();
         clear_enemies();

@@ -33,5 +33,7 @@ std::vector<EpisodePlan> level_plans();
 bool make_level(const LevelPlan& plan, LevelFile* out, std::string* error);
 
 // The time limit in seconds, rounded up to ten: with the play-test bot's median time to finish
-// the level, 1.3 times that; otherwise walking the floor once and fighting every enemy.
+// the level, 1.5 times that; otherwise walking the floor once and fighting every enemy.
 int level_time_limit(const LevelFile& file, int played_seconds = 0);
+// The energy crates of a campaign level: three for every five of its roster, rounded.
+int campaign_energy_crates(int roster);

@@ -885,14 +885,16 @@ void fit_lamps(const Grid& grid, const std::vector<Area>& areas, const LayoutSty
 }  // namespace
 
 // The start pocket of a campaign level: both players' pads of 3 x 3 blocks (what place_enemies
-// keeps clear) side by side, each left by its top corner, two blocks along and then round a
-// corner into a shared corridor, so that from no block beyond the first steps of the way an
-// enemy's sight ray reaches a start. Row 0 holds the mouth; '1' and '2' are the starts.
+// keeps clear) side by side, each left straight ahead of a new game's facing (down the screen),
+// two blocks and then round a corner into a shared corridor, so that a player starts looking
+// down his way out and from no block beyond those two an enemy's sight ray reaches a start. The
+// last row holds the mouth; '1' and '2' are the starts.
 constexpr int kPocketWidth = 13, kPocketHeight = 7;
 const char* const kStartPocket[kPocketHeight] = {
-    "########.####", "#####.......#", "#####.#####.#", "#.....#.....#",
-    "#.1.###.2.###", "#...###...###", "#############",
+    "#############", "#...###...###", "#.1.###.2.###", "#...###...###",
+    "##.#####.####", "##.........##", "######.######",
 };
+constexpr int kPocketPadRows[2] = {1, 3};
 
 struct PocketPlace {
     int x0, y0;  // top-left on the map
@@ -961,7 +963,8 @@ int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& 
             grid.solid[c] = t == '#';
             grid.guard[c] = t == '#';
             // The pads are the 3 x 3 blocks round the starts; the rest is the way out.
-            int pad = i >= 1 && i <= 3 && j >= 3 ? 0 : i >= 7 && i <= 9 && j >= 3 ? 1 : -1;
+            bool padRow = j >= kPocketPadRows[0] && j <= kPocketPadRows[1];
+            int pad = padRow && i >= 1 && i <= 3 ? 0 : padRow && i >= 7 && i <= 9 ? 1 : -1;
             grid.area[c] = t == '#' ? -1 : pad >= 0 ? padId + pad : wayId;
             if (t == '1' || t == '2') {
                 starts[2 * (t - '1')] = x;
@@ -986,9 +989,9 @@ PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
         slackY = std::max(0, grid.h / 2 - kPocketHeight - 2);
     int dx = rng.range(0, std::min(slackX, 8)), dy = rng.range(0, std::min(slackY, 4));
     at.x0 = right ? grid.w - 1 - kPocketWidth - dx : 1 + dx;
-    // The mouth always faces up: the way out leaves by the corner the sight rays cannot round
-    // (the start box sits low in its pad). Near the top a row is left above it for the way.
-    at.y0 = bottom ? grid.h - 1 - kPocketHeight - dy : 3 + dy;
+    // The mouth always faces down, the way a new game's player looks. Near the bottom two rows
+    // are left below it for the way.
+    at.y0 = bottom ? grid.h - 3 - kPocketHeight - dy : 1 + dy;
     at.flipY = false;
     at.flipX = rng.chance(50);
     if (mirror >= 0) at.flipX = mirror == 1;
@@ -998,42 +1001,40 @@ PocketPlace pocket_place(const Grid& grid, Rng& rng, int quarter, int mirror) {
 // Marks of make_pad: a pad's interior and walls, and the ring of its door way.
 constexpr uint8_t kPadInside = 1, kPadRing = 2, kPadDoor = 3;
 
-// Cuts a landing pad of 3 x 3 blocks into solid wall (5 x 5 with its walls) with one door way,
-// two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
-// nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
-// xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
-int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked,
-             int xLimit, int nearX, int nearY, FloorStyle wayFloor) {
-    // Distance through the walls to the nearest usable floor, from every block.
-    std::vector<int> far;
-    auto distances = [&] {
-        far.assign(grid.solid.size(), -1);
-        std::deque<int> queue;
-        for (size_t i = 0; i < grid.solid.size(); ++i)
-            if (!grid.solid[i] && !blocked[i]) {
-                far[i] = 0;
-                queue.push_back(static_cast<int>(i));
-            }
-        while (!queue.empty()) {
-            int c = queue.front();
-            queue.pop_front();
-            int x = c % grid.w, y = c / grid.w;
-            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-            for (int d = 0; d < 4; ++d) {
-                int nx = x + dx[d], ny = y + dy[d];
-                if (!grid.inner(nx, ny) || nx >= xLimit) continue;
-                size_t n = grid.at(nx, ny);
-                if (far[n] >= 0 || blocked[n]) continue;
-                far[n] = far[c] + 1;
-                queue.push_back(static_cast<int>(n));
-            }
+// Distance through the walls to the nearest usable floor, from every block left of xLimit.
+void pad_distances(const Grid& grid, const std::vector<uint8_t>& blocked, int xLimit,
+                   std::vector<int>& far) {
+    far.assign(grid.solid.size(), -1);
+    std::deque<int> queue;
+    for (size_t i = 0; i < grid.solid.size(); ++i)
+        if (!grid.solid[i] && !blocked[i]) {
+            far[i] = 0;
+            queue.push_back(static_cast<int>(i));
         }
-    };
-    distances();
-    int bestX = 1, bestY = 1, bestScore = 1 << 30;
+    while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        int x = c % grid.w, y = c / grid.w;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + dx[d], ny = y + dy[d];
+            if (!grid.inner(nx, ny) || nx >= xLimit) continue;
+            size_t n = grid.at(nx, ny);
+            if (far[n] >= 0 || blocked[n]) continue;
+            far[n] = far[c] + 1;
+            queue.push_back(static_cast<int>(n));
+        }
+    }
+}
+
+// The top-left of the 5 x 5 block of pad and walls: as little floor under it and as short a way
+// to the floor as can be, near the corner or near (nearX, nearY).
+void pad_spot(const Grid& grid, Rng& rng, const std::vector<uint8_t>& blocked,
+              const std::vector<int>& far, int xLimit, int nearX, int nearY, int* bestX,
+              int* bestY) {
+    int bestScore = 1 << 30;
     for (int y = 1; y + 4 <= grid.h - 1; ++y)
         for (int x = 1; x + 4 <= std::min(grid.w - 1, xLimit - 1); ++x) {
-            // (x, y) is the top-left of the 5 x 5 block of pad and walls.
             int floor = 0, door = 1 << 20;
             bool clash = false;
             for (int j = y; j < y + 5; ++j)
@@ -1049,65 +1050,48 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
             int score = 100 * floor + 3 * door + place + rng.range(0, 2);
             if (score < bestScore) {
                 bestScore = score;
-                bestX = x;
-                bestY = y;
+                *bestX = x;
+                *bestY = y;
             }
         }
-    Area pad;
-    pad.kind = AreaKind::Room;
-    pad.pad = true;
-    pad.floor = floor_tiles::kMetalPanel;
-    pad.x0 = bestX + 1;
-    pad.y0 = bestY + 1;
-    pad.x1 = pad.x0 + 3;
-    pad.y1 = pad.y0 + 3;
-    int id = static_cast<int>(areas.size());
-    areas.push_back(pad);
-    // A ring block another pad already walls in can never be this pad's door.
-    std::vector<uint8_t> shared(grid.solid.size(), 0);
-    auto in_zone = [&](int i, int j) {
-        return i >= bestX && i < bestX + 5 && j >= bestY && j < bestY + 5;
-    };
+}
+
+// The 5 x 5 block of a pad at (x0, y0) and its walls.
+struct PadZone {
+    int x0, y0;
+    bool in(int i, int j) const { return i >= x0 && i < x0 + 5 && j >= y0 && j < y0 + 5; }
+    bool ring(int i, int j) const { return i == x0 || i == x0 + 4 || j == y0 || j == y0 + 4; }
+    bool corner(int i, int j) const { return (i == x0 || i == x0 + 4) && (j == y0 || j == y0 + 4); }
+};
+
+// The door way's blocks: from the ring block next to the block nearest to the floor, then down
+// the distances, which now run round the pad. `shared` marks the ring blocks another pad already
+// walls in, which can never be this pad's door.
+std::vector<int> door_path(const Grid& grid, const std::vector<uint8_t>& blocked,
+                           const std::vector<uint8_t>& shared, const std::vector<int>& far,
+                           const PadZone& zone, int* first) {
     auto door_block = [&](int i, int j) {
-        bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
-        bool corner = (i == bestX || i == bestX + 4) && (j == bestY || j == bestY + 4);
-        return in_zone(i, j) && ring && !corner && !shared[grid.at(i, j)];
+        return zone.in(i, j) && zone.ring(i, j) && !zone.corner(i, j) && !shared[grid.at(i, j)];
     };
-    for (int j = bestY; j < bestY + 5; ++j)
-        for (int i = bestX; i < bestX + 5; ++i) {
-            size_t c = grid.at(i, j);
-            bool ring = i == bestX || i == bestX + 4 || j == bestY || j == bestY + 4;
-            shared[c] = blocked[c] != 0;
-            grid.cover[c] = 0;
-            grid.solid[c] = ring ? 1 : 0;
-            grid.area[c] = ring ? -1 : id;
-            blocked[c] = ring ? kPadRing : kPadInside;
-        }
-    // The door way: from the ring block next to the block nearest to the floor, then down the
-    // distances, which now run round the pad.
-    distances();
-    Area way;
-    way.kind = AreaKind::Corridor;
-    way.floor = wayFloor;
-    int wayId = static_cast<int>(areas.size());
-    int door = -1, first = -1;
+    int door = -1;
+    *first = -1;
     const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-    for (int j = bestY; j < bestY + 5; ++j)
-        for (int i = bestX; i < bestX + 5; ++i) {
+    for (int j = zone.y0; j < zone.y0 + 5; ++j)
+        for (int i = zone.x0; i < zone.x0 + 5; ++i) {
             if (!door_block(i, j)) continue;
             for (int d = 0; d < 4; ++d) {
                 int nx = i + dx[d], ny = j + dy[d];
-                if (!grid.in(nx, ny) || in_zone(nx, ny)) continue;
+                if (!grid.in(nx, ny) || zone.in(nx, ny)) continue;
                 size_t n = grid.at(nx, ny);
-                if (far[n] >= 0 && (first < 0 || far[n] < far[first])) {
+                if (far[n] >= 0 && (*first < 0 || far[n] < far[*first])) {
                     door = static_cast<int>(grid.at(i, j));
-                    first = static_cast<int>(n);
+                    *first = static_cast<int>(n);
                 }
             }
         }
     std::vector<int> path;
     if (door >= 0) path.push_back(door);
-    for (int c = first; c >= 0 && grid.solid[c];) {
+    for (int c = *first; c >= 0 && grid.solid[c];) {
         path.push_back(c);
         int x = c % grid.w, y = c / grid.w, next = -1;
         for (int d = 0; d < 4; ++d) {
@@ -1118,8 +1102,14 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
         }
         c = next;
     }
-    // Two blocks wide where the walls allow: a second lane beside the first, on either side, off
-    // the pad's corners.
+    return path;
+}
+
+// Two blocks wide where the walls allow: a second lane beside the first, on either side, off
+// the pad's corners.
+void widen_door_path(const Grid& grid, const std::vector<uint8_t>& blocked,
+                     const std::vector<uint8_t>& shared, const PadZone& zone, int first,
+                     std::vector<int>& path) {
     size_t lanes = path.size();
     for (size_t k = 0; k < lanes; ++k) {
         int c = path[k];
@@ -1130,13 +1120,57 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
             int sx = vertical ? x + sign : x, sy = vertical ? y : y + sign;
             if (!grid.inner(sx, sy)) continue;
             size_t side = grid.at(sx, sy);
-            bool ok = k == 0 ? door_block(sx, sy) : !blocked[side] && grid.solid[side];
+            bool ok = k == 0 ? zone.in(sx, sy) && zone.ring(sx, sy) && !zone.corner(sx, sy) &&
+                                   !shared[side]
+                             : !blocked[side] && grid.solid[side];
             if (ok) {
                 path.push_back(static_cast<int>(side));
                 break;
             }
         }
     }
+}
+
+// Cuts a landing pad of 3 x 3 blocks into solid wall (5 x 5 with its walls) with one door way,
+// two blocks wide, to the nearest floor; exactly what place_enemies keeps clear round a start, so
+// nobody is waiting in it. Near the top-left corner, or near (nearX, nearY) if given; left of
+// xLimit. Nothing marked in `blocked` is used, and the new pad and its way are marked there.
+int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t>& blocked,
+             int xLimit, int nearX, int nearY, FloorStyle wayFloor) {
+    std::vector<int> far;
+    pad_distances(grid, blocked, xLimit, far);
+    int bestX = 1, bestY = 1;
+    pad_spot(grid, rng, blocked, far, xLimit, nearX, nearY, &bestX, &bestY);
+    const PadZone zone{bestX, bestY};
+    Area pad;
+    pad.kind = AreaKind::Room;
+    pad.pad = true;
+    pad.floor = floor_tiles::kMetalPanel;
+    pad.x0 = bestX + 1;
+    pad.y0 = bestY + 1;
+    pad.x1 = pad.x0 + 3;
+    pad.y1 = pad.y0 + 3;
+    int id = static_cast<int>(areas.size());
+    areas.push_back(pad);
+    std::vector<uint8_t> shared(grid.solid.size(), 0);
+    for (int j = bestY; j < bestY + 5; ++j)
+        for (int i = bestX; i < bestX + 5; ++i) {
+            size_t c = grid.at(i, j);
+            bool ring = zone.ring(i, j);
+            shared[c] = blocked[c] != 0;
+            grid.cover[c] = 0;
+            grid.solid[c] = ring ? 1 : 0;
+            grid.area[c] = ring ? -1 : id;
+            blocked[c] = ring ? kPadRing : kPadInside;
+        }
+    pad_distances(grid, blocked, xLimit, far);
+    Area way;
+    way.kind = AreaKind::Corridor;
+    way.floor = wayFloor;
+    int wayId = static_cast<int>(areas.size());
+    int first = -1;
+    std::vector<int> path = door_path(grid, blocked, shared, far, zone, &first);
+    widen_door_path(grid, blocked, shared, zone, first, path);
     if (!path.empty()) areas.push_back(way);
     for (int c : path) {
         grid.solid[c] = 0;
@@ -1153,24 +1187,19 @@ int make_pad(Grid& grid, std::vector<Area>& areas, Rng& rng, std::vector<uint8_t
     return id;
 }
 
-Layout build_layout(const LayoutStyle& style) {
-    Rng rng(style.seed);
-    Grid grid(style.width, style.height);
-    Layout out;
-    std::vector<Area>& areas = out.areas;
-    int w = style.width, h = style.height;
-    // In a symmetric map the generator lays out the left half; the other half is its copy turned
-    // about the centre.
-    int spanX = style.symmetric ? w / 2 : w;
+namespace {
 
+// Yards first, then rooms; some rooms get an annex overlapping them, so not every room is a
+// rectangle.
+void place_spaces(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                  int spanX) {
+    int h = style.height;
     for (int i = 0; i < style.yards; ++i)
         place_area(grid, areas, rng, AreaKind::Yard, style.yardMin, style.yardMax, 2, 1, spanX - 2,
                    1, h - 2);
     for (int i = 0; i < style.rooms; ++i)
         place_area(grid, areas, rng, AreaKind::Room, style.roomMin, style.roomMax, 1, 1, spanX - 2,
                    1, h - 2);
-
-    // Some rooms get an annex overlapping them, so not every room is a rectangle.
     size_t rooms = areas.size();
     for (size_t i = 0; i < rooms; ++i) {
         if (areas[i].kind != AreaKind::Room || !rng.chance(35)) continue;
@@ -1195,7 +1224,10 @@ Layout build_layout(const LayoutStyle& style) {
             break;
         }
     }
+}
 
+// Each space its floor (an annex its room's), carved out of the rock.
+void floor_spaces(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style) {
     size_t spaces = areas.size();
     for (size_t i = 0; i < spaces; ++i) {
         Area& a = areas[i];
@@ -1210,12 +1242,12 @@ Layout build_layout(const LayoutStyle& style) {
         }
         carve_area(grid, a, static_cast<int>(i));
     }
+}
 
-    auto join = [&](int from, int to) {
-        connect(grid, areas, rng, from, to, style.corridorWidth, style.corridorFloor);
-    };
-
-    // A spanning tree of corridors, plus some circuits. An annex is joined with its room.
+// A spanning tree of corridors between the first `spaces` areas. An annex is joined with its
+// room.
+void join_tree(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+               size_t spaces) {
     std::vector<bool> joined(spaces, false);
     auto mark = [&](size_t i) {
         joined[i] = true;
@@ -1239,11 +1271,16 @@ Layout build_layout(const LayoutStyle& style) {
         }
         if (best < 0) break;
         mark(static_cast<size_t>(best));
-        join(bestFrom, best);
+        connect(grid, areas, rng, bestFrom, best, style.corridorWidth, style.corridorFloor);
     }
+}
+
+// Some circuits: a second corridor from an area to the second-nearest one, so the circuit is not
+// the tree's own edge again.
+void join_circuits(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                   size_t spaces) {
     for (size_t i = 0; i < spaces; ++i) {
         if (areas[i].parent >= 0 || !rng.chance(style.loopPercent)) continue;
-        // The second-nearest area, so the circuit is not the tree's own edge again.
         int first = -1, second = -1, d1 = 1 << 30, d2 = 1 << 30;
         for (size_t j = 0; j < spaces; ++j) {
             if (j == i || areas[j].parent >= 0) continue;
@@ -1258,11 +1295,17 @@ Layout build_layout(const LayoutStyle& style) {
                 d2 = d;
             }
         }
-        if (second >= 0) join(static_cast<int>(i), second);
+        if (second >= 0)
+            connect(grid, areas, rng, static_cast<int>(i), second, style.corridorWidth,
+                    style.corridorFloor);
     }
+}
 
-    // The episode's place first, then the set pieces, then the cover round them.
-    std::vector<uint8_t> water(grid.solid.size(), 0);
+// The episode's place first (the quay, the perimeter path, the streets), then the set pieces
+// away from the start pocket. Returns where the pocket goes.
+PocketPlace place_episode(Grid& grid, Layout& out, Rng& rng, const LayoutStyle& style,
+                          std::vector<uint8_t>& water) {
+    std::vector<Area>& areas = out.areas;
     QuayPlace quay;
     if (style.theme == Theme::Harbour) {
         quay.waterBelow = style.startQuarter < 2;
@@ -1276,11 +1319,16 @@ Layout build_layout(const LayoutStyle& style) {
     if (!style.symmetric) {
         pocket = pocket_place(grid, rng, style.startQuarter, style.startMirror);
         // The pocket, the row of its mouth and a margin for the way out.
-        Rect keepOut{pocket.x0 - 2, pocket.y0 - 3, pocket.x0 + kPocketWidth + 2,
-                     pocket.y0 + kPocketHeight + 2};
+        Rect keepOut{pocket.x0 - 2, pocket.y0 - 2, pocket.x0 + kPocketWidth + 2,
+                     pocket.y0 + kPocketHeight + 3};
         place_set_pieces(grid, areas, rng, style.setPieces, quay, keepOut, out.missingPieces);
     }
-    // Cover in the yards, pillars in the halls; each episode its own.
+    return pocket;
+}
+
+// Cover in the yards, pillars in the halls; each episode its own.
+void add_space_cover(Grid& grid, const std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                     size_t spaces) {
     for (size_t i = 0; i < spaces; ++i) {
         const Area& a = areas[i];
         bool yard = a.kind == AreaKind::Yard;
@@ -1297,24 +1345,29 @@ Layout build_layout(const LayoutStyle& style) {
         else if (rng.chance(style.pillarPercent))
             add_pillars(grid, a);
     }
-    if (style.symmetric) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int mx = w - 1 - x, my = h - 1 - y;
-                // The left half (and the upper half of an odd middle column) is the original.
-                bool original = x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
-                if (!original) continue;
-                grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
-                grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
-                grid.cover[grid.at(mx, my)] = grid.cover[grid.at(x, y)];
-            }
-    }
+}
 
-    // The landing pads, cut into the walls once everything else stands, so no corridor runs
-    // through them.
-    LevelFile& file = out.file;
-    file.width = w;
-    file.height = h;
+// The right half of a symmetric map: the left half turned about the centre.
+void mirror_half(Grid& grid) {
+    int w = grid.w, h = grid.h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int mx = w - 1 - x, my = h - 1 - y;
+            // The left half (and the upper half of an odd middle column) is the original.
+            bool original = x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+            if (!original) continue;
+            grid.solid[grid.at(mx, my)] = grid.solid[grid.at(x, y)];
+            grid.area[grid.at(mx, my)] = grid.area[grid.at(x, y)];
+            grid.cover[grid.at(mx, my)] = grid.cover[grid.at(x, y)];
+        }
+}
+
+// The landing pads, cut into the walls once everything else stands, so no corridor runs through
+// them: a pad and its mirror in a symmetric map, else the start pocket. The pads' rings stay
+// whole while the last joins are made.
+void place_starts(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutStyle& style,
+                  const PocketPlace& pocket, LevelFile& file) {
+    int w = style.width, h = style.height;
     std::vector<uint8_t> blocked(grid.solid.size(), 0);
     int sx0, sy0, sx1, sy1;
     if (style.symmetric) {
@@ -1339,62 +1392,89 @@ Layout build_layout(const LayoutStyle& style) {
     file.start_y[0] = sy0;
     file.start_x[1] = sx1;
     file.start_y[1] = sy1;
-    // The rings stay whole while the last joins are made.
     for (size_t i = 0; i < blocked.size(); ++i)
         if (blocked[i] == kPadRing && grid.solid[i]) {
             grid.guard[i] = 1;
             int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
             if (style.symmetric) grid.guard[grid.at(w - 1 - x, h - 1 - y)] = 1;
         }
+}
 
+// Lamps and vents of the original half of a symmetric map, and their copies turned about the
+// centre.
+void mirror_lamps_and_vents(const Grid& grid, LevelFile& file, std::vector<int>& tiles) {
+    int w = grid.w, h = grid.h;
+    auto original = [&](int px, int py) {
+        int x = px / 20, y = py / 20;
+        return x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
+    };
+    std::vector<LevelLight> lights;
+    for (const LevelLight& l : file.lights)
+        if (original(l.x, l.y)) lights.push_back(l);
+    size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
+    lights.resize(half);
+    // Lamps stand in the middle of their blocks, so the copy turns about the map's centre line.
+    for (size_t i = 0; i < half; ++i)
+        lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
+    file.lights = lights;
+    std::vector<PuffEmitter> vents;
+    for (const PuffEmitter& e : file.emitters)
+        if (original(e.x, e.y))
+            vents.push_back(e);
+        else
+            tiles[grid.at(e.x / 20, e.y / 20)] = tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
+    half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
+    vents.resize(half);
+    for (size_t i = 0; i < half; ++i) {
+        const PuffEmitter e = vents[i];
+        vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
+        tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = tiles[grid.at(e.x / 20, e.y / 20)];
+    }
+    file.emitters = vents;
+}
+
+}  // namespace
+
+Layout build_layout(const LayoutStyle& style) {
+    Rng rng(style.seed);
+    Grid grid(style.width, style.height);
+    Layout out;
+    std::vector<Area>& areas = out.areas;
+    // In a symmetric map the generator lays out the left half; the other half is its copy turned
+    // about the centre.
+    place_spaces(grid, areas, rng, style, style.symmetric ? style.width / 2 : style.width);
+    size_t spaces = areas.size();
+    floor_spaces(grid, areas, rng, style);
+    join_tree(grid, areas, rng, style, spaces);
+    join_circuits(grid, areas, rng, style, spaces);
+    std::vector<uint8_t> water(grid.solid.size(), 0);
+    const PocketPlace pocket = place_episode(grid, out, rng, style, water);
+    add_space_cover(grid, areas, rng, style, spaces);
+    if (style.symmetric) mirror_half(grid);
+
+    LevelFile& file = out.file;
+    file.width = style.width;
+    file.height = style.height;
+    place_starts(grid, areas, rng, style, pocket, file);
     // Whatever the corridors left apart is joined to the start.
     Area joins;
     joins.kind = AreaKind::Corridor;
     joins.floor = style.corridorFloor;
     int joinId = static_cast<int>(areas.size());
     areas.push_back(joins);
-    join_components(grid, static_cast<int>(grid.at(sx0, sy0)), style.symmetric, joinId);
+    join_components(grid, static_cast<int>(grid.at(file.start_x[0], file.start_y[0])),
+                    style.symmetric, joinId);
     grid.force = false;
 
     std::vector<int> tiles = choose_tiles(grid, areas, style, water);
     place_lamps(grid, areas, rng, file);
     place_vents(grid, areas, rng, style.vents, file, tiles, look_of(style.theme));
-    if (style.symmetric) {
-        // Lamps and vents of the original half, and their copies turned about the centre.
-        auto original = [&](int px, int py) {
-            int x = px / 20, y = py / 20;
-            return x < w / 2 || (x == w / 2 && w % 2 == 1 && y <= h / 2);
-        };
-        std::vector<LevelLight> lights;
-        for (const LevelLight& l : file.lights)
-            if (original(l.x, l.y)) lights.push_back(l);
-        size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
-        lights.resize(half);
-        // Lamps stand in the middle of their blocks, so the copy turns about the map's centre line.
-        for (size_t i = 0; i < half; ++i)
-            lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
-        file.lights = lights;
-        std::vector<PuffEmitter> vents;
-        for (const PuffEmitter& e : file.emitters)
-            if (original(e.x, e.y))
-                vents.push_back(e);
-            else
-                tiles[grid.at(e.x / 20, e.y / 20)] =
-                    tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)];
-        half = std::min(vents.size(), static_cast<size_t>(kMaxPuffEmitters / 2));
-        vents.resize(half);
-        for (size_t i = 0; i < half; ++i) {
-            const PuffEmitter e = vents[i];
-            vents.push_back({w * 20 - 1 - e.x, h * 20 - 1 - e.y, (e.angle + 180) % 360, e.speed});
-            tiles[grid.at(w - 1 - e.x / 20, h - 1 - e.y / 20)] = tiles[grid.at(e.x / 20, e.y / 20)];
-        }
-        file.emitters = vents;
-    }
+    if (style.symmetric) mirror_lamps_and_vents(grid, file, tiles);
 
     fit_lamps(grid, areas, style, file, tiles);
     file.blocks.resize(grid.solid.size());
     for (size_t i = 0; i < grid.solid.size(); ++i) {
-        int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        int x = static_cast<int>(i) % grid.w, y = static_cast<int>(i) / grid.w;
         Block& b = file.blocks[i];
         b.type = grid.solid[i] ? 1 : 0;
         b.tile = tiles[i];

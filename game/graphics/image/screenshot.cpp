@@ -51,7 +51,7 @@ std::optional<std::string> save_as(int number, const std::vector<uint8_t>& sci,
 
 }  // namespace
 
-std::string take_screenshot() {
+std::string take_screenshot(std::string* saved_png) {
     Image image;
     image_init(image);
     if (alloc(image, kScreenWidth, kScreenHeight, 8, 1) != 0) {
@@ -68,7 +68,9 @@ std::string take_screenshot() {
     image_deinit(image);
     for (int number = 0; number < kScreenshotNames; ++number) {
         std::optional<std::string> notice = save_as(number, sci, png);
-        if (notice) return *notice;
+        if (!notice) continue;
+        if (notice->empty() && saved_png) *saved_png = "screen" + std::to_string(number) + ".png";
+        return *notice;
     }
     std::fprintf(stderr, "QZ: no screenshot taken: screen0 to screen98 all exist\n");
     return "no free screenshot name";
