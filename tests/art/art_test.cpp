@@ -289,9 +289,19 @@ TEST_F(ArtTest, FloorVariantsJoinWithoutSeams) {
         return brightness(p, floor[((tile / 16) * 20 + y) * 320 + (tile % 16) * 20 + x]);
     };
     namespace ft = floor_tiles;
-    for (FloorStyle s :
-         {ft::kConcrete, ft::kTiles, ft::kMetalTread, ft::kGrating, ft::kDirt, ft::kGrass,
-          ft::kCarpetRed, ft::kWood, ft::kSand, ft::kAsphalt, ft::kStoneSlabs})
+    // The runs every look's floors wear.
+    std::vector<FloorStyle> runs;
+    for (TileLook look : {TileLook::Plain, TileLook::Harbour, TileLook::Outpost, TileLook::Uptown})
+        for (FloorStyle role : {ft::kConcrete, ft::kTiles, ft::kMetalTread, ft::kGrating, ft::kDirt,
+                                ft::kGrass, ft::kCarpetRed, ft::kWood, ft::kParquet, ft::kSand,
+                                ft::kAsphalt, ft::kStoneSlabs, ft::kMossyStone, ft::kRubble}) {
+            FloorStyle run = episode_floor(look, role);
+            if (std::none_of(runs.begin(), runs.end(),
+                             [&](FloorStyle r) { return r.first == run.first; }))
+                runs.push_back(run);
+        }
+    EXPECT_GE(runs.size(), 15u);
+    for (FloorStyle s : runs)
         for (int a = s.first; a < s.first + s.count; ++a)
             for (int b = s.first; b < s.first + s.count; ++b) {
                 // The join of two variants may differ no more than the strongest line drawn inside
@@ -324,16 +334,19 @@ TEST_F(ArtTest, WallsJoinWhereTheyAreClosedAndShowRimsWhereOpen) {
     };
     namespace wt = wall_tiles;
     for (int material = 0; material < 10; ++material) {
-        // Side by side with nothing open between them: the join is no stronger than a line inside.
-        int a = wt::tile(material, wt::kOpenNorth), b = wt::tile(material, wt::kOpenSouth);
-        double seam = 0, inside = 0;
-        for (int y = 0; y < 20; ++y) seam += std::fabs(lum(a, 19, y) - lum(b, 0, y)) / 20;
-        for (int x = 0; x < 19; ++x) {
-            double c = 0;
-            for (int y = 0; y < 20; ++y) c += std::fabs(lum(a, x, y) - lum(a, x + 1, y)) / 20;
-            inside = std::max(inside, c);
+        // Along a straight wall, rim beside rim and face beside face, the join is no stronger
+        // than a line inside.
+        for (int open : {0, int{wt::kOpenNorth}, int{wt::kOpenSouth}}) {
+            int a = wt::tile(material, open);
+            double seam = 0, inside = 0;
+            for (int y = 0; y < 20; ++y) seam += std::fabs(lum(a, 19, y) - lum(a, 0, y)) / 20;
+            for (int x = 0; x < 19; ++x) {
+                double c = 0;
+                for (int y = 0; y < 20; ++y) c += std::fabs(lum(a, x, y) - lum(a, x + 1, y)) / 20;
+                inside = std::max(inside, c);
+            }
+            EXPECT_LT(seam, inside * 1.1 + 1.5) << "material " << material << " open " << open;
         }
-        EXPECT_LT(seam, inside * 1.1 + 1.5) << "material " << material;
         // An open side changes the tile along that edge only.
         int closed = wt::tile(material, 0), open_west = wt::tile(material, wt::kOpenWest);
         int edge_changes = 0, far_changes = 0;

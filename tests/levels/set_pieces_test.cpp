@@ -10,6 +10,7 @@
 
 #include "game/world/level.h"
 #include "tests/support/test_support.h"
+#include "tools/qzdata/art_tiles.h"
 #include "tools/qzdata/generators.h"
 #include "tools/qzdata/level_episodes.h"
 #include "tools/qzdata/level_set_pieces.h"
@@ -75,19 +76,27 @@ TEST(SetPieceMaps, AreRectanglesWhoseFloorReachesTheEdge) {
     }
 }
 
-// A floor block of the given style, or one a vent or a spill has taken since.
-bool floor_of(const Block& b, FloorStyle style) {
-    using namespace floor_tiles;
+TileLook look_of(const std::string& episode) {
+    return episode == "harbour"   ? TileLook::Harbour
+           : episode == "outpost" ? TileLook::Outpost
+                                  : TileLook::Uptown;
+}
+
+// A floor block of the given role as the look dresses it, or one a vent, a spill or a lamp's
+// fixture has taken since.
+bool floor_of(const Block& b, FloorStyle role, TileLook look) {
+    FloorStyle run = episode_floor(look, role);
     int t = b.tile;
     return b.type == 0 &&
-           ((t >= style.first && t < style.first + style.count) || t == kConcreteDrain ||
-            t == kConcreteOil || (t >= kGrating.first && t < kGrating.first + kGrating.count));
+           ((t >= run.first && t < run.first + run.count) || t == lamp_floor(look, role) ||
+            t == floor_mark(look, FloorMark::Drain) || t == floor_mark(look, FloorMark::Oil) ||
+            t == floor_mark(look, FloorMark::Grating));
 }
 
 // Places where the piece's map matches the level under any of the four flips: its walls solid
 // and of the piece's materials, its floors of the piece's floors (what stands under ' ' is not
 // looked at).
-int count_piece(const LevelFile& file, const SetPiece& p) {
+int count_piece(const LevelFile& file, const SetPiece& p, TileLook look) {
     const int w = static_cast<int>(std::strlen(p.rows[0])), h = static_cast<int>(p.rows.size());
     int found = 0;
     for (int y0 = 0; y0 + h <= file.height; ++y0)
@@ -102,8 +111,9 @@ int count_piece(const LevelFile& file, const SetPiece& p) {
                         if (!key) continue;
                         const Block& b =
                             file.blocks[static_cast<size_t>(y0 + j) * file.width + x0 + i];
-                        match = key->wall ? b.type != 0 && b.tile / 16 == key->material
-                                          : floor_of(b, key->floor);
+                        match = key->wall ? b.type != 0 &&
+                                                b.tile / 16 == episode_wall_row(look, key->material)
+                                          : floor_of(b, key->floor, look);
                     }
                 any = match;
             }
@@ -144,7 +154,7 @@ TEST_F(ShippedSetPieces, EveryLevelShowsEachPieceItsPlanAsksFor) {
             std::map<SetPieceKind, int> wanted;
             for (SetPieceKind kind : plan.style.setPieces) ++wanted[kind];
             for (auto [kind, n] : wanted)
-                EXPECT_EQ(count_piece(file, set_piece(kind)), n)
+                EXPECT_EQ(count_piece(file, set_piece(kind), look_of(episode.directory)), n)
                     << "piece " << static_cast<int>(kind);
         }
     }
@@ -160,12 +170,13 @@ TEST_F(ShippedSetPieces, UptownStreetsAreMarkedAndOnlyThey) {
             SCOPED_TRACE(episode.directory + "/" + plan.file);
             LevelFile file = read(episode.directory, plan.file);
             int lines = 0, crossings = 0;
+            const TileLook look = look_of(episode.directory);
             for (const Block& b : file.blocks) {
                 if (b.type != 0) continue;
-                lines += b.tile == floor_tiles::kRoadLineHorizontal ||
-                         b.tile == floor_tiles::kRoadLineVertical;
-                crossings += b.tile == floor_tiles::kCrossingHorizontalStreet ||
-                             b.tile == floor_tiles::kCrossingVerticalStreet;
+                lines += b.tile == floor_mark(look, FloorMark::RoadLineHorizontal) ||
+                         b.tile == floor_mark(look, FloorMark::RoadLineVertical);
+                crossings += b.tile == floor_mark(look, FloorMark::CrossingHorizontalStreet) ||
+                             b.tile == floor_mark(look, FloorMark::CrossingVerticalStreet);
             }
             bool parking = false;
             for (SetPieceKind kind : plan.style.setPieces)

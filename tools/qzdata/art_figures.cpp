@@ -32,6 +32,7 @@ struct Look {
     Material shirt, sleeves, forearms, trousers, boots, skin, hair, hat, pack, metal, wood, extra;
     Headgear headgear = Headgear::kHair;
     bool hasPack = false;
+    bool bigPack = false;  // a field pack with a bedroll on top, wider than the back
     Gun gun = Gun::kRifle;
     bool fists =
         false;  // unarmed, the fists held up in front (the player), not swinging at the sides
@@ -116,9 +117,13 @@ Hands hand_positions(const Look& look, const Pose& pose, double sw) {
     if (pose.punching) return {{2.0, 12.6, 13.0}, {-3.6, 7.0, 13.0}};
     if (pose.armed) switch (look.gun) {
             case Gun::kNone: break;
-            case Gun::kPistol: return held({0.9, 9.0, 12.8}, {-0.3, 8.6, 12.6});
-            case Gun::kUzi: return held({1.6, 6.2, 12.0}, {-1.2, 8.4, 12.2});
+            // One hand out with the pistol, the other down at the side.
+            case Gun::kPistol: return held({1.2, 9.6, 13.2}, {-sw - 0.6, 1.2, 8.0});
+            // A machine pistol in each hand, held out wide.
+            case Gun::kUzi: return held({sw - 1.0, 6.4, 12.0}, {-sw + 1.0, 6.4, 12.0});
             case Gun::kLauncher: return held({4.6, 2.8, 13.8}, {2.2, 7.6, 14.4});
+            // The pump gun low at the right hip, the left hand across on its slide.
+            case Gun::kShotgun: return held({sw + 0.2, 2.6, 10.4}, {3.6, 9.4, 10.8});
             case Gun::kHeavy: return held({3.0, 4.0, 10.8}, {-1.8, 8.4, 11.4});
             default: return held({1.5, 5.0, 11.6}, {-0.6, 9.6, 11.8});
         }
@@ -144,7 +149,12 @@ void add_body(Model& m, const Parts& p, const Look& look, double sw) {
     m.ellipsoid({0, -0.3, 11.0}, {sw * 0.9, 3.9, 4.3}, p.shirt);
     m.sphere({sw, 0, kShoulderZ}, 2.7 * look.bulk, p.sleeves);
     m.sphere({-sw, 0, kShoulderZ}, 2.7 * look.bulk, p.sleeves);
-    if (look.hasPack) m.box({-3.2, -5.0, 9.6}, {3.2, -2.4, 14.4}, p.pack);
+    if (look.bigPack) {
+        m.box({-4.2, -5.6, 9.0}, {4.2, -2.4, 15.0}, p.pack);
+        m.tube({-6.4, -4.4, 15.8}, {6.4, -4.4, 15.8}, 1.7, p.pack);
+    } else if (look.hasPack) {
+        m.box({-3.2, -5.0, 9.6}, {3.2, -2.4, 14.4}, p.pack);
+    }
 }
 
 // The head sits forward of the shoulders; the face, the headgear's front and the fists show the
@@ -183,21 +193,24 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
     switch (gun) {
         case Gun::kNone: return;
         case Gun::kPistol:
-            m.bar(V(0.8, 7.8, 12.4), V(0.8, 12.2, 12.4), 1.6, 1.5, g.metal);
+            m.bar(V(0.8, 7.8, 12.4), V(0.8, 12.4, 12.4), 2.0, 1.5, g.metal);
             m.bar(V(0.8, 7.9, 11.0), V(0.8, 9.0, 11.0), 1.4, 1.6, g.wood);
             tip_x = 0.8, tip_y = 12.2, tip_z = 12.4;
             break;
         case Gun::kShotgun:
-            m.bar(V(1.3, 0.8, 11.8), V(1.2, 5.0, 11.7), 2.0, 1.8, g.wood);
-            m.bar(V(1.0, 4.5, 12.3), V(0.9, 13.2, 12.3), 1.2, 1.2, g.metal);
-            m.bar(V(0.9, 8.6, 11.4), V(0.9, 11.8, 11.4), 2.2, 1.5, g.wood);
-            tip_x = 0.9, tip_y = 13.2, tip_z = 12.3;
+            // A long pump gun, stock tucked under the arm far back.
+            m.bar(V(5.4, -3.0, 10.0), V(5.0, 5.0, 9.9), 2.2, 1.8, g.wood);
+            m.bar(V(4.8, 4.5, 10.5), V(4.4, 13.6, 10.5), 1.8, 1.2, g.metal);
+            m.bar(V(4.5, 8.0, 9.6), V(4.4, 11.6, 9.6), 2.6, 1.5, g.wood);
+            tip_x = 4.4, tip_y = 13.6, tip_z = 10.5;
             break;
         case Gun::kUzi:
-            m.bar(V(0.9, 4.8, 12.4), V(0.9, 10.4, 12.4), 2.8, 2.0, g.metal);
-            m.bar(V(0.9, 10.2, 12.6), V(0.9, 11.8, 12.6), 1.1, 1.1, g.metal);
-            m.bar(V(0.9, 6.6, 10.4), V(0.9, 7.8, 10.4), 1.6, 2.6, g.extra);
-            tip_x = 0.9, tip_y = 11.8, tip_z = 12.6;
+            for (double x : {kShoulderX - 1.0, -kShoulderX + 1.0}) {
+                m.bar(V(x, 5.4, 12.4), V(x, 10.4, 12.4), 2.6, 2.0, g.metal);
+                m.bar(V(x, 10.2, 12.6), V(x, 11.8, 12.6), 1.1, 1.1, g.metal);
+                m.bar(V(x, 6.6, 10.4), V(x, 7.8, 10.4), 1.6, 2.6, g.extra);
+            }
+            tip_x = kShoulderX - 1.0, tip_y = 11.8, tip_z = 12.6;
             break;
         case Gun::kAssault:
             m.bar(V(1.2, 0.8, 11.8), V(1.1, 5.0, 11.7), 1.8, 1.8, g.extra);
@@ -209,11 +222,11 @@ void add_gun(Model& m, Gun gun, const GunMaterials& g, bool firing) {
             break;
         case Gun::kRifle:
             m.bar(V(1.2, 1.2, 11.8), V(1.1, 5.5, 11.7), 1.9, 1.7, g.wood);
-            m.bar(V(1.0, 5.0, 12.2), V(1.0, 12.4, 12.2), 1.5, 1.4, g.metal);
+            m.bar(V(1.0, 5.0, 12.2), V(1.0, 12.4, 12.2), 1.8, 1.4, g.metal);
             tip_y = 12.4;
             break;
         case Gun::kLauncher:
-            m.tube(V(4.8, -5.0, 15.6), V(4.8, 11.0, 15.6), 2.3, g.extra);
+            m.tube(V(4.8, -5.0, 15.6), V(4.8, 11.0, 15.6), 2.6, g.extra);
             m.tube(V(4.8, 10.6, 15.6), V(4.8, 12.4, 15.6), 2.5, g.metal);
             m.bar(V(2.6, 4.6, 16.9), V(2.6, 6.4, 16.9), 1.0, 1.4, g.metal);
             tip_x = 4.8, tip_y = 12.4, tip_z = 15.6;
@@ -294,8 +307,9 @@ Look player_look() {
     l.hat = l.hair;
     l.pack = solid(gc::kUniform, 16, 0.5);
     l.hasPack = true;
-    l.metal = solid(gc::kSteel, 16, 0.36, 0.5);
-    l.wood = solid(gc::kBrown, 16, 0.62, 0.1);
+    // Guns in light gunmetal and pale wood: what a figure carries must show against dark floors.
+    l.metal = solid(gc::kSteel, 16, 0.85, 0.5);
+    l.wood = solid(gc::kBrown, 16, 0.9, 0.1);
     l.extra = solid(gc::kSteel, 16, 0.5, 0.3);
     l.gun = Gun::kRifle;
     l.fists = true;
@@ -303,11 +317,8 @@ Look player_look() {
 }
 
 // Each type its own headgear, weapon and one strong colour no floor or wall uses.
-Look enemy_look(int type) {
-    Look l = player_look();
-    l.hasPack = false;
-    l.fists = false;
-    l.hair = solid(gc::kSteel, 16, 0.22);
+// The street: pistol boy, shotgun maniac, uzi rebel, civilian.
+void dress_street(Look& l, int type) {
     switch (type) {
         case 0:  // pistol boy: a yellow sweatshirt and a cap with its peak forward
             l.shirt = cloth(gc::kGold, 16, 0.9, 0.05);
@@ -317,17 +328,17 @@ Look enemy_look(int type) {
             l.hat = solid(gc::kGold, 16, 0.7, 0.1);
             l.headgear = Headgear::kCap;
             l.gun = Gun::kPistol;
-            l.scale = 0.95;
+            l.scale = 0.9;
             break;
         case 1:  // shotgun maniac: an orange convict's boiler suit, bare forearms, a red bandana
             l.shirt = cloth(gc::kFire + 3, 7, 1.2);
             l.sleeves = cloth(gc::kFire + 3, 7, 1.15);
             l.forearms = bare_skin(0.92);
-            l.trousers = cloth(gc::kFire + 3, 7, 0.9);
+            l.trousers = cloth(gc::kBrown, 16, 0.4);
             l.hat = solid(gc::kBlood, 16, 0.85, 0.1);
             l.headgear = Headgear::kBandana;
             l.gun = Gun::kShotgun;
-            l.bulk = 1.06;
+            l.bulk = 1.1;
             break;
         case 2:  // uzi rebel: lime-green fatigues, a black beret
             l.shirt = cloth(gc::kEnergy, 16, 1.05, 0.0, true);
@@ -339,6 +350,23 @@ Look enemy_look(int type) {
             l.extra = solid(gc::kSteel, 16, 0.25);
             l.gun = Gun::kUzi;
             break;
+        case 5:  // civilian: a pale pink shirt, far lighter than player 1's red; empty hands
+            l.shirt = cloth(gc::kPink, gc::kPinkCount, 1.45);
+            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 1.4);
+            l.forearms = bare_skin(0.92);
+            l.trousers = cloth(gc::kSteel, 16, 0.55);
+            l.boots = solid(gc::kBrown, 16, 0.4);
+            l.hair = solid(gc::kBrown, 16, 0.55);
+            l.gun = Gun::kNone;
+            l.scale = 0.94;
+            l.bulk = 0.9;
+            break;
+    }
+}
+
+// The soldiers: commando, grenadier, punisher.
+void dress_military(Look& l, int type) {
+    switch (type) {
         case 3:  // commando: teal fatigues, helmet and pack, a rifle with its magazine
             l.shirt = cloth(gc::kCyan, 16, 0.52);
             l.sleeves = cloth(gc::kCyan, 16, 0.48);
@@ -347,11 +375,11 @@ Look enemy_look(int type) {
             l.hat = solid(gc::kCyan, 16, 0.45, 0.25);
             l.headgear = Headgear::kHelmet;
             l.pack = solid(gc::kCyan, 16, 0.32);
-            l.hasPack = true;
-            l.metal = solid(gc::kSteel, 16, 0.22, 0.4);
-            l.extra = solid(gc::kSteel, 16, 0.3);
+            l.bigPack = true;
+            l.metal = solid(gc::kSteel, 16, 0.8, 0.4);
+            l.extra = solid(gc::kSteel, 16, 0.45);
             l.gun = Gun::kAssault;
-            l.scale = 1.04;
+            l.scale = 1.08;
             break;
         case 4:  // grenadier: a white blast suit and hood, the fat launcher tube on his shoulder
             l.shirt = cloth(gc::kGrey, 15, 1.55);
@@ -363,16 +391,6 @@ Look enemy_look(int type) {
             l.extra = solid(gc::kOlive, 16, 0.8, 0.15);
             l.gun = Gun::kLauncher;
             break;
-        case 5:  // civilian: a pink shirt, jeans, brown hair, empty hands
-            l.shirt = cloth(gc::kPink, gc::kPinkCount, 0.95);
-            l.sleeves = cloth(gc::kPink, gc::kPinkCount, 0.9);
-            l.forearms = bare_skin(0.92);
-            l.trousers = cloth(gc::kSteel, 16, 0.55);
-            l.boots = solid(gc::kBrown, 16, 0.4);
-            l.hair = solid(gc::kBrown, 16, 0.55);
-            l.gun = Gun::kNone;
-            l.scale = 0.96;
-            break;
         default:  // punisher: big, in black-violet armour and helmet, the heavy gun
             l.shirt = cloth(gc::kPurple, 16, 0.3, 0.45);
             l.sleeves = cloth(gc::kPurple, 16, 0.36, 0.4);
@@ -380,13 +398,24 @@ Look enemy_look(int type) {
             l.trousers = cloth(gc::kPurple, 16, 0.25);
             l.hat = solid(gc::kPurple, 16, 0.32, 0.6);
             l.headgear = Headgear::kHelmet;
-            l.metal = solid(gc::kSteel, 16, 0.32, 0.5);
+            l.metal = solid(gc::kSteel, 16, 0.8, 0.5);
             l.extra = solid(gc::kBlood, 16, 0.7, 0.2);
             l.gun = Gun::kHeavy;
             l.scale = 1.14;
             l.bulk = 1.1;
             break;
     }
+}
+
+Look enemy_look(int type) {
+    Look l = player_look();
+    l.hasPack = false;
+    l.fists = false;
+    l.hair = solid(gc::kSteel, 16, 0.22);
+    if (type == 3 || type == 4 || type == 6)
+        dress_military(l, type);
+    else
+        dress_street(l, type);
     return l;
 }
 
@@ -454,18 +483,15 @@ Canvas make_enemy_sheet(int type) {
 
 namespace {
 
-Model body_part(int kind) {
-    Model m;
+void add_flesh_part(Model& m, int kind) {
     int skin = m.material(bare_skin());
     int blood = m.material(solid(gc::kBlood, 16, 0.9, 0.3));
     int bone = m.material(solid(gc::kGrey, 15, 0.95, 0.1));
-    int cloth = m.material(solid(gc::kSteel, 16, 0.6));
-    int boot = m.material(solid(gc::kSteel, 16, 0.3, 0.2));
+    // Torn dark cloth, whoever it came from: the players' colours are not theirs to keep.
+    int cloth = m.material(solid(gc::kDark, 16, 2.2));
+    int boot = m.material(solid(gc::kDark, 16, 1.2, 0.2));
     int hair = m.material(solid(gc::kBrown, 16, 0.42));
     int flesh = m.material(solid(gc::kBlood, 16, 1.1, 0.35));
-    int char_ = m.material(solid(gc::kDark, 16, 1.0, 0.05));
-    int ember = m.material(solid(gc::kFire, gc::kFireCount, 0.75));
-    int ash = m.material(solid(gc::kSteel, 16, 0.28));
     switch (kind) {
         case 0:  // head
             m.ellipsoid({0.8, -3.2, 0.4}, {3.2, 2.2, 0.6}, blood);
@@ -507,7 +533,7 @@ Model body_part(int kind) {
             m.sphere({-4.5, 0, 2.2}, 1.8, blood);
             m.sphere({-5.3, 0.2, 2.6}, 0.8, bone);
             break;
-        case 6:  // gore
+        default:  // gore
             for (int i = 0; i < 7; ++i) {
                 double a = i * 0.9, r = 1.2 + 3.5 * art_random(200, i);
                 m.sphere({r * std::cos(a), r * std::sin(a), 0.8}, 1.2 + 1.2 * art_random(201, i),
@@ -515,6 +541,15 @@ Model body_part(int kind) {
             }
             m.capsule({-2, -1, 1.5}, {3, 1.5, 1.6}, 0.7, 0.6, bone);
             break;
+    }
+}
+
+// What fire leaves: a charred body, a skull, limbs, embers still glowing.
+void add_remains(Model& m, int kind) {
+    int char_ = m.material(solid(gc::kDark, 16, 1.0, 0.05));
+    int ember = m.material(solid(gc::kFire, gc::kFireCount, 0.75));
+    int ash = m.material(solid(gc::kSteel, 16, 0.28));
+    switch (kind) {
         case 12:  // charred body
             m.ellipsoid({0, 0, 2.0}, {5.0, 3.4, 2.0}, char_);
             m.sphere({0, 4.6, 2.0}, 2.4, char_);
@@ -537,8 +572,18 @@ Model body_part(int kind) {
             m.sphere({-3.0, -1.2, 2.8}, 0.5, ember);
             break;
     }
-    // Parts fly loose at the size of the figures they came from.
-    m.scale({1.45, 1.45, 1.45});
+}
+
+Model body_part(int kind) {
+    Model m;
+    if (kind >= 12)
+        add_remains(m, kind);
+    else
+        add_flesh_part(m, kind);
+    // Parts fly loose at the scale of the figures they came from: an arm is under half a figure.
+    // Hands and feet a little larger, or they would be a speck.
+    double s = kind == 4 || kind == 5 ? 0.85 : kind == 2 ? 0.58 : 0.62;
+    m.scale({s, s, s});
     return m;
 }
 

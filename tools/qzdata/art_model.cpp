@@ -123,108 +123,127 @@ void Model::scale(Vec3 s, size_t first, bool with_wounds) {
     }
 }
 
-Canvas render(const Model& model, double degrees, int size, double centre) {
-    constexpr int kSub = 3;
-    int n = size * kSub;
-    std::vector<Sample> samples(static_cast<size_t>(n) * n);
-    double a = degrees * kPi / 180;
-    Vec3 right{-std::cos(a), std::sin(a), 0}, forward{std::sin(a), std::cos(a), 0}, up{0, 0, 1};
-    auto to_world = [&](Vec3 v) { return right * v.x + forward * v.y + up * v.z; };
+namespace {
 
-    for (const Prim& body : model.prims) {
-        Prim p = body;
-        p.centre = to_world(body.centre);
-        for (int i = 0; i < 3; ++i) p.axis[i] = to_world(body.axis[i]);
-        double reach = length(p.half);
-        int x0 = std::max(0, static_cast<int>(std::floor((p.centre.x - reach + centre) * kSub)));
-        int x1 = std::min(n - 1, static_cast<int>(std::ceil((p.centre.x + reach + centre) * kSub)));
-        int y0 = std::max(0, static_cast<int>(std::floor((p.centre.y - reach + centre) * kSub)));
-        int y1 = std::min(n - 1, static_cast<int>(std::ceil((p.centre.y + reach + centre) * kSub)));
-        for (int sy = y0; sy <= y1; ++sy)
-            for (int sx = x0; sx <= x1; ++sx) {
-                Vec3 origin{(sx + 0.5) / kSub - centre, (sy + 0.5) / kSub - centre, 0};
-                Vec3 d = origin - p.centre;
-                double z;
-                Vec3 normal;
-                if (!p.box) {
-                    double q0[3], q1[3], A = 0, B = 0, C = -1;
-                    for (int i = 0; i < 3; ++i) {
-                        double h = i == 0 ? p.half.x : i == 1 ? p.half.y : p.half.z;
-                        q0[i] = dot(d, p.axis[i]) / h;
-                        q1[i] = p.axis[i].z / h;
-                        A += q1[i] * q1[i];
-                        B += 2 * q0[i] * q1[i];
-                        C += q0[i] * q0[i];
-                    }
-                    double disc = B * B - 4 * A * C;
-                    if (disc < 0 || A < 1e-12) continue;
-                    z = (-B + std::sqrt(disc)) / (2 * A);
-                    normal = {0, 0, 0};
-                    for (int i = 0; i < 3; ++i) {
-                        double h = i == 0 ? p.half.x : i == 1 ? p.half.y : p.half.z;
-                        normal = normal + p.axis[i] * ((q0[i] + z * q1[i]) / h);
-                    }
-                } else {
-                    double tmin = -1e9, tmax = 1e9;
-                    int exit_axis = 2;
-                    double exit_sign = 1;
-                    bool miss = false;
-                    for (int i = 0; i < 3 && !miss; ++i) {
-                        double h = i == 0 ? p.half.x : i == 1 ? p.half.y : p.half.z;
-                        double o = dot(d, p.axis[i]), dir = p.axis[i].z;
-                        if (std::fabs(dir) < 1e-9) {
-                            if (std::fabs(o) > h) miss = true;
-                            continue;
-                        }
-                        double t1 = (-h - o) / dir, t2 = (h - o) / dir;
-                        tmin = std::max(tmin, std::min(t1, t2));
-                        if (std::max(t1, t2) < tmax) {
-                            tmax = std::max(t1, t2);
-                            exit_axis = i;
-                            exit_sign = dir > 0 ? 1 : -1;
-                        }
-                    }
-                    if (miss || tmin > tmax) continue;
-                    z = tmax;
-                    normal = p.axis[exit_axis] * exit_sign;
-                }
-                Sample& s = samples[static_cast<size_t>(sy) * n + sx];
-                if (z <= s.z) continue;
-                normal = normalised(normal);
-                const Material& m = model.materials[p.material];
-                int material = p.material;
-                if (m.woundable && model.blood >= 0 && !model.wounds.empty()) {
-                    Vec3 hit{origin.x, origin.y, z};
-                    Vec3 local{dot(hit, right), dot(hit, forward), z};
-                    for (const Wound& w : model.wounds) {
-                        double depth = length(local - w.centre) / w.radius;
-                        // A ragged edge: the tear's reach wavers around the wound.
-                        double edge =
-                            0.8 +
-                            0.35 * art_random(77,
-                                              static_cast<uint32_t>(std::lround(local.x * 2) + 64),
-                                              static_cast<uint32_t>(std::lround(local.y * 2) + 64),
-                                              static_cast<uint32_t>(std::lround(z * 2) + 64));
-                        if (depth < 0.6 * edge)
-                            material = model.blood;
-                        else if (depth < edge && m.cloth && model.skin >= 0 &&
-                                 material != model.blood)
-                            material = model.skin;
-                    }
-                }
-                const Material& mm = model.materials[material];
-                double diffuse = std::max(0.0, dot(normal, kLight));
-                double height = std::clamp(z / 18.0, 0.0, 1.0);
-                double b = mm.albedo * (0.32 + 0.78 * diffuse) * (0.78 + 0.22 * height);
-                if (mm.gloss > 0) b += mm.gloss * std::pow(diffuse, 12);
-                s = {z, b, material};
-            }
+double half_along(const Prim& p, int i) { return i == 0 ? p.half.x : i == 1 ? p.half.y : p.half.z; }
+
+// Where the vertical ray through `d` (relative to the prim's centre) leaves the prim at its top:
+// false when it misses.
+bool top_of_prim(const Prim& p, Vec3 d, double* z, Vec3* normal) {
+    if (!p.box) {
+        double q0[3], q1[3], A = 0, B = 0, C = -1;
+        for (int i = 0; i < 3; ++i) {
+            double h = half_along(p, i);
+            q0[i] = dot(d, p.axis[i]) / h;
+            q1[i] = p.axis[i].z / h;
+            A += q1[i] * q1[i];
+            B += 2 * q0[i] * q1[i];
+            C += q0[i] * q0[i];
+        }
+        double disc = B * B - 4 * A * C;
+        if (disc < 0 || A < 1e-12) return false;
+        *z = (-B + std::sqrt(disc)) / (2 * A);
+        *normal = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            *normal = *normal + p.axis[i] * ((q0[i] + *z * q1[i]) / half_along(p, i));
+        return true;
     }
+    double tmin = -1e9, tmax = 1e9;
+    int exit_axis = 2;
+    double exit_sign = 1;
+    for (int i = 0; i < 3; ++i) {
+        double h = half_along(p, i);
+        double o = dot(d, p.axis[i]), dir = p.axis[i].z;
+        if (std::fabs(dir) < 1e-9) {
+            if (std::fabs(o) > h) return false;
+            continue;
+        }
+        double t1 = (-h - o) / dir, t2 = (h - o) / dir;
+        tmin = std::max(tmin, std::min(t1, t2));
+        if (std::max(t1, t2) < tmax) {
+            tmax = std::max(t1, t2);
+            exit_axis = i;
+            exit_sign = dir > 0 ? 1 : -1;
+        }
+    }
+    if (tmin > tmax) return false;
+    *z = tmax;
+    *normal = p.axis[exit_axis] * exit_sign;
+    return true;
+}
 
-    Canvas out(size, size);
-    std::vector<double> depth(static_cast<size_t>(size) * size, -1e9);
-    std::vector<double> shade(static_cast<size_t>(size) * size, 0);
-    std::vector<int> chosen(static_cast<size_t>(size) * size, -1);
+// The material a point of the model shows: blood in a wound, skin through the torn cloth round it.
+int wounded_material(const Model& model, int material, Vec3 local) {
+    const Material& m = model.materials[material];
+    if (!m.woundable || model.blood < 0 || model.wounds.empty()) return material;
+    for (const Wound& w : model.wounds) {
+        double depth = length(local - w.centre) / w.radius;
+        // A ragged edge: the tear's reach wavers around the wound.
+        double edge =
+            0.8 + 0.35 * art_random(77, static_cast<uint32_t>(std::lround(local.x * 2) + 64),
+                                    static_cast<uint32_t>(std::lround(local.y * 2) + 64),
+                                    static_cast<uint32_t>(std::lround(local.z * 2) + 64));
+        if (depth < 0.6 * edge)
+            material = model.blood;
+        else if (depth < edge && m.cloth && model.skin >= 0 && material != model.blood)
+            material = model.skin;
+    }
+    return material;
+}
+
+struct View {
+    Vec3 right, forward, up{0, 0, 1};
+    int n;  // samples across
+    double centre;
+    static constexpr int kSub = 3;
+    Vec3 to_world(Vec3 v) const { return right * v.x + forward * v.y + up * v.z; }
+};
+
+// Every sub-pixel sample the prim covers keeps the highest surface and its lit brightness.
+void sample_prim(const Model& model, const Prim& body, const View& v,
+                 std::vector<Sample>& samples) {
+    constexpr int kSub = View::kSub;
+    Prim p = body;
+    p.centre = v.to_world(body.centre);
+    for (int i = 0; i < 3; ++i) p.axis[i] = v.to_world(body.axis[i]);
+    double reach = length(p.half);
+    int x0 = std::max(0, static_cast<int>(std::floor((p.centre.x - reach + v.centre) * kSub)));
+    int x1 = std::min(v.n - 1, static_cast<int>(std::ceil((p.centre.x + reach + v.centre) * kSub)));
+    int y0 = std::max(0, static_cast<int>(std::floor((p.centre.y - reach + v.centre) * kSub)));
+    int y1 = std::min(v.n - 1, static_cast<int>(std::ceil((p.centre.y + reach + v.centre) * kSub)));
+    for (int sy = y0; sy <= y1; ++sy)
+        for (int sx = x0; sx <= x1; ++sx) {
+            Vec3 origin{(sx + 0.5) / kSub - v.centre, (sy + 0.5) / kSub - v.centre, 0};
+            double z;
+            Vec3 normal;
+            if (!top_of_prim(p, origin - p.centre, &z, &normal)) continue;
+            Sample& s = samples[static_cast<size_t>(sy) * v.n + sx];
+            if (z <= s.z) continue;
+            normal = normalised(normal);
+            Vec3 hit{origin.x, origin.y, z};
+            int material =
+                wounded_material(model, p.material, {dot(hit, v.right), dot(hit, v.forward), z});
+            const Material& mm = model.materials[material];
+            double diffuse = std::max(0.0, dot(normal, kLight));
+            double height = std::clamp(z / 18.0, 0.0, 1.0);
+            double b = mm.albedo * (0.32 + 0.78 * diffuse) * (0.78 + 0.22 * height);
+            if (mm.gloss > 0) b += mm.gloss * std::pow(diffuse, 12);
+            s = {z, b, material};
+        }
+}
+
+struct Resolved {
+    std::vector<double> depth, shade;
+    std::vector<int> chosen;  // the material of the pixel, -1 for none
+};
+
+// Each pixel from its samples: the material most of them show, their mean brightness and depth.
+Resolved resolve_pixels(const std::vector<Sample>& samples, int size) {
+    constexpr int kSub = View::kSub;
+    const int n = size * kSub;
+    Resolved r{std::vector<double>(static_cast<size_t>(size) * size, -1e9),
+               std::vector<double>(static_cast<size_t>(size) * size, 0),
+               std::vector<int>(static_cast<size_t>(size) * size, -1)};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             int hits = 0;
@@ -240,36 +259,44 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
                     if (s.material < 64) ++votes[s.material];
                 }
             if (hits < 4) continue;
-            int best = static_cast<int>(std::max_element(votes, votes + 64) - votes);
             double b = sum_b / hits;
             // Partly covered pixels are the edge: darker, so the figure reads on any floor.
             if (hits < kSub * kSub) b *= 0.55 + 0.35 * hits / (kSub * kSub);
             size_t k = static_cast<size_t>(y) * size + x;
-            depth[k] = sum_z / hits;
-            shade[k] = b;
-            chosen[k] = best;
+            r.depth[k] = sum_z / hits;
+            r.shade[k] = b;
+            r.chosen[k] = static_cast<int>(std::max_element(votes, votes + 64) - votes);
         }
+    return r;
+}
+
+void paint_pixels(const Model& model, const Resolved& r, Canvas& out) {
+    const int size = out.width;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             size_t k = static_cast<size_t>(y) * size + x;
-            if (chosen[k] < 0) continue;
-            double b = shade[k];
+            if (r.chosen[k] < 0) continue;
+            double b = r.shade[k];
             // A step down from a higher neighbour reads as the edge of the part above.
             for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                 int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= size || ny >= size) continue;
                 size_t nk = static_cast<size_t>(ny) * size + nx;
-                if (chosen[nk] >= 0 && depth[nk] > depth[k] + 2.2) {
+                if (r.chosen[nk] >= 0 && r.depth[nk] > r.depth[k] + 2.2) {
                     b *= 0.72;
                     break;
                 }
             }
-            const Material& m = model.materials[chosen[k]];
+            const Material& m = model.materials[r.chosen[k]];
             uint8_t c = ramp_colour(m.ramp, m.count, b);
             if (m.darkFirst) c = static_cast<uint8_t>(2 * m.ramp + m.count - 1 - c);
             out.put(x, y, c);
         }
-    // Gaps closed in by arms and gun are the deep shadow between them, not holes to the floor.
+}
+
+// Gaps closed in by arms and gun are the deep shadow between them, not holes to the floor.
+void fill_enclosed_gaps(Canvas& out) {
+    const int size = out.width;
     std::vector<uint8_t> outside(static_cast<size_t>(size) * size, 0);
     std::vector<std::pair<int, int>> stack;
     for (int y = 0; y < size; ++y)
@@ -292,5 +319,21 @@ Canvas render(const Model& model, double degrees, int size, double centre) {
         for (int x = 0; x < size; ++x)
             if (out.get(x, y) == 0 && !outside[y * size + x])
                 out.put(x, y, static_cast<uint8_t>(game_colours::kSteel + 15));
+}
+
+}  // namespace
+
+Canvas render(const Model& model, double degrees, int size, double centre) {
+    double a = degrees * kPi / 180;
+    View v{{-std::cos(a), std::sin(a), 0},
+           {std::sin(a), std::cos(a), 0},
+           {0, 0, 1},
+           size * View::kSub,
+           centre};
+    std::vector<Sample> samples(static_cast<size_t>(v.n) * v.n);
+    for (const Prim& body : model.prims) sample_prim(model, body, v, samples);
+    Canvas out(size, size);
+    paint_pixels(model, resolve_pixels(samples, size), out);
+    fill_enclosed_gaps(out);
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "tools/qzdata/palettes.h"
 
@@ -21,669 +23,465 @@ struct TilePainter {
     uint8_t get(int x, int y) const { return sheet.get(ox + x, oy + y); }
 };
 
+// ---- the tones everything is painted in ----
+
+// Brightness 0..1 of a palette entry as the eye weighs it.
+double tone_of(int index) {
+    static const PaletteBytes p = make_game_palette();
+    return (0.2 * p[index * 3] + 0.5 * p[index * 3 + 1] + 0.3 * p[index * 3 + 2]) / 63.0;
+}
+
+// The entry of a ramp nearest to brightness `l`: tiles are designed in brightness, so every
+// material keeps to its band whatever its ramp.
+uint8_t tone(int ramp, int count, double l) {
+    int best = ramp;
+    for (int i = ramp; i < ramp + count; ++i)
+        if (std::fabs(tone_of(i) - l) < std::fabs(tone_of(best) - l)) best = i;
+    return static_cast<uint8_t>(best);
+}
+
+struct Ramp {
+    int first, count;
+};
+constexpr Ramp kSteelRamp{gc::kSteel, 16}, kBrownRamp{gc::kBrown, 16}, kOliveRamp{gc::kOlive, 16},
+    kGrassRamp{gc::kGrass, 16}, kGreyRamp{gc::kGrey, 15}, kBlueRamp{gc::kBlue, 16},
+    kGoldRamp{gc::kGold, 16};
+
+// ---- floors ----
+
+enum class Kind {
+    Concrete,
+    Setts,
+    Planks,
+    Tread,
+    Tiles,
+    Dirt,
+    Grass,
+    Carpet,
+    Parquet,
+    Duckboard,
+    Slabs
+};
+
+// A run of the floor sheet: six variants and, after them, the same floor with a lamp's fixture.
+struct Run {
+    Kind kind;
+    Ramp ramp;
+    double level;  // median brightness: mid-dark, so a lamp has room to lift it
+    uint32_t seed;
+    bool indoor;  // ceiling lights rather than lamp posts
+};
+constexpr int kVariants = 6, kRunTiles = kVariants + 1;
+
+// Harbour: quay concrete, setts, pier planks, steel deck, cold-store tiles. Outpost: dirt, grass,
+// duckboards, hut boards, bunker concrete. Uptown: asphalt, pavement, office carpet, office tiles,
+// parquet, park lawn. Then the loose arenas' stone, moss, rubble and sand.
+constexpr Run kRuns[] = {
+    {Kind::Concrete, kSteelRamp, 0.31, 11, false}, {Kind::Setts, kSteelRamp, 0.29, 12, false},
+    {Kind::Planks, kBrownRamp, 0.30, 13, false},   {Kind::Tread, kSteelRamp, 0.33, 14, true},
+    {Kind::Tiles, kSteelRamp, 0.35, 15, true},     {Kind::Dirt, kBrownRamp, 0.30, 21, false},
+    {Kind::Grass, kGrassRamp, 0.30, 22, false},    {Kind::Duckboard, kBrownRamp, 0.31, 23, false},
+    {Kind::Planks, kBrownRamp, 0.33, 24, true},    {Kind::Concrete, kGreyRamp, 0.29, 25, true},
+    {Kind::Concrete, kGreyRamp, 0.25, 31, false},  {Kind::Slabs, kGreyRamp, 0.27, 32, false},
+    {Kind::Carpet, kSteelRamp, 0.25, 33, true},    {Kind::Tiles, kGreyRamp, 0.31, 34, true},
+    {Kind::Parquet, kBrownRamp, 0.34, 35, true},   {Kind::Grass, kGrassRamp, 0.27, 36, false},
+    {Kind::Slabs, kSteelRamp, 0.34, 41, false},    {Kind::Slabs, kOliveRamp, 0.33, 42, false},
+    {Kind::Dirt, kSteelRamp, 0.33, 43, false},     {Kind::Dirt, kOliveRamp, 0.32, 44, false},
+};
+constexpr int kRunCount = static_cast<int>(std::size(kRuns));
+enum RunId {
+    kHConcrete,
+    kHSetts,
+    kHPlanks,
+    kHSteel,
+    kHTiles,
+    kODirt,
+    kOGrass,
+    kODuckboard,
+    kOBoards,
+    kOBunker,
+    kUAsphalt,
+    kUPavement,
+    kUCarpet,
+    kUTiles,
+    kUParquet,
+    kULawn,
+    kPSlabs,
+    kPMoss,
+    kPRubble,
+    kPSand
+};
+// Each look's marks follow its runs: lines, drain, grating, oil (and uptown's road paint).
+constexpr int kHarbourMarks = 5 * kRunTiles, kOutpostMarks = 10 * kRunTiles + 5,
+              kUptownMarks = 16 * kRunTiles + 10;
+constexpr int kPlainRuns = kUptownMarks + 9;
+
+int run_first(int run) {
+    if (run < kOBunker + 1 && run >= kODirt) return kHarbourMarks + 5 + (run - kODirt) * kRunTiles;
+    if (run >= kUAsphalt && run <= kULawn) return kOutpostMarks + 5 + (run - kUAsphalt) * kRunTiles;
+    if (run >= kPSlabs) return kPlainRuns + (run - kPSlabs) * kRunTiles;
+    return run * kRunTiles;
+}
+
 double fbm20(uint32_t seed, double x, double y) { return tiled_fbm(seed, x, y, 5, 20, 3); }
 
-uint8_t steel(double b) { return ramp_colour(gc::kSteel, 16, b); }
-
-// A wandering crack from a point inside the tile, drawn darker with a lit lower edge.
-void crack(TilePainter& t, uint32_t seed, int first_shade, int last_shade) {
-    double x = 5 + 10 * art_random(seed, 1), y = 5 + 10 * art_random(seed, 2);
-    double a = art_random(seed, 3) * 2 * kPi;
-    int length = 8 + static_cast<int>(art_random(seed, 4) * 8);
-    for (int i = 0; i < length; ++i) {
-        int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        if (ix >= 2 && ix <= 17 && iy >= 2 && iy <= 17) {
-            t.put(ix, iy, static_cast<uint8_t>(last_shade));
-            if (iy + 1 <= 17 && art_random(seed, 9, i) < 0.5)
-                t.put(ix, iy + 1, static_cast<uint8_t>(first_shade));
+// The base brightness of a run at a pixel, before the variant's marks.
+double floor_base(const Run& r, int x, int y) {
+    double n = fbm20(r.seed, x, y) - 0.5, s = art_random(r.seed + 7, x, y);
+    double speck = s < 0.04 ? -0.05 : s > 0.97 ? 0.04 : 0;
+    switch (r.kind) {
+        case Kind::Concrete: return r.level + 0.14 * n + speck;
+        case Kind::Dirt: return r.level + 0.2 * n + 1.3 * speck;
+        case Kind::Carpet: return r.level + 0.06 * n + 0.03 * (s - 0.5);
+        case Kind::Grass: {
+            double blade = s < 0.1                                          ? 0.06
+                           : art_random(r.seed + 7, x, (y + 19) % 20) < 0.1 ? -0.05
+                                                                            : 0;
+            return r.level + 0.14 * n + blade;
         }
-        a += (art_random(seed, 5, i) - 0.5) * 1.2;
-        x += std::cos(a);
-        y += std::sin(a);
-    }
-}
-
-// A soft irregular blob inside the tile: calls paint(x, y, strength 0..1).
-template <typename Paint>
-void blob(uint32_t seed, double cx, double cy, double radius, Paint paint) {
-    for (int y = 1; y < 19; ++y)
-        for (int x = 1; x < 19; ++x) {
-            double dx = x - cx, dy = y - cy;
-            double wobble = 0.75 + 0.5 * tiled_noise(seed, x, y, 2.5, 20);
-            double r = std::sqrt(dx * dx + dy * dy) / (radius * wobble);
-            if (r < 1) paint(x, y, 1 - r);
+        case Kind::Setts: {
+            int row = y / 5, lx = (x + (row % 2) * 3) % 5, ly = y % 5;
+            int stone = ((x + (row % 2) * 3) % 20) / 5;
+            if (lx == 0 || ly == 0) return r.level - 0.08;
+            return r.level + 0.01 + 0.05 * (art_random(r.seed, row, stone) - 0.5) + 0.06 * n;
         }
-}
-
-void paint_concrete(TilePainter& t, int variant, double base_level, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b = base_level + 0.22 * (fbm20(seed, x, y) - 0.5);
-            double s = art_random(seed + 7, x, y);
-            if (s < 0.05)
-                b -= 0.1;
-            else if (s > 0.96)
-                b += 0.07;
-            t.put(x, y, steel(b));
+        case Kind::Slabs: {
+            int row = y / 10, lx = (x + row * 5) % 10, ly = y % 10;
+            int slab = ((x + row * 5) % 20) / 10;
+            if (lx == 0 || ly == 0) return r.level - 0.07;
+            return r.level + 0.01 + 0.04 * (art_random(r.seed, row, slab) - 0.5) + 0.08 * n;
         }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    int pits = 1 + variant % 3;
-    for (int i = 0; i < pits; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i, 1) * 14),
-            y = 3 + static_cast<int>(art_random(vs, i, 2) * 14);
-        t.put(x, y, steel(base_level - 0.25));
-        t.put(x + 1, y + 1, steel(base_level + 0.12));
-    }
-    if (variant % 2 == 1)
-        blob(vs, 6 + art_random(vs, 5) * 8, 6 + art_random(vs, 6) * 8, 4 + art_random(vs, 7) * 3,
-             [&](int x, int y, double s) {
-                 if (s > 0.2) t.put(x, y, static_cast<uint8_t>(std::min(31, t.get(x, y) + 1)));
-             });
-}
-
-void paint_ceramic(TilePainter& t, int variant, int ramp, int count, double face, bool checker,
-                   uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
+        case Kind::Tiles: {
             int lx = x % 10, ly = y % 10;
-            double f = face;
-            if (checker && ((x / 10 + y / 10) % 2)) f = 0.12;
-            double b;
-            if (lx == 0 || ly == 0)
-                b = checker ? 0.35 : face - 0.35;
-            else {
-                b = f + 0.04 * (fbm20(seed, x, y) - 0.5);
-                if (lx == 1 || ly == 1) b += 0.08;
-                if (lx == 9 || ly == 9) b -= 0.08;
-            }
-            t.put(x, y, ramp_colour(ramp, count, b));
+            if (lx == 0 || ly == 0) return r.level - 0.07;
+            return r.level + 0.01 + (lx == 1 || ly == 1 ? 0.02 : 0) + 0.04 * n;
         }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    if (variant % 3 == 1) crack(t, vs, ramp + count / 3, ramp + count - 2);
-    if (variant % 3 == 2)
-        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3.5,
-             [&](int x, int y, double s) {
-                 if (s > 0.3 && x % 10 && y % 10)
-                     t.put(x, y, static_cast<uint8_t>(std::min(ramp + count - 1, t.get(x, y) + 2)));
-             });
-}
-
-void paint_tread(TilePainter& t, int variant, double level, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b = level + 0.1 * (fbm20(seed, x, y) - 0.5);
+        case Kind::Tread: {
             int cx = x / 5, cy = y / 5, lx = x % 5, ly = y % 5;
             bool up = (cx + cy) % 2 == 0;
-            // Raised lozenges alternating direction, as on a steel tread plate.
-            if (up ? (lx == ly && lx >= 1 && lx <= 3) : (lx + ly == 4 && lx >= 1 && lx <= 3))
-                b += 0.22;
-            else if (up ? (lx == ly + 1 && lx >= 2) : (lx + ly == 5 && lx >= 2 && lx <= 4))
-                b -= 0.18;
-            t.put(x, y, steel(b));
+            bool ridge =
+                up ? (lx == ly && lx >= 1 && lx <= 3) : (lx + ly == 4 && lx >= 1 && lx <= 3);
+            return r.level + 0.06 * n + (ridge ? 0.06 : 0);
         }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    // Only a few variants carry marks, so a large floor does not repeat them block after block.
-    if (variant == 4)
-        blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 3,
-             [&](int x, int y, double s) {
-                 if (s > 0.45 && art_random(vs, x, y) < 0.6)
-                     t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * s));
-             });
-    else if (variant % 3 == 1)
-        for (int i = 0; i < 6; ++i) t.put(5 + i, 5 + variant + i / 3, steel(level + 0.2));
-}
-
-void paint_panel(TilePainter& t, int variant, double level, uint32_t seed, bool rusty) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b = level + 0.12 * (fbm20(seed, x, y) - 0.5);
-            if (x == 0 || y == 0)
-                b = level - 0.3;
-            else if (x == 1 || y == 1)
-                b += 0.15;
-            else if (x == 19 || y == 19)
-                b -= 0.1;
-            uint8_t c = steel(b);
-            if (rusty && tiled_fbm(seed + 3, x, y, 5, 20, 3) > 0.62)
-                c = ramp_colour(gc::kBrown, 16, b - 0.05);
-            t.put(x, y, c);
-        }
-    for (int ry : {4, 15})
-        for (int rx : {4, 15}) {
-            t.put(rx, ry, steel(level + 0.35));
-            t.put(rx + 1, ry + 1, steel(level - 0.3));
-            t.put(rx + 1, ry, steel(level));
-        }
-    // Variants carry small marks of use: a scratch, a dent, a scuffed patch.
-    uint32_t vs = art_hash(seed, variant);
-    int x0 = 6 + static_cast<int>(art_random(vs, 1) * 7),
-        y0 = 6 + static_cast<int>(art_random(vs, 2) * 7);
-    if (variant % 3 == 1) {
-        int dir = art_random(vs, 3) < 0.5 ? 1 : -1;
-        for (int i = 0; i < 5; ++i) t.put(x0 + i, y0 + dir * (i / 2), steel(level + 0.28));
-    } else if (variant % 3 == 2) {
-        t.put(x0, y0, steel(level - 0.3));
-        t.put(x0 + 1, y0, steel(level - 0.2));
-        t.put(x0, y0 + 1, steel(level - 0.2));
-        t.put(x0 + 1, y0 + 1, steel(level + 0.25));
-    } else if (variant > 0) {
-        blob(vs, x0, y0, 3, [&](int x, int y, double strength) {
-            if (strength > 0.3 && art_random(vs, x, y) < 0.5) t.put(x, y, steel(level - 0.1));
-        });
+        default: return r.level + 0.08 * n;
     }
 }
 
-void paint_hazard(TilePainter& t, int variant, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double wear = fbm20(seed, x, y);
-            bool stripe = ((x + y) / 5) % 2 == 0;
-            uint8_t c = stripe ? ramp_colour(gc::kGold, 16, 0.62 + 0.2 * (wear - 0.5))
-                               : steel(0.15 + 0.1 * wear);
-            if (variant > 0 && art_random(seed + variant, x, y) < 0.06 * variant) c = steel(0.45);
-            t.put(x, y, c);
-        }
-}
-
-void paint_grating(TilePainter& t, int variant, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            int lx = x % 5, ly = y % 5;
-            double b;
-            if (lx == 0)
-                b = 0.62 + 0.08 * (fbm20(seed, x, y) - 0.5);
-            else if (lx == 1)
-                b = 0.42;
-            else if (ly == 0)
-                b = 0.5;
-            else
-                b = 0.05 + 0.06 * tiled_noise(seed, x, y, 5, 20);
-            t.put(x, y, steel(b));
-        }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    for (int i = 0; i < variant % 4 + 1; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
-            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
-        if (x % 5 > 1) t.put(x, y, ramp_colour(gc::kBrown, 16, 0.4));
+// Boards: planks, duckboards and parquet, whose grain runs along them.
+double boards_base(const Run& r, int x, int y) {
+    if (r.kind == Kind::Parquet) {
+        int bx = x / 10, by = y / 10;
+        bool vertical = (bx + by) % 2 == 0;
+        int along = vertical ? y % 10 : x % 10, across = vertical ? x % 10 : y % 10;
+        int strip = across / 5;
+        if (across % 5 == 4) return r.level - 0.08;
+        return r.level + 0.05 * (art_random(r.seed, bx, by, strip) - 0.5) +
+               0.05 * (tiled_noise(r.seed + strip, along, across * 3, 2.5, 20) - 0.5);
     }
+    bool duck = r.kind == Kind::Duckboard;
+    int row = duck ? x / 4 : y / 5, l = duck ? x % 4 : y % 5;
+    int along = duck ? y : x;
+    if (l == (duck ? 3 : 4)) return r.level - (duck ? 0.13 : 0.09);  // the gap between boards
+    int joint = (row * 7 + 3) % 20;
+    if (!duck && along == joint) return r.level - 0.07;
+    double grain = tiled_noise(r.seed + row, duck ? l * 2.0 : along, duck ? along : l * 1.7, 5, 20);
+    return r.level + 0.05 * (art_random(r.seed, row) - 0.5) + 0.06 * (grain - 0.5);
 }
 
-void paint_dirt(TilePainter& t, int variant, uint32_t seed, int ramp, double level, bool gravel) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b = level + 0.3 * (fbm20(seed, x, y) - 0.5);
-            double s = art_random(seed + 5, x, y);
-            if (s < 0.08)
-                b -= 0.12;
-            else if (s > 0.93)
-                b += 0.1;
-            if (gravel) {
-                double n = tiled_noise(seed + 9, x, y, 2.5, 20);
-                b += (n > 0.6 ? 0.18 : n < 0.3 ? -0.15 : 0);
+// Small, sparse marks of use: a crack, a stain, a few stones or bolts.
+void floor_marks(TilePainter& t, const Run& r, int variant) {
+    if (variant == 0) return;
+    uint32_t vs = art_hash(r.seed, variant);
+    int x = 4 + static_cast<int>(art_random(vs, 1) * 11),
+        y = 4 + static_cast<int>(art_random(vs, 2) * 11);
+    auto dab = [&](int px, int py, double dl) {
+        t.put(px, py, tone(r.ramp.first, r.ramp.count, r.level + dl));
+    };
+    switch (variant % 3) {
+        case 1: {  // a short crack or seam
+            double a = art_random(vs, 3) * 2 * kPi;
+            for (int i = 0; i < 7; ++i) {
+                dab(x + static_cast<int>(std::cos(a) * i), y + static_cast<int>(std::sin(a) * i),
+                    -0.09);
+                a += (art_random(vs, 4, i) - 0.5) * 0.9;
             }
-            t.put(x, y, ramp_colour(ramp, 16, b));
+            break;
         }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    int stones = variant % 3 + 1;
-    for (int i = 0; i < stones; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
-            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
-        t.put(x, y, steel(0.62));
-        t.put(x + 1, y, steel(0.5));
-        t.put(x, y + 1, steel(0.42));
-        t.put(x + 1, y + 1, steel(0.3));
+        case 2:  // a few stones, chips or bolts
+            for (int i = 0; i < 3; ++i) {
+                int px = 3 + static_cast<int>(art_random(vs, 5, i) * 14),
+                    py = 3 + static_cast<int>(art_random(vs, 6, i) * 14);
+                dab(px, py, 0.07);
+                dab(px + 1, py + 1, -0.07);
+            }
+            break;
+        default:  // a faint stain
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (dx * dx + 2 * dy * dy < 9 && art_random(vs, dx + 9, dy + 9) < 0.7)
+                        dab(x + dx, y + dy, -0.05);
+            break;
     }
 }
 
-void paint_grass(TilePainter& t, int variant, uint32_t seed, bool flowers) {
+// A lamp seen from above: a ceiling light indoors (a round lit bowl in its dark rim), a lamp post
+// outdoors (its foot and arm dark, the lamp's head lit). Round, unlike the square crates. The level
+// light sits on it.
+void paint_fixture(TilePainter& t, bool indoor) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            double b = 0.3 + 0.3 * (fbm20(seed, x, y) - 0.5);
-            double s = art_random(seed + 1, x, y);
-            // Blades: a bright tip over a dark root.
-            if (s < 0.12)
-                b += 0.22;
-            else if (art_random(seed + 1, x, (y + 19) % 20) < 0.12)
-                b -= 0.2;
-            t.put(x, y, ramp_colour(gc::kGrass, 16, b));
+            double dx = x - 9.5, dy = y - 9.5;
+            double d = std::sqrt(dx * dx + dy * dy);
+            if (indoor) {
+                if (d <= 3.6)
+                    t.put(x, y,
+                          d <= 2.5 ? tone(kGreyRamp.first, 15, d < 1.2 ? 1.0 : 0.88)
+                                   : tone(kSteelRamp.first, 16, 0.14));
+                continue;
+            }
+            double fx = x - 5.5, fy = y - 14.5;
+            bool foot = fx * fx + fy * fy <= 2.3;
+            bool arm = x >= 5 && x <= 9 && std::abs((14.5 - y) - (x - 5.5) * 1.1) < 0.8;
+            if (foot || arm) t.put(x, y, tone(kSteelRamp.first, 16, 0.1));
+            double hx = (x - 10.5) / 2.6, hy = (y - 9.0) / 1.9;
+            double h = hx * hx + hy * hy;
+            if (h <= 1.0)
+                t.put(x, y,
+                      h < 0.35 ? tone(kGreyRamp.first, 15, 1.0) : tone(kGoldRamp.first, 6, 0.9));
         }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    if (flowers) {
-        int colours[3] = {gc::kGold + 1, gc::kGrey, gc::kPurple + 2};
-        for (int i = 0; i < 3 + variant % 3; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i) * 16),
-                y = 2 + static_cast<int>(art_random(vs, i, 1) * 16);
-            int c = colours[(variant + i) % 3];
-            t.put(x, y, static_cast<uint8_t>(c));
-            t.put(x + 1, y, static_cast<uint8_t>(c + 3));
-            t.put(x, y + 1, static_cast<uint8_t>(c + 4));
-        }
-    } else if (variant == 3 || variant == 8) {
-        blob(vs, 6 + art_random(vs, 1) * 8, 6 + art_random(vs, 2) * 8, 3.5,
-             [&](int x, int y, double s) {
-                 if (s > 0.3 && art_random(vs, x, y) < 0.7)
-                     t.put(x, y, ramp_colour(gc::kBrown, 16, 0.3 + 0.15 * art_random(vs, x, y)));
-             });
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            int x = 3 + static_cast<int>(art_random(vs, i) * 14),
-                y = 4 + static_cast<int>(art_random(vs, i, 1) * 12);
-            t.put(x, y, ramp_colour(gc::kGrass, 16, 0.75));
-            t.put(x, y + 1, ramp_colour(gc::kGrass, 16, 0.55));
-            t.put(x - 1, y + 2, ramp_colour(gc::kGrass, 16, 0.4));
-        }
-    }
 }
 
-void paint_carpet(TilePainter& t, int variant, uint32_t seed, int ramp, int first, int count,
-                  bool diamonds) {
+void paint_run_tile(TilePainter& t, const Run& r, int k) {
+    bool boards = r.kind == Kind::Planks || r.kind == Kind::Duckboard || r.kind == Kind::Parquet;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b =
-                0.45 + 0.12 * (fbm20(seed, x, y) - 0.5) + 0.08 * (art_random(seed, x, y) - 0.5);
-            int dx = std::abs(x - 10), dy = std::abs(y - 10);
-            uint8_t c = ramp_colour(ramp + first, count, b);
-            bool ornament =
-                diamonds ? (dx + dy == 7 || (dx + dy <= 1))
-                         : ((dx == 6 && dy <= 6) || (dy == 6 && dx <= 6) || (dx == dy && dx <= 2));
-            if (ornament) c = ramp_colour(gc::kGold, 16, 0.45 + 0.1 * art_random(seed + 3, x, y));
-            if ((diamonds && dx + dy == 6) ||
-                (!diamonds && (dx == 5 || dy == 5) && std::max(dx, dy) == 5))
-                c = ramp_colour(ramp + first, count, 0.15);
-            t.put(x, y, c);
-        }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    blob(vs, 5 + art_random(vs, 1) * 10, 5 + art_random(vs, 2) * 10, 2.5 + variant % 3,
-         [&](int x, int y, double s) {
-             if (s > 0.3) {
-                 int v = t.get(x, y);
-                 if (v >= ramp && v < ramp + 15) t.put(x, y, static_cast<uint8_t>(v + 1));
-             }
-         });
+        for (int x = 0; x < 20; ++x)
+            t.put(x, y,
+                  tone(r.ramp.first, r.ramp.count,
+                       boards ? boards_base(r, x, y) : floor_base(r, x, y)));
+    if (k < kVariants)
+        floor_marks(t, r, k);
+    else
+        paint_fixture(t, r.indoor);
 }
 
-void paint_planks(TilePainter& t, int variant, uint32_t seed) {
-    for (int y = 0; y < 20; ++y) {
-        int row = y / 5, ly = y % 5;
-        int joint = (row * 7 + 3) % 20;
-        double tone = 0.42 + 0.22 * art_random(seed, row);
-        for (int x = 0; x < 20; ++x) {
-            double grain = 0.7 * tiled_noise(seed + row, x, ly * 1.7, 5, 20) +
-                           0.3 * tiled_noise(seed + 40 + row, x, ly, 2.5, 20);
-            double b = tone + 0.2 * (grain - 0.5);
-            if (ly == 4)
-                b = 0.1;
-            else if (ly == 0)
-                b += 0.08;
-            if (x == joint && ly != 4) b = 0.14;
-            t.put(x, y, ramp_colour(gc::kBrown, 16, b));
-        }
-    }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    int kx = 3 + static_cast<int>(art_random(vs, 1) * 13),
-        ky = (static_cast<int>(art_random(vs, 2) * 4)) * 5 + 2;
-    t.put(kx, ky, ramp_colour(gc::kBrown, 16, 0.15));
-    t.put(kx + 1, ky, ramp_colour(gc::kBrown, 16, 0.25));
-    t.put(kx - 1, ky, ramp_colour(gc::kBrown, 16, 0.3));
-    if (variant % 3 == 0) crack(t, vs, gc::kBrown + 6, gc::kBrown + 14);
-}
-
-void paint_parquet(TilePainter& t, int variant, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            int bx = x / 10, by = y / 10;
-            bool vertical = (bx + by) % 2 == 0;
-            int along = vertical ? y % 10 : x % 10, across = vertical ? x % 10 : y % 10;
-            int strip = across / 5;
-            double b = 0.5 + 0.16 * art_random(seed, bx, by, strip) +
-                       0.12 * (tiled_noise(seed + strip, along, across * 3, 2.5, 20) - 0.5);
-            if (across % 5 == 4) b = 0.18;
-            if (along == 9 && !vertical) b -= 0.05;
-            t.put(x, y, ramp_colour(gc::kBrown, 16, b));
-        }
-    if (variant > 0)
-        blob(art_hash(seed, variant), 6 + variant, 12 - variant, 3, [&](int x, int y, double s) {
-            if (s > 0.4)
-                t.put(x, y, static_cast<uint8_t>(std::min(gc::kBrown + 15, t.get(x, y) + 1)));
-        });
-}
-
-void paint_sand(TilePainter& t, int variant, uint32_t seed) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            double b = 0.66 + 0.1 * (fbm20(seed, x, y) - 0.5) +
-                       0.06 * std::sin(2 * kPi * (x + 2 * y) / 20.0);
-            if (art_random(seed, x, y) < 0.05) b -= 0.1;
-            t.put(x, y, ramp_colour(gc::kOlive, 16, b));
-        }
-    if (variant == 0) return;
-    uint32_t vs = art_hash(seed, variant);
-    for (int i = 0; i < variant % 3 + 1; ++i) {
-        int x = 3 + static_cast<int>(art_random(vs, i) * 13),
-            y = 3 + static_cast<int>(art_random(vs, i, 1) * 13);
-        t.put(x, y, ramp_colour(gc::kBrown, 16, 0.5));
-        t.put(x + 1, y, ramp_colour(gc::kBrown, 16, 0.3));
-    }
-}
-
-void paint_slabs(TilePainter& t, int variant, uint32_t seed, bool moss) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            int row = y / 10;
-            int sx = (x + row * 5) % 10, sy = y % 10;
-            int slab = ((x + row * 5) % 20) / 10;
-            double b = 0.5 + 0.1 * art_random(seed, row, slab) + 0.12 * (fbm20(seed, x, y) - 0.5);
-            bool joint = sx == 0 || sy == 0;
-            if (joint)
-                b = 0.2;
-            else if (sx == 1 || sy == 1)
-                b += 0.1;
-            uint8_t c = steel(b);
-            if (moss && (joint || sx == 9 || sy == 9) && tiled_fbm(seed + 4, x, y, 5, 20, 2) > 0.45)
-                c = ramp_colour(gc::kGrass, 16, 0.3 + 0.2 * art_random(seed, x, y));
-            t.put(x, y, c);
-        }
-    if (variant > 0) crack(t, art_hash(seed, variant), gc::kSteel + 6, gc::kSteel + 14);
-}
-
-// Worn white paint on asphalt: a dash along the middle of the tile, or the stripes of a
-// crossing, in the bright end of the grey ramp so it reads at night.
-void paint_road_marking(TilePainter& t, int n) {
-    namespace ft = floor_tiles;
-    paint_concrete(t, 0, 0.25, 92);
-    bool across = n == ft::kRoadLineVertical || n == ft::kCrossingVerticalStreet;
+// The marks of a look over the plain variant of its floor run.
+void paint_mark(TilePainter& t, const Run& base, FloorMark mark) {
+    paint_run_tile(t, base, 0);
+    bool vertical = mark == FloorMark::LineVertical || mark == FloorMark::RoadLineVertical ||
+                    mark == FloorMark::CrossingVerticalStreet;
     for (int a = 0; a < 20; ++a)
         for (int w = 0; w < 20; ++w) {
-            bool paint = n <= ft::kRoadLineVertical ? w >= 9 && w <= 10 && a >= 3 && a <= 16
-                                                    : w % 5 >= 1 && w % 5 <= 3;
-            double wear = art_random(93, a, w);
-            if (!paint || wear < 0.1) continue;
-            uint8_t c = ramp_colour(gc::kGrey, 15, 0.7 + 0.2 * wear);
-            if (across)
-                t.put(w, a, c);
-            else
-                t.put(a, w, c);
+            int x = vertical ? w : a, y = vertical ? a : w;
+            double wear = art_random(91 + static_cast<int>(mark), a, w);
+            switch (mark) {
+                case FloorMark::LineHorizontal:
+                case FloorMark::LineVertical:
+                    if (w >= 9 && w <= 10 && wear > 0.15)
+                        t.put(x, y, tone(kGoldRamp.first, 16, 0.5));
+                    break;
+                case FloorMark::RoadLineHorizontal:
+                case FloorMark::RoadLineVertical:
+                    if (w >= 9 && w <= 10 && a >= 3 && a <= 16 && wear > 0.12)
+                        t.put(x, y, tone(kGreyRamp.first, 15, 0.62));
+                    break;
+                case FloorMark::CrossingHorizontalStreet:
+                case FloorMark::CrossingVerticalStreet:
+                    if (w % 5 >= 1 && w % 5 <= 3 && wear > 0.12)
+                        t.put(y, x, tone(kGreyRamp.first, 15, 0.58));
+                    break;
+                case FloorMark::Drain:
+                case FloorMark::Grating:
+                    if (a >= 4 && a <= 15 && w >= 4 && w <= 15) {
+                        bool rim = a == 4 || a == 15 || w == 4 || w == 15;
+                        bool slot =
+                            mark == FloorMark::Drain ? a % 2 == 1 : (a % 3 != 0 && w % 3 != 0);
+                        t.put(x, y, tone(kSteelRamp.first, 16, rim ? 0.5 : slot ? 0.06 : 0.4));
+                    }
+                    break;
+                case FloorMark::Oil: {
+                    // A faint spill, a little darker than the floor: not a hole.
+                    double dx = a - 10, dy = w - 10;
+                    double r =
+                        std::sqrt(dx * dx + dy * dy) / (4.5 + 2.5 * tiled_noise(55, a, w, 2.5, 20));
+                    if (r < 1)
+                        t.put(x, y,
+                              tone(base.ramp.first, base.ramp.count, base.level - 0.07 + 0.03 * r));
+                    break;
+                }
+            }
         }
 }
 
+struct MarkSlot {
+    int first;  // the look's first mark tile
+    int base;   // the run its marks are painted on
+    int count;
+};
+constexpr MarkSlot kMarkSlots[] = {{kHarbourMarks, kHConcrete, 5},
+                                   {kOutpostMarks, kOBunker, 5},
+                                   {kUptownMarks, kUPavement, 5},
+                                   {kUptownMarks + 5, kUAsphalt, 4}};
+
 void paint_floor_tile(TilePainter& t, int n) {
-    namespace ft = floor_tiles;
-    auto in = [n](FloorStyle s) { return n >= s.first && n < s.first + s.count; };
-    auto var = [n](FloorStyle s) { return n - s.first; };
-    if (in(ft::kConcrete))
-        paint_concrete(t, var(ft::kConcrete), 0.47, 11);
-    else if (in(ft::kConcreteCracked)) {
-        paint_concrete(t, 0, 0.47, 11);
-        crack(t, art_hash(n, 77), gc::kSteel + 6, gc::kSteel + 13);
-        if (var(ft::kConcreteCracked) % 2)
-            crack(t, art_hash(n, 78), gc::kSteel + 6, gc::kSteel + 13);
-    } else if (n == ft::kConcreteLineHorizontal || n == ft::kConcreteLineVertical) {
-        paint_concrete(t, 0, 0.47, 11);
-        for (int a = 0; a < 20; ++a)
-            for (int w = 8; w <= 11; ++w) {
-                double wear = art_random(91, a, w);
-                if (wear < 0.12) continue;
-                uint8_t c = ramp_colour(gc::kGold, 16, 0.55 + 0.15 * wear);
-                if (n == ft::kConcreteLineHorizontal)
-                    t.put(a, w, c);
-                else
-                    t.put(w, a, c);
-            }
-    } else if (n == ft::kConcreteDrain) {
-        paint_concrete(t, 0, 0.47, 11);
-        for (int y = 4; y < 16; ++y)
-            for (int x = 4; x < 16; ++x) {
-                bool rim = x == 4 || y == 4 || x == 15 || y == 15;
-                t.put(x, y, rim ? steel(0.7) : (x % 2 ? steel(0.45) : steel(0.02)));
-            }
-    } else if (n == ft::kConcreteOil) {
-        paint_concrete(t, 0, 0.47, 11);
-        blob(55, 10, 10, 6.5, [&](int x, int y, double s) {
-            t.put(x, y, s > 0.85 ? steel(0.35) : ramp_colour(gc::kDark, 16, 0.5 + 0.3 * s));
-        });
-    } else if (in(ft::kTiles))
-        paint_ceramic(t, var(ft::kTiles), gc::kGrey, 15, 0.58, false, 21);
-    else if (in(ft::kTilesChecker))
-        paint_ceramic(t, var(ft::kTilesChecker), gc::kGrey, 15, 0.7, true, 22);
-    else if (in(ft::kTilesGreen))
-        paint_ceramic(t, var(ft::kTilesGreen), gc::kCyan, 16, 0.55, false, 23);
-    else if (in(ft::kMetalTread))
-        paint_tread(t, var(ft::kMetalTread), 0.5, 31);
-    else if (in(ft::kMetalPanel))
-        paint_panel(t, var(ft::kMetalPanel), 0.58, 32, false);
-    else if (in(ft::kMetalHazard))
-        paint_hazard(t, var(ft::kMetalHazard), 33);
-    else if (in(ft::kGrating))
-        paint_grating(t, var(ft::kGrating), 41);
-    else if (in(ft::kIndustrial))
-        paint_panel(t, var(ft::kIndustrial), 0.3, 42, var(ft::kIndustrial) % 2 == 1);
-    else if (in(ft::kDirt))
-        paint_dirt(t, var(ft::kDirt), 51, gc::kBrown, 0.48, false);
-    else if (in(ft::kGravel))
-        paint_dirt(t, var(ft::kGravel), 52, gc::kOlive, 0.5, true);
-    else if (in(ft::kGrass))
-        paint_grass(t, var(ft::kGrass), 61, false);
-    else if (in(ft::kGrassFlowers))
-        paint_grass(t, var(ft::kGrassFlowers) + 1, 61, true);
-    else if (in(ft::kCarpetRed))
-        paint_carpet(t, var(ft::kCarpetRed), 71, gc::kBlood, 0, 12, true);
-    else if (in(ft::kCarpetPurple))
-        paint_carpet(t, var(ft::kCarpetPurple), 72, gc::kPurple, 2, 12, false);
-    else if (in(ft::kWood))
-        paint_planks(t, var(ft::kWood), 81);
-    else if (in(ft::kParquet))
-        paint_parquet(t, var(ft::kParquet), 82);
-    else if (in(ft::kSand))
-        paint_sand(t, var(ft::kSand), 91);
-    else if (in(ft::kAsphalt))
-        paint_concrete(t, var(ft::kAsphalt), 0.25, 92);
-    else if (n >= ft::kRoadLineHorizontal && n <= ft::kCrossingVerticalStreet)
-        paint_road_marking(t, n);
-    else if (in(ft::kRubble)) {
-        paint_concrete(t, 1, 0.45, 12);
-        uint32_t vs = art_hash(n, 6);
-        for (int i = 0; i < 6; ++i) {
-            int x = 2 + static_cast<int>(art_random(vs, i) * 15),
-                y = 2 + static_cast<int>(art_random(vs, i, 1) * 15);
-            int w = 2 + static_cast<int>(art_random(vs, i, 2) * 2);
-            for (int yy = 0; yy < w; ++yy)
-                for (int xx = 0; xx < w; ++xx)
-                    t.put(x + xx, y + yy, steel(0.75 - 0.15 * (xx + yy)));
+    for (int run = 0; run < kRunCount; ++run) {
+        int first = run_first(run);
+        if (n >= first && n < first + kRunTiles) return paint_run_tile(t, kRuns[run], n - first);
+    }
+    for (const MarkSlot& m : kMarkSlots)
+        if (n >= m.first && n < m.first + m.count) {
+            int mark =
+                n - m.first + (m.count == 4 ? static_cast<int>(FloorMark::RoadLineHorizontal) : 0);
+            return paint_mark(t, kRuns[m.base], static_cast<FloorMark>(mark));
         }
-    } else if (in(ft::kMossyStone))
-        paint_slabs(t, var(ft::kMossyStone), 101, true);
-    else
-        paint_slabs(t, var(ft::kStoneSlabs), 102, false);
+}
+
+bool is(FloorStyle a, FloorStyle b) { return a.first == b.first; }
+
+// Which run a role wears in a look.
+int run_of(TileLook look, FloorStyle role) {
+    namespace ft = floor_tiles;
+    bool metal = is(role, ft::kMetalTread) || is(role, ft::kMetalPanel) || is(role, ft::kGrating) ||
+                 is(role, ft::kMetalHazard);
+    bool tiles = is(role, ft::kTiles) || is(role, ft::kTilesChecker) || is(role, ft::kTilesGreen);
+    bool wood = is(role, ft::kWood) || is(role, ft::kParquet);
+    bool carpet = is(role, ft::kCarpetRed) || is(role, ft::kCarpetPurple);
+    bool green = is(role, ft::kGrass) || is(role, ft::kGrassFlowers);
+    bool ground = is(role, ft::kDirt) || is(role, ft::kGravel) || is(role, ft::kSand) ||
+                  is(role, ft::kRubble) || is(role, ft::kMossyStone) || is(role, ft::kStoneSlabs);
+    switch (look) {
+        case TileLook::Harbour:
+            if (metal) return kHSteel;
+            if (tiles) return kHTiles;
+            if (wood || carpet) return kHPlanks;
+            if (green || ground || is(role, ft::kAsphalt)) return kHSetts;
+            return kHConcrete;
+        case TileLook::Outpost:
+            if (is(role, ft::kMetalTread) || is(role, ft::kGrating)) return kODuckboard;
+            if (wood || carpet) return kOBoards;
+            if (green) return kOGrass;
+            if (ground) return kODirt;
+            return kOBunker;
+        case TileLook::Uptown:
+            if (is(role, ft::kAsphalt)) return kUAsphalt;
+            if (carpet) return kUCarpet;
+            if (wood) return kUParquet;
+            if (green || is(role, ft::kMossyStone)) return kULawn;
+            if (tiles || metal) return kUTiles;
+            return kUPavement;
+        default:
+            if (is(role, ft::kStoneSlabs)) return kPSlabs;
+            if (is(role, ft::kMossyStone)) return kPMoss;
+            if (is(role, ft::kRubble)) return kPRubble;
+            if (is(role, ft::kSand)) return kPSand;
+            if (metal) return kHSteel;
+            if (tiles) return kUTiles;
+            if (carpet) return kUCarpet;
+            if (is(role, ft::kParquet)) return kUParquet;
+            if (is(role, ft::kWood)) return kHPlanks;
+            if (green) return kOGrass;
+            if (ground) return kODirt;
+            if (is(role, ft::kAsphalt)) return kUAsphalt;
+            return kHConcrete;
+    }
 }
 
 // ---- walls ----
 
-double wall_brightness(int material, int x, int y, int* ramp, int* count) {
-    uint32_t seed = 500 + material;
-    double n = fbm20(seed, x, y);
-    *ramp = gc::kSteel;
-    *count = 16;
-    switch (material) {
-        case wall_tiles::kBrick:
-        case wall_tiles::kBrickDark: {
-            int row = y / 5, lx = (x + (row % 2) * 5) % 10, ly = y % 5;
-            bool dark = material == wall_tiles::kBrickDark;
-            if (lx == 0 || ly == 0) {
-                *ramp = gc::kGrey;
-                *count = 15;
-                return dark ? 0.2 : 0.32 + 0.1 * n;
-            }
-            int brick = ((x + (row % 2) * 5) % 20) / 10;
-            // Fired clay varies from brick to brick: some redder, some browner.
-            bool brown = art_random(seed + 1, row, brick) < 0.45;
-            *ramp = brown ? gc::kBrown : gc::kBlood;
-            double b = (dark ? 0.2 : 0.3) + (brown ? 0.04 : 0) +
-                       0.1 * art_random(seed, row, brick) + 0.12 * (n - 0.5);
-            if (ly == 1) b += 0.1;
-            if (ly == 4) b -= 0.08;
-            if (dark && tiled_fbm(seed + 9, x, y, 5, 20, 2) > 0.6) {
-                *ramp = gc::kGrass;
-                return 0.3 + 0.2 * n;
-            }
-            return b;
-        }
-        case wall_tiles::kConcrete: {
-            // Cast slabs: a joint every 10 pixels, pitted aggregate, edges worn lighter.
-            double b = 0.6 + 0.16 * (n - 0.5) + 0.1 * (tiled_noise(seed + 5, x, y, 2.5, 20) - 0.5);
-            double r = art_random(seed, x, y);
-            if (r < 0.06)
-                b -= 0.12;
-            else if (r > 0.95)
-                b += 0.08;
-            int lx = x % 10, ly = y % 20;
-            if (lx == 0 || ly == 0)
-                b -= 0.16;
-            else if (lx == 1 || ly == 1)
-                b += 0.06;
-            return b;
-        }
-        case wall_tiles::kBunker: {
-            *ramp = gc::kOlive;
-            double b = 0.45 + 0.15 * (n - 0.5);
-            int lx = x % 20, ly = y % 20;
-            if (lx == 10 || ly == 10) b = 0.2;
-            if (lx == 11 || ly == 11) b += 0.1;
-            if ((lx == 5 || lx == 15) && (ly == 5 || ly == 15)) b = 0.75;
-            return b;
-        }
-        case wall_tiles::kMetal:
-        case wall_tiles::kMetalRusty: {
-            double b = 0.68 + 0.1 * (n - 0.5);
-            int lx = x % 10, ly = y % 10;
-            if (lx == 0 || ly == 0)
-                b = 0.35;
-            else if (lx == 1 || ly == 1)
-                b += 0.15;
-            else if (lx == 9 || ly == 9)
-                b -= 0.1;
-            if ((lx == 3 || lx == 7) && (ly == 3 || ly == 7)) b = 0.9;
-            if (material == wall_tiles::kMetalRusty && tiled_fbm(seed + 2, x, y, 5, 20, 3) > 0.55) {
-                *ramp = gc::kBrown;
-                return b - 0.15 + 0.2 * art_random(seed, x, y);
-            }
-            return b;
-        }
-        case wall_tiles::kWood: {
-            *ramp = gc::kBrown;
-            int col = x / 4, lx = x % 4;
-            double b = 0.6 + 0.12 * art_random(seed, col) +
-                       0.15 * (tiled_noise(seed + col, lx * 2.0, y, 5, 20) - 0.5);
-            if (lx == 3) b = 0.22;
-            if (lx == 0) b += 0.08;
-            if (y == (col * 9 + 4) % 20) b = 0.3;
-            return b;
-        }
-        case wall_tiles::kSandbags: {
-            // Sacks laid in courses, each bulging in the middle with a dark crease between.
-            *ramp = gc::kOlive;
-            int row = y / 5, ly = y % 5, lx = (x + (row % 2) * 5) % 10;
-            double bulge = std::sin((ly + 0.5) / 5.0 * kPi) * std::sin((lx + 0.5) / 10.0 * kPi);
-            return 0.25 + 0.4 * bulge + 0.1 * (n - 0.5);
-        }
-        case wall_tiles::kWater: {
-            // Deep harbour blue, kept clear of the commando's teal and player 2's blue.
-            *ramp = gc::kBlue;
+constexpr int kFace = 7;  // rows of the face a tall wall shows toward the bottom of the screen
+
+struct WallRow {
+    Ramp ramp;
+    double roof;  // the roof's brightness: a band of its own, well above the floors
+    bool low;     // shows its top whole, no face
+};
+constexpr WallRow kWallRows[10] = {
+    {kSteelRamp, 0.58, false}, {kBrownRamp, 0.6, true},  {kSteelRamp, 0.56, false},
+    {kBlueRamp, 0.14, true},   {kGreyRamp, 0.55, false}, {kOliveRamp, 0.6, false},
+    {kBrownRamp, 0.56, true},  {kGreyRamp, 0.56, false}, {kGreyRamp, 0.53, false},
+    {kSteelRamp, 0.6, true},
+};
+
+// A parked car from above: its windows a band just inside the sides open to the street.
+bool car_glass(int open, int x, int y) {
+    int d = 99;
+    if (open & wall_tiles::kOpenNorth) d = std::min(d, y);
+    if (open & wall_tiles::kOpenSouth) d = std::min(d, 19 - y);
+    if (open & wall_tiles::kOpenWest) d = std::min(d, x);
+    if (open & wall_tiles::kOpenEast) d = std::min(d, 19 - x);
+    return d >= 3 && d <= 5;
+}
+
+// The camouflage net over the outpost's bunker concrete: a diagonal olive mesh.
+bool netting(int x, int y) { return (x + y) % 5 == 0 || (x - y + 20) % 5 == 0; }
+
+// The roof's own calm texture: corrugation, ribs, netting, straw, sacks, ripples. No joints in a
+// grid: a roof repeats block after block, and a grid of squares reads as floor tiles.
+double roof_texture(int row, int x, int y) {
+    double n = fbm20(500 + row, x, y) - 0.5;
+    switch (row) {
+        case wall_tiles::kShedRoof: return 0.03 * std::cos(2 * kPi * x / 4.0) + 0.04 * n;
+        case wall_tiles::kContainer: return (y % 4 == 0 ? -0.06 : y % 4 == 1 ? 0.03 : 0) + 0.05 * n;
+        case wall_tiles::kSteel: return 0.02 * std::cos(2 * kPi * (x + y) / 10.0) + 0.05 * n;
+        case wall_tiles::kWaterRow: {
             double wave =
-                std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(seed, x, y, 5, 20));
-            return 0.22 + 0.06 * wave + 0.08 * (n - 0.5) + (wave > 0.93 ? 0.2 : 0);
+                std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(509, x, y, 5, 20));
+            return 0.03 * wave + 0.03 * n;
         }
-        case wall_tiles::kRock: {
-            // Cells of a tiling Voronoi pattern are the stones; their borders are the cracks.
-            double best = 1e9, second = 1e9;
-            int best_cell = 0;
-            for (int cy = -1; cy <= 3; ++cy)
-                for (int cx = -1; cx <= 3; ++cx) {
-                    int wx = (cx + 3) % 3, wy = (cy + 3) % 3;
-                    double px = (cx + 0.2 + 0.6 * art_random(seed, wx, wy, 1)) * 20.0 / 3,
-                           py = (cy + 0.2 + 0.6 * art_random(seed, wx, wy, 2)) * 20.0 / 3;
-                    double d = std::hypot(x + 0.5 - px, y + 0.5 - py);
-                    if (d < best) {
-                        second = best;
-                        best = d;
-                        best_cell = wy * 3 + wx;
-                    } else if (d < second)
-                        second = d;
-                }
-            const bool dark = false;
-            *ramp = dark ? gc::kSteel : gc::kOlive;
-            double b = (dark ? 0.35 : 0.55) + 0.2 * art_random(seed, best_cell) + 0.15 * (n - 0.5);
-            if (second - best < 0.7)
-                b = dark ? 0.08 : 0.18;
-            else if (second - best < 1.6)
-                b -= 0.08;
-            else
-                b += 0.1 * std::min(1.0, (second - best - 1.6) / 3);
-            return b;
+        case wall_tiles::kBunkerSlab: return netting(x, y) ? -0.05 : 0.05 * n;
+        case wall_tiles::kSlabRoof: return 0.05 * n;
+        case wall_tiles::kThatch:
+            return 0.05 * (tiled_noise(505, x * 0.5, y * 2.0 + x, 2.5, 20) - 0.5) * 2 + 0.03 * n;
+        case wall_tiles::kSandbagRow: {
+            int course = y / 5, ly = y % 5, lx = (x + (course % 2) * 5) % 10;
+            double bulge = std::sin((ly + 0.5) / 5.0 * kPi) * std::sin((lx + 0.5) / 10.0 * kPi);
+            return 0.1 * (bulge - 0.5) + 0.03 * n;
         }
+        case wall_tiles::kCarRoof: return (x % 20 == 10 ? -0.05 : 0) + 0.03 * n;
+        default: return 0.05 * n;  // the flat roof's gravel
     }
-    return 0.5;
 }
 
-// Walls a figure cannot see over show a dark roof, and their face only where they meet floor;
-// the low ones (sandbags, containers, cars, water) show their top whole.
-bool tall_wall(int material) {
-    namespace wt = wall_tiles;
-    return material == wt::kBrick || material == wt::kBrickDark || material == wt::kConcrete ||
-           material == wt::kBunker || material == wt::kRock || material == wt::kWood;
-}
-
-constexpr int kFaceDepth = 5;
-
-// The roof: dark tar with slab joints, which keeps a roof beside a face from reading as a seam.
-double roof_brightness(int material, int x, int y) {
-    double b = 0.16 + 0.06 * (fbm20(700 + material, x, y) - 0.5);
-    if (x % 10 == 9 || y % 10 == 9)
-        b = 0.46;
-    else if (x % 10 == 0 || y % 10 == 0)
-        b = 0.02;
-    return b;
-}
-
-void paint_wall_tile(TilePainter& t, int material, int open) {
-    const bool tall = tall_wall(material);
+void paint_wall_tile(TilePainter& t, int row, int open) {
+    const WallRow& w = kWallRows[row];
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            int ramp, count;
-            double b = wall_brightness(material, x, y, &ramp, &count);
-            int distances[4] = {y, 19 - x, 19 - y, x};
-            int face = 99;  // distance to the nearest open side
-            for (int side = 0; side < 4; ++side)
-                if (open & (1 << side)) face = std::min(face, distances[side]);
-            if (tall && face >= kFaceDepth) {
-                ramp = gc::kSteel;
-                count = 16;
-                b = roof_brightness(material, x, y);
-            } else if (tall) {
-                // The face, lit and set well above the floors, a bright coping where it meets
-                // the roof and a dark foot at the floor.
-                b = std::min(0.66, b + 0.1);
-                if (face == kFaceDepth - 1) {
-                    ramp = gc::kSteel;
-                    count = 16;
-                    b = 0.62;
+            double l = w.roof + roof_texture(row, x, y);
+            Ramp ramp = row == wall_tiles::kBunkerSlab && netting(x, y) ? kOliveRamp : w.ramp;
+            bool north = open & wall_tiles::kOpenNorth, east = open & wall_tiles::kOpenEast,
+                 south = open & wall_tiles::kOpenSouth, west = open & wall_tiles::kOpenWest;
+            if (row == wall_tiles::kWaterRow) {
+                // The quay's coping round the basin.
+                if ((north && y < 2) || (south && y > 17) || (west && x < 2) || (east && x > 17)) {
+                    ramp = kSteelRamp;
+                    l = 0.66;
                 }
-                if (face == 0) b -= 0.25;
-            } else if (face == 0) {
-                ramp = gc::kSteel;
-                count = 16;
-                b = material == wall_tiles::kWater ? 0.7 : 0.1;  // the quay's coping
-            } else if (face <= 2) {
-                b += material == wall_tiles::kWater ? -0.1 : 0.15;
+            } else if (row == wall_tiles::kCarRoof && car_glass(open, x, y)) {
+                l = 0.16;  // the windows round a car's roof
+            } else if (w.low) {
+                // A dark outline where it stands on the floor, its top edge lit toward the light.
+                if ((north && y == 0) || (south && y == 19) || (west && x == 0) ||
+                    (east && x == 19))
+                    l = 0.08;
+                else if ((north && y == 1) || (west && x == 1))
+                    l += 0.1;
+                else if ((south && y == 18) || (east && x == 18))
+                    l -= 0.08;
+            } else if (south && y >= 20 - kFace) {
+                // The face toward the bottom of the screen, darker than the roof, in courses, its
+                // foot darkest.
+                int up = y - (20 - kFace);
+                l = y == 19 ? 0.1 : w.roof - 0.13 + (up == 0 ? 0.12 : 0) - (up % 3 == 2 ? 0.04 : 0);
+                if (row == wall_tiles::kFlatRoof) ramp = kBrownRamp;  // the building's brick front
+            } else if ((north && y == 0) || (west && x == 0)) {
+                l = 0.84;  // the rim the light catches
+            } else if ((north && y == 1) || (west && x == 1) || (east && x == 19)) {
+                l = std::max(l, 0.74);
+            } else if (row == wall_tiles::kFlatRoof &&
+                       ((north && y < 3) || (west && x < 3) || (east && x > 16))) {
+                l = 0.5;  // the parapet's brick behind its coping
+                ramp = kBrownRamp;
             }
-            t.put(x, y, ramp_colour(ramp, count, b));
+            t.put(x, y, tone(ramp.first, ramp.count, l));
         }
 }
 
@@ -736,6 +534,64 @@ void paint_blob(TilePainter& t, double rx, double ry, int strength) {
 }
 
 }  // namespace
+
+FloorStyle episode_floor(TileLook look, FloorStyle role) {
+    namespace ft = floor_tiles;
+    if (role.count == 1) {
+        const std::pair<int, FloorMark> marks[] = {
+            {ft::kConcreteLineHorizontal, FloorMark::LineHorizontal},
+            {ft::kConcreteLineVertical, FloorMark::LineVertical},
+            {ft::kConcreteDrain, FloorMark::Drain},
+            {ft::kConcreteOil, FloorMark::Oil},
+            {ft::kRoadLineHorizontal, FloorMark::RoadLineHorizontal},
+            {ft::kRoadLineVertical, FloorMark::RoadLineVertical},
+            {ft::kCrossingHorizontalStreet, FloorMark::CrossingHorizontalStreet},
+            {ft::kCrossingVerticalStreet, FloorMark::CrossingVerticalStreet}};
+        for (auto [id, mark] : marks)
+            if (role.first == id) return {floor_mark(look, mark), 1};
+    }
+    return {run_first(run_of(look, role)), kVariants};
+}
+
+int lamp_floor(TileLook look, FloorStyle role) { return run_first(run_of(look, role)) + kVariants; }
+
+int floor_mark(TileLook look, FloorMark mark) {
+    int m = static_cast<int>(mark);
+    if (m >= static_cast<int>(FloorMark::RoadLineHorizontal))
+        return kUptownMarks + 5 + m - static_cast<int>(FloorMark::RoadLineHorizontal);
+    switch (look) {
+        case TileLook::Outpost: return kOutpostMarks + m;
+        case TileLook::Uptown: return kUptownMarks + m;
+        default: return kHarbourMarks + m;
+    }
+}
+
+int episode_wall_row(TileLook look, int role) {
+    namespace wt = wall_tiles;
+    if (role == wt::kWater) return wt::kWaterRow;
+    switch (look) {
+        case TileLook::Harbour:
+            if (role == wt::kMetal) return wt::kSteel;
+            if (role == wt::kMetalRusty || role == wt::kWood || role == wt::kSandbags)
+                return wt::kContainer;
+            return wt::kShedRoof;
+        case TileLook::Outpost:
+            if (role == wt::kWood) return wt::kThatch;
+            if (role == wt::kSandbags) return wt::kSandbagRow;
+            return wt::kBunkerSlab;
+        case TileLook::Uptown:
+            if (role == wt::kMetal || role == wt::kMetalRusty || role == wt::kSandbags)
+                return wt::kCarRoof;
+            if (role == wt::kBrickDark || role == wt::kConcrete) return wt::kSlabRoof;
+            return wt::kFlatRoof;
+        default: {
+            const int plain[9] = {wt::kFlatRoof,   wt::kShedRoof,   wt::kSteel,
+                                  wt::kThatch,     wt::kBunkerSlab, wt::kSlabRoof,
+                                  wt::kBunkerSlab, wt::kContainer,  wt::kSandbagRow};
+            return plain[role];
+        }
+    }
+}
 
 int shadow_tiles::for_neighbours(bool wall_west, bool wall_north, bool wall_north_west, bool tall) {
     int base = tall ? kLong : 0;

@@ -88,13 +88,15 @@ bool overlaps(const Area& a, const Area& b, int gap) {
 }
 
 // The grille a smoking vent stands on: a drain in concrete and outdoors, a grating indoors.
-int vent_tile(FloorStyle f) {
+int vent_tile(TileLook look, FloorStyle f) {
     using namespace floor_tiles;
     for (FloorStyle s : {kConcrete, kConcreteCracked, kAsphalt, kDirt, kGravel, kGrass,
                          kGrassFlowers, kSand, kRubble})
-        if (s.first == f.first) return kConcreteDrain;
-    return kGrating.first;
+        if (s.first == f.first) return floor_mark(look, FloorMark::Drain);
+    return floor_mark(look, FloorMark::Grating);
 }
+
+TileLook look_of(Theme theme) { return static_cast<TileLook>(static_cast<int>(theme)); }
 
 bool is_wooden(FloorStyle f) {
     return f.first == floor_tiles::kWood.first || f.first == floor_tiles::kParquet.first;
@@ -638,6 +640,21 @@ void add_light(LevelFile& file, int x, int y, int size) {
     file.lights.push_back({x, y, std::clamp(size, 0, kLightSizes - 1)});
 }
 
+// The largest light, up to `wanted`, whose pool stays on the floor: the light is drawn over walls
+// too, and a pool painted on a roof reads as lit ground. Its soft rim may touch a wall. -1 when
+// even a small pool would not fit, which would read as a stray mark rather than a lamp.
+int pool_size(const Grid& grid, int cx, int cy, int wanted) {
+    for (int k = wanted; k >= 3; --k) {
+        int r = (15 + 5 * k) * 3 / 8;  // three quarters of the light map's half side
+        bool clear = true;
+        for (int y = (cy - r) / 20; y <= (cy + r) / 20 && clear; ++y)
+            for (int x = (cx - r) / 20; x <= (cx + r) / 20 && clear; ++x)
+                if (grid.wall(x, y)) clear = false;
+        if (clear) return k;
+    }
+    return -1;
+}
+
 // Lamps: a pool of light per part of each room, a lamp every few blocks down the corridors and
 // floodlights round the yards.
 void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, LevelFile& file) {
@@ -645,22 +662,22 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
     for (const Area& a : areas) {
         int w = a.x1 - a.x0, h = a.y1 - a.y0;
         if (a.pad) {
-            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 2});
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 5});
         } else if (a.kind == AreaKind::Room) {
             int nx = std::max(1, w / 7), ny = std::max(1, h / 7);
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
                     int cx = a.x0 * 20 + (w * 20) * (2 * i + 1) / (2 * nx);
                     int cy = a.y0 * 20 + (h * 20) * (2 * j + 1) / (2 * ny);
-                    candidates.push_back({cx, cy, rng.range(4, 7)});
+                    candidates.push_back({cx, cy, rng.range(6, 9)});
                 }
         } else if (a.kind == AreaKind::Yard) {
             for (int k = 0; k < 4; ++k) {
                 int cx = (k & 1 ? a.x1 * 20 - 14 : a.x0 * 20 + 14);
                 int cy = (k & 2 ? a.y1 * 20 - 14 : a.y0 * 20 + 14);
-                candidates.push_back({cx, cy, 7});
+                candidates.push_back({cx, cy, 9});
             }
-            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 6});
+            candidates.push_back({(a.x0 + a.x1) * 10, (a.y0 + a.y1) * 10, 8});
         } else {
             int len = std::max(w, h);
             for (int s = 4; s < len - 2; s += 8) {
@@ -668,14 +685,19 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
                 int by = w >= h ? a.y0 : a.y0 + s;
                 if (grid.wall(bx, by)) continue;
                 candidates.push_back({bx * 20 + (w >= h ? 10 : w * 10),
-                                      by * 20 + (w >= h ? h * 10 : 10), rng.range(2, 4)});
+                                      by * 20 + (w >= h ? h * 10 : 10), rng.range(4, 6)});
             }
         }
     }
-    // Keep every light's centre on floor, none closer than a block to another.
+    // Keep every light's centre on floor, in the middle of a block where its fixture is drawn,
+    // none closer than a block to another.
     std::vector<LevelLight> kept;
-    for (const LevelLight& l : candidates) {
+    for (LevelLight l : candidates) {
+        l.x = l.x / 20 * 20 + 10;
+        l.y = l.y / 20 * 20 + 10;
         if (grid.wall(l.x / 20, l.y / 20)) continue;
+        l.size = pool_size(grid, l.x, l.y, l.size);
+        if (l.size < 0) continue;
         bool near = false;
         for (const LevelLight& k : kept)
             if (std::abs(k.x - l.x) < 30 && std::abs(k.y - l.y) < 30) near = true;
@@ -693,7 +715,7 @@ void place_lamps(const Grid& grid, const std::vector<Area>& areas, Rng& rng, Lev
 // Smoking vents in the industrial rooms and the yards: on a floor block against a wall, blowing
 // away from it into the room.
 void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wanted, LevelFile& file,
-                 std::vector<int>& tiles) {
+                 std::vector<int>& tiles, TileLook look) {
     std::vector<int> hosts;
     for (size_t i = 0; i < areas.size(); ++i)
         if ((areas[i].kind == AreaKind::Room && areas[i].industrial && !areas[i].pad) ||
@@ -734,12 +756,130 @@ void place_vents(Grid& grid, const std::vector<Area>& areas, Rng& rng, int wante
             if (std::abs(e.x / 20 - x) < 4 && std::abs(e.y / 20 - y) < 4) crowded = true;
         if (crowded) continue;
         int owner = grid.area[grid.at(x, y)];
-        tiles[grid.at(x, y)] = vent_tile(owner >= 0 ? areas[owner].floor : a.floor);
+        tiles[grid.at(x, y)] = vent_tile(look, owner >= 0 ? areas[owner].floor : a.floor);
         file.emitters.push_back(
             {x * 20 + 10, y * 20 + 10, (angle + rng.range(-20, 20) + 360) % 360, rng.range(0, 2)});
         ++placed;
         if (file.emitters.size() >= kMaxPuffEmitters) return;
     }
+}
+
+// The role of a floor block: what a set piece or a marking painted, else its area's floor.
+FloorStyle floor_role(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
+                      size_t i) {
+    int id = grid.area[i];
+    return grid.paint[i].count > 0 ? grid.paint[i]
+           : id >= 0               ? areas[id].floor
+                                   : style.corridorFloor;
+}
+
+// A wall takes the material of the space it faces: yards first, then cabins; set pieces, the
+// basins, the border and the cover have their own.
+int wall_role(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
+              const std::vector<uint8_t>& water, int x, int y) {
+    size_t i = grid.at(x, y);
+    bool yard = false, cabin = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!grid.in(x + dx, y + dy)) continue;
+            int id = grid.area[grid.at(x + dx, y + dy)];
+            if (id < 0) continue;
+            if (areas[id].kind == AreaKind::Yard) yard = true;
+            if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
+        }
+    bool border = x == 0 || y == 0 || x == grid.w - 1 || y == grid.h - 1;
+    if (water[i]) return wall_tiles::kWater;
+    if (grid.material[i] >= 0) return grid.material[i];
+    if (border && style.borderWall >= 0) return style.borderWall;
+    if (grid.cover[i] && style.coverWall >= 0) return style.coverWall;
+    if (yard) return style.yardWall;
+    if (cabin && style.cabinWall >= 0) return style.cabinWall;
+    return style.roomWall;
+}
+
+// A yellow line down the middle of the wide concrete corridors, only where walls run along both
+// sides and for at least a few blocks: a stub where a corridor crosses a room or meets another
+// would read as a stray mark.
+void line_corridors(const Grid& grid, const std::vector<Area>& areas, TileLook look,
+                    std::vector<int>& tiles) {
+    constexpr int kShortestLine = 4;
+    std::vector<uint8_t> lined(grid.solid.size(), 0);
+    for (size_t id = 0; id < areas.size(); ++id) {
+        const Area& a = areas[id];
+        if (a.kind != AreaKind::Corridor || a.floor.first != floor_tiles::kConcrete.first) continue;
+        bool vertical = a.x1 - a.x0 == 3 && a.y1 - a.y0 > 4;
+        bool horizontal = a.y1 - a.y0 == 3 && a.x1 - a.x0 > 4;
+        if (!vertical && !horizontal) continue;
+        std::vector<size_t> run;
+        auto end_run = [&] {
+            if (static_cast<int>(run.size()) >= kShortestLine)
+                for (size_t i : run) lined[i] |= vertical ? 1 : 2;
+            run.clear();
+        };
+        for (int k = vertical ? a.y0 : a.x0; k < (vertical ? a.y1 : a.x1); ++k) {
+            int x = vertical ? a.x0 + 1 : k, y = vertical ? k : a.y0 + 1;
+            bool walled = vertical ? grid.wall(a.x0 - 1, y) && grid.wall(a.x1, y)
+                                   : grid.wall(x, a.y0 - 1) && grid.wall(x, a.y1);
+            bool ours = grid.in(x, y) && !grid.wall(x, y) &&
+                        grid.area[grid.at(x, y)] == static_cast<int>(id);
+            if (ours && walled)
+                run.push_back(grid.at(x, y));
+            else
+                end_run();
+        }
+        end_run();
+    }
+    for (size_t i = 0; i < lined.size(); ++i) {
+        if (lined[i] == 1) tiles[i] = floor_mark(look, FloorMark::LineVertical);
+        if (lined[i] == 2) tiles[i] = floor_mark(look, FloorMark::LineHorizontal);
+    }
+}
+
+// What every block wears in the episode's look.
+std::vector<int> choose_tiles(const Grid& grid, const std::vector<Area>& areas,
+                              const LayoutStyle& style, const std::vector<uint8_t>& water) {
+    const TileLook look = look_of(style.theme);
+    std::vector<int> tiles(grid.solid.size(), 0);
+    for (int y = 0; y < grid.h; ++y)
+        for (int x = 0; x < grid.w; ++x) {
+            size_t i = grid.at(x, y);
+            if (grid.solid[i]) {
+                int mask = 0;
+                if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
+                if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
+                if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
+                if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
+                int role = wall_role(grid, areas, style, water, x, y);
+                tiles[i] = wall_tiles::tile(episode_wall_row(look, role), mask);
+                continue;
+            }
+            FloorStyle f = floor_role(grid, areas, style, i);
+            tiles[i] = floor_tile(episode_floor(look, f), style.seed, x, y);
+            // Oil now and then on concrete.
+            if (f.first == floor_tiles::kConcrete.first &&
+                cell_hash(style.seed ^ 0x5EEDu, x, y) % 100 < 2)
+                tiles[i] = floor_mark(look, FloorMark::Oil);
+        }
+    line_corridors(grid, areas, look, tiles);
+    return tiles;
+}
+
+// Every lamp stands on a fixture drawn in its floor: a light whose block holds a mark or a vent
+// has no fixture to stand on and goes.
+void fit_lamps(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
+               LevelFile& file, std::vector<int>& tiles) {
+    std::vector<LevelLight> kept;
+    for (const LevelLight& l : file.lights) {
+        size_t i = grid.at(l.x / 20, l.y / 20);
+        FloorStyle role = floor_role(grid, areas, style, i);
+        bool vent = false;
+        for (const PuffEmitter& e : file.emitters)
+            if (e.x / 20 == l.x / 20 && e.y / 20 == l.y / 20) vent = true;
+        if (grid.solid[i] || role.count <= 1 || vent) continue;
+        tiles[i] = lamp_floor(look_of(style.theme), role);
+        kept.push_back(l);
+    }
+    file.lights = kept;
 }
 
 }  // namespace
@@ -767,20 +907,48 @@ void pocket_cell(const PocketPlace& at, int i, int j, int* x, int* y) {
     *y = at.y0 + (at.flipY ? kPocketHeight - 1 - j : j);
 }
 
+struct PocketFloors {
+    FloorStyle pad, way;
+};
+
+// The pocket wears the episode's floors, a different pair from level to level: a shed, a quay
+// or a cold store in the harbour; a hut, a bunker or the bare ground at the outpost; a lobby, an
+// office or a back yard uptown.
+PocketFloors pocket_floors(const LayoutStyle& style) {
+    using namespace floor_tiles;
+    static const PocketFloors harbour[] = {
+        {kConcrete, kWood}, {kMetalTread, kConcrete}, {kWood, kAsphalt}, {kTiles, kMetalTread}};
+    static const PocketFloors outpost[] = {
+        {kWood, kDirt}, {kMetalPanel, kMetalTread}, {kDirt, kGrass}, {kWood, kMetalTread}};
+    static const PocketFloors uptown[] = {{kTiles, kConcrete},
+                                          {kParquet, kCarpetPurple},
+                                          {kCarpetPurple, kTiles},
+                                          {kConcrete, kAsphalt}};
+    static const PocketFloors plain[] = {{kMetalPanel, kMetalHazard}};
+    uint32_t pick = cell_hash(style.seed, 17, 29) >> 4;
+    switch (style.theme) {
+        case Theme::Harbour: return harbour[pick % std::size(harbour)];
+        case Theme::Outpost: return outpost[pick % std::size(outpost)];
+        case Theme::Uptown: return uptown[pick % std::size(uptown)];
+        default: return plain[0];
+    }
+}
+
 // Stamps the pocket into the map over whatever stands there; its walls are guarded, so the
 // joins reach it only through its mouth. Returns the id of pad 1; pad 2 follows it.
-int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& at, int starts[4]) {
+int stamp_start_pocket(Grid& grid, std::vector<Area>& areas, const PocketPlace& at,
+                       const PocketFloors& floors, int starts[4]) {
     int padId = static_cast<int>(areas.size());
     for (int s = 0; s < 2; ++s) {
         Area pad;
         pad.kind = AreaKind::Room;
         pad.pad = true;
-        pad.floor = floor_tiles::kMetalPanel;
+        pad.floor = floors.pad;
         areas.push_back(pad);
     }
     Area way;
     way.kind = AreaKind::Corridor;
-    way.floor = floor_tiles::kMetalHazard;
+    way.floor = floors.way;
     int wayId = static_cast<int>(areas.size());
     areas.push_back(way);
     for (int j = 0; j < kPocketHeight; ++j)
@@ -1214,7 +1382,7 @@ void place_starts(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutSt
         sy1 = h - 1 - sy0;
     } else {
         int starts[4];
-        stamp_start_pocket(grid, areas, pocket, starts);
+        stamp_start_pocket(grid, areas, pocket, pocket_floors(style), starts);
         sx0 = starts[0];
         sy0 = starts[1];
         sx1 = starts[2];
@@ -1232,104 +1400,6 @@ void place_starts(Grid& grid, std::vector<Area>& areas, Rng& rng, const LayoutSt
         }
 }
 
-// A wall takes the material of the space it faces: water, a set piece's own, the border, cover,
-// yards first, then cabins.
-int wall_tile_at(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
-                 const std::vector<uint8_t>& water, int x, int y) {
-    int w = grid.w, h = grid.h;
-    size_t i = grid.at(x, y);
-    int mask = 0;
-    if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
-    if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
-    if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
-    if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
-    int row = style.roomWall;
-    bool yard = false, cabin = false;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (!grid.in(x + dx, y + dy)) continue;
-            int id = grid.area[grid.at(x + dx, y + dy)];
-            if (id < 0) continue;
-            if (areas[id].kind == AreaKind::Yard) yard = true;
-            if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
-        }
-    bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-    if (water[i])
-        row = wall_tiles::kWater;
-    else if (grid.material[i] >= 0)
-        row = grid.material[i];
-    else if (border && style.borderWall >= 0)
-        row = style.borderWall;
-    else if (grid.cover[i] && style.coverWall >= 0)
-        row = style.coverWall;
-    else if (yard)
-        row = style.yardWall;
-    else if (cabin && style.cabinWall >= 0)
-        row = style.cabinWall;
-    return wall_tiles::tile(row, mask);
-}
-
-std::vector<int> tile_map(const Grid& grid, const std::vector<Area>& areas,
-                          const LayoutStyle& style, const std::vector<uint8_t>& water) {
-    std::vector<int> tiles(grid.solid.size(), 0);
-    uint32_t seed = style.seed;
-    for (int y = 0; y < grid.h; ++y)
-        for (int x = 0; x < grid.w; ++x) {
-            size_t i = grid.at(x, y);
-            if (grid.solid[i]) {
-                tiles[i] = wall_tile_at(grid, areas, style, water, x, y);
-                continue;
-            }
-            int id = grid.area[i];
-            FloorStyle f = grid.paint[i].count > 0 ? grid.paint[i]
-                           : id >= 0               ? areas[id].floor
-                                                   : style.corridorFloor;
-            tiles[i] = floor_tile(f, seed, x, y);
-            // Oil now and then on concrete.
-            if (f.first == floor_tiles::kConcrete.first &&
-                cell_hash(seed ^ 0x5EEDu, x, y) % 100 < 2)
-                tiles[i] = floor_tiles::kConcreteOil;
-        }
-    return tiles;
-}
-
-// A yellow line down the middle of the wide concrete corridors, only where walls run along both
-// sides and for at least a few blocks: a stub where a corridor crosses a room or meets another
-// would read as a stray mark.
-void line_corridors(const Grid& grid, const std::vector<Area>& areas, std::vector<int>& tiles) {
-    constexpr int kShortestLine = 4;
-    std::vector<uint8_t> lined(grid.solid.size(), 0);
-    for (size_t id = 0; id < areas.size(); ++id) {
-        const Area& a = areas[id];
-        if (a.kind != AreaKind::Corridor || a.floor.first != floor_tiles::kConcrete.first) continue;
-        bool vertical = a.x1 - a.x0 == 3 && a.y1 - a.y0 > 4;
-        bool horizontal = a.y1 - a.y0 == 3 && a.x1 - a.x0 > 4;
-        if (!vertical && !horizontal) continue;
-        std::vector<size_t> run;
-        auto end_run = [&] {
-            if (static_cast<int>(run.size()) >= kShortestLine)
-                for (size_t i : run) lined[i] |= vertical ? 1 : 2;
-            run.clear();
-        };
-        for (int k = vertical ? a.y0 : a.x0; k < (vertical ? a.y1 : a.x1); ++k) {
-            int x = vertical ? a.x0 + 1 : k, y = vertical ? k : a.y0 + 1;
-            bool walled = vertical ? grid.wall(a.x0 - 1, y) && grid.wall(a.x1, y)
-                                   : grid.wall(x, a.y0 - 1) && grid.wall(x, a.y1);
-            bool ours = grid.in(x, y) && !grid.wall(x, y) &&
-                        grid.area[grid.at(x, y)] == static_cast<int>(id);
-            if (ours && walled)
-                run.push_back(grid.at(x, y));
-            else
-                end_run();
-        }
-        end_run();
-    }
-    for (size_t i = 0; i < lined.size(); ++i) {
-        if (lined[i] == 1) tiles[i] = floor_tiles::kConcreteLineVertical;
-        if (lined[i] == 2) tiles[i] = floor_tiles::kConcreteLineHorizontal;
-    }
-}
-
 // Lamps and vents of the original half of a symmetric map, and their copies turned about the
 // centre.
 void mirror_lamps_and_vents(const Grid& grid, LevelFile& file, std::vector<int>& tiles) {
@@ -1343,8 +1413,9 @@ void mirror_lamps_and_vents(const Grid& grid, LevelFile& file, std::vector<int>&
         if (original(l.x, l.y)) lights.push_back(l);
     size_t half = std::min(lights.size(), static_cast<size_t>(kMaxLevelLights / 2));
     lights.resize(half);
+    // Lamps stand in the middle of their blocks, so the copy turns about the map's centre line.
     for (size_t i = 0; i < half; ++i)
-        lights.push_back({w * 20 - 1 - lights[i].x, h * 20 - 1 - lights[i].y, lights[i].size});
+        lights.push_back({w * 20 - lights[i].x, h * 20 - lights[i].y, lights[i].size});
     file.lights = lights;
     std::vector<PuffEmitter> vents;
     for (const PuffEmitter& e : file.emitters)
@@ -1395,12 +1466,12 @@ Layout build_layout(const LayoutStyle& style) {
                     style.symmetric, joinId);
     grid.force = false;
 
-    std::vector<int> tiles = tile_map(grid, areas, style, water);
-    line_corridors(grid, areas, tiles);
+    std::vector<int> tiles = choose_tiles(grid, areas, style, water);
     place_lamps(grid, areas, rng, file);
-    place_vents(grid, areas, rng, style.vents, file, tiles);
+    place_vents(grid, areas, rng, style.vents, file, tiles, look_of(style.theme));
     if (style.symmetric) mirror_lamps_and_vents(grid, file, tiles);
 
+    fit_lamps(grid, areas, style, file, tiles);
     file.blocks.resize(grid.solid.size());
     for (size_t i = 0; i < grid.solid.size(); ++i) {
         int x = static_cast<int>(i) % grid.w, y = static_cast<int>(i) / grid.w;

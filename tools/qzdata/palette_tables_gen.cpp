@@ -50,9 +50,9 @@ Lit lit_colour(double r, double g, double b, int table, int level) {
     double lr = light[0] / 63, lg = light[1] / 63, lb = light[2] / 63;
     double light_y = luminance(lr, lg, lb);
     double y = luminance(r, g, b);
-    // Brighter by about a third at the centre, less for colours already bright (no washing out to
-    // white), and enough on black floor to show.
-    double target = y + s * 0.5 * (63 - y) * (0.35 + 0.65 * y / 63);
+    // A mid-dark floor lifted by well over half of its distance to white at the centre, less for
+    // colours already bright (no washing out to white), and enough on black floor to show.
+    double target = y + s * 0.66 * (63 - y) * (0.55 + 0.45 * y / 63);
     // The colour takes on the light's hue: lamps warm, fire orange and yellow, never grey. Greys
     // and blue-greys take it fully; a coloured floor keeps most of its own hue, only warmer.
     double top = std::max({r, g, b}), saturation = top > 0 ? (top - std::min({r, g, b})) / top : 0;

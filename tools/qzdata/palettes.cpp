@@ -50,7 +50,8 @@ constexpr PaletteRamp kMenuRamps[] = {
 
 PaletteBytes make_game_palette() {
     PaletteBytes p{};
-    ramp(p, 1, 15, {{63, 63, 63}, {12, 12, 13}});
+    // A little warm: uptown's pavements and roofs are drawn in it.
+    ramp(p, 1, 15, {{63, 63, 63}, {38, 37, 35}, {12, 11, 10}});
     ramp(p, 16, 16, {{52, 55, 58}, {30, 33, 37}, {6, 7, 9}});
     ramp(p, 32, 16, {{63, 62, 36}, {63, 50, 10}, {42, 28, 4}, {16, 9, 1}});
     // Player 1's red leans to crimson, away from brick and the red carpet.
@@ -67,8 +68,15 @@ PaletteBytes make_game_palette() {
     ramp(p, 160, 10, {{63, 63, 52}, {63, 56, 12}, {63, 30, 3}, {42, 8, 1}, {14, 2, 0}});
     ramp(p, 170, 6, {{63, 42, 58}, {58, 14, 44}, {22, 3, 17}});
     ramp(p, 176, 16, {{52, 18, 12}, {38, 8, 5}, {12, 2, 1}});
-    ramp(p, 192, 16, {{50, 48, 32}, {32, 32, 16}, {9, 9, 4}});
-    ramp(p, 208, 16, {{15, 15, 16}, {0, 0, 0}});
+    // Olive drab and dry grass, grey enough for bunker concrete.
+    ramp(p, 192, 16, {{48, 48, 37}, {30, 31, 19}, {9, 9, 5}});
+    // The darkness greys fall slowly at first: the dark floor (a mid-dark floor maps to 219 or so)
+    // stays a dim floor a player can still make out, not a void.
+    const Rgb darkness[16] = {{15, 15, 17}, {14, 14, 16}, {13, 14, 15}, {13, 13, 15},
+                              {12, 12, 14}, {11, 12, 13}, {11, 11, 13}, {10, 10, 12},
+                              {9, 9, 11},   {9, 9, 10},   {8, 8, 9},    {7, 7, 8},
+                              {6, 6, 6},    {4, 4, 5},    {3, 3, 3},    {0, 0, 0}};
+    for (int i = 0; i < 16; ++i) set_entry(p, 208 + i, darkness[i]);
     ramp(p, 224, 16, {{4, 16, 2}, {18, 46, 4}, {40, 63, 16}});
     ramp(p, 240, 16, {{56, 40, 62}, {34, 16, 44}, {9, 3, 14}});
     return p;
