@@ -219,6 +219,35 @@ TEST_F(Readability, EachEpisodeWearsTilesOfItsOwn) {
         }
 }
 
+// Where two wall materials touch, both blocks show their edge toward the other (the wall sheet's
+// tile is row × 16 + the sides drawn open: 1 north, 2 east, 4 south, 8 west). A joint drawn flat
+// reads as a path across the mass: a darker strip between two roofs was taken for floor.
+TEST_F(Readability, WallsOfTwoMaterialsMeetAtAnEdge) {
+    const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+    for (const Campaign& c : levels_) {
+        const LevelFile& f = c.file;
+        int flat = 0, joints = 0;
+        std::string first;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const Block& b = f.blocks[static_cast<size_t>(y) * f.width + x];
+                if (b.type == 0) continue;
+                for (int d = 0; d < 4; ++d) {
+                    int nx = x + dx[d], ny = y + dy[d];
+                    if (nx < 0 || ny < 0 || nx >= f.width || ny >= f.height) continue;
+                    const Block& n = f.blocks[static_cast<size_t>(ny) * f.width + nx];
+                    if (n.type == 0 || n.tile / 16 == b.tile / 16) continue;
+                    ++joints;
+                    if (b.tile & (1 << d)) continue;
+                    if (flat++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        EXPECT_EQ(flat, 0) << c.episode << "/" << c.name << ": " << flat << " of " << joints
+                           << " sides where materials meet are drawn flat, first at block "
+                           << first;
+    }
+}
+
 // The ink of a standing figure facing down (column 0) and facing right (column 8).
 std::vector<bool> outline(const Picture& sheet, int row) {
     std::vector<bool> ink;

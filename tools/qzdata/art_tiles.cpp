@@ -427,7 +427,7 @@ double roof_texture(int row, int x, int y) {
                 std::sin(2 * kPi * (x + 2 * y) / 20.0 + 3 * tiled_noise(509, x, y, 5, 20));
             return 0.03 * wave + 0.03 * n;
         }
-        case wall_tiles::kBunkerSlab: return netting(x, y) ? -0.05 : 0.05 * n;
+        case wall_tiles::kBunkerSlab: return netting(x, y) ? -0.04 : 0.04 * n;
         case wall_tiles::kSlabRoof: return 0.05 * n;
         case wall_tiles::kThatch:
             return 0.05 * (tiled_noise(505, x * 0.5, y * 2.0 + x, 2.5, 20) - 0.5) * 2 + 0.03 * n;

@@ -773,28 +773,81 @@ FloorStyle floor_role(const Grid& grid, const std::vector<Area>& areas, const La
                                    : style.corridorFloor;
 }
 
+// A wall's material. `shared`: taken from the spaces it faces, so the mass it stands in may give
+// it another (one_material_per_mass); `facing`: it stands beside an area, so it has a say.
+struct WallPick {
+    int role;
+    bool shared, facing;
+};
+
 // A wall takes the material of the space it faces: yards first, then cabins; set pieces, the
 // basins, the border and the cover have their own.
-int wall_role(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
-              const std::vector<uint8_t>& water, int x, int y) {
+WallPick wall_role(const Grid& grid, const std::vector<Area>& areas, const LayoutStyle& style,
+                   const std::vector<uint8_t>& water, int x, int y) {
     size_t i = grid.at(x, y);
-    bool yard = false, cabin = false;
+    bool yard = false, cabin = false, facing = false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             if (!grid.in(x + dx, y + dy)) continue;
             int id = grid.area[grid.at(x + dx, y + dy)];
             if (id < 0) continue;
+            facing = true;
             if (areas[id].kind == AreaKind::Yard) yard = true;
             if (areas[id].kind == AreaKind::Room && is_wooden(areas[id].floor)) cabin = true;
         }
     bool border = x == 0 || y == 0 || x == grid.w - 1 || y == grid.h - 1;
-    if (water[i]) return wall_tiles::kWater;
-    if (grid.material[i] >= 0) return grid.material[i];
-    if (border && style.borderWall >= 0) return style.borderWall;
-    if (grid.cover[i] && style.coverWall >= 0) return style.coverWall;
-    if (yard) return style.yardWall;
-    if (cabin && style.cabinWall >= 0) return style.cabinWall;
-    return style.roomWall;
+    if (water[i]) return {wall_tiles::kWater, false, facing};
+    if (grid.material[i] >= 0) return {grid.material[i], false, facing};
+    if (border && style.borderWall >= 0) return {style.borderWall, false, facing};
+    if (grid.cover[i] && style.coverWall >= 0) return {style.coverWall, false, facing};
+    if (yard) return {style.yardWall, true, facing};
+    if (cabin && style.cabinWall >= 0) return {style.cabinWall, true, facing};
+    return {style.roomWall, true, facing};
+}
+
+// One connected mass of walls is one building: it wears the material most of its sides facing
+// the floor ask for. Two materials meeting inside a mass, with no edge between them, read as a
+// path across it.
+void one_material_per_mass(const Grid& grid, std::vector<WallPick>& picks) {
+    std::vector<uint8_t> seen(picks.size(), 0);
+    std::vector<size_t> mass;
+    for (size_t start = 0; start < picks.size(); ++start) {
+        if (!grid.solid[start] || !picks[start].shared || seen[start]) continue;
+        mass.assign(1, start);
+        seen[start] = 1;
+        int votes[16] = {};
+        for (size_t k = 0; k < mass.size(); ++k) {
+            size_t c = mass[k];
+            if (picks[c].facing) ++votes[picks[c].role & 15];
+            int x = static_cast<int>(c) % grid.w, y = static_cast<int>(c) / grid.w;
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4; ++d) {
+                if (!grid.in(x + dx[d], y + dy[d])) continue;
+                size_t n = grid.at(x + dx[d], y + dy[d]);
+                if (!grid.solid[n] || !picks[n].shared || seen[n]) continue;
+                seen[n] = 1;
+                mass.push_back(n);
+            }
+        }
+        int best = static_cast<int>(std::max_element(votes, votes + 16) - votes);
+        if (votes[best] == 0) continue;
+        for (size_t c : mass) picks[c].role = best;
+    }
+}
+
+// Which sides of a wall block show an edge: those beside floor, and those beside a wall of
+// another material, so that where two masses meet both still read as raised.
+int wall_open(const Grid& grid, const std::vector<int>& rows, int x, int y) {
+    const int row = rows[grid.at(x, y)];
+    auto open = [&](int nx, int ny) {
+        return !grid.wall(nx, ny) || (grid.in(nx, ny) && rows[grid.at(nx, ny)] != row);
+    };
+    int mask = 0;
+    if (open(x, y - 1)) mask |= wall_tiles::kOpenNorth;
+    if (open(x + 1, y)) mask |= wall_tiles::kOpenEast;
+    if (open(x, y + 1)) mask |= wall_tiles::kOpenSouth;
+    if (open(x - 1, y)) mask |= wall_tiles::kOpenWest;
+    return mask;
 }
 
 // A yellow line down the middle of the wide concrete corridors, only where walls run along both
@@ -840,17 +893,20 @@ std::vector<int> choose_tiles(const Grid& grid, const std::vector<Area>& areas,
                               const LayoutStyle& style, const std::vector<uint8_t>& water) {
     const TileLook look = look_of(style.theme);
     std::vector<int> tiles(grid.solid.size(), 0);
+    std::vector<WallPick> picks(grid.solid.size(), WallPick{0, false, false});
+    for (int y = 0; y < grid.h; ++y)
+        for (int x = 0; x < grid.w; ++x)
+            if (grid.solid[grid.at(x, y)])
+                picks[grid.at(x, y)] = wall_role(grid, areas, style, water, x, y);
+    one_material_per_mass(grid, picks);
+    std::vector<int> rows(grid.solid.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (grid.solid[i]) rows[i] = episode_wall_row(look, picks[i].role);
     for (int y = 0; y < grid.h; ++y)
         for (int x = 0; x < grid.w; ++x) {
             size_t i = grid.at(x, y);
             if (grid.solid[i]) {
-                int mask = 0;
-                if (!grid.wall(x, y - 1)) mask |= wall_tiles::kOpenNorth;
-                if (!grid.wall(x + 1, y)) mask |= wall_tiles::kOpenEast;
-                if (!grid.wall(x, y + 1)) mask |= wall_tiles::kOpenSouth;
-                if (!grid.wall(x - 1, y)) mask |= wall_tiles::kOpenWest;
-                int role = wall_role(grid, areas, style, water, x, y);
-                tiles[i] = wall_tiles::tile(episode_wall_row(look, role), mask);
+                tiles[i] = wall_tiles::tile(rows[i], wall_open(grid, rows, x, y));
                 continue;
             }
             FloorStyle f = floor_role(grid, areas, style, i);
