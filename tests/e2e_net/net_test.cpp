@@ -231,6 +231,35 @@ TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
     EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
 }
 
+// The host's -F is the session's: the one who joins with his own default plays at the host's
+// rate, so the level clock, the mission's end and the time bonus come out the same on both.
+TEST_F(NetTest, TheJoinerPlaysAtTheHostsFrameRate) {
+    Machine host = make("ratehost", "ann");
+    Machine guest = make("rateguest", "bob");
+    for (const Machine* m : {&host, &guest})
+        write_bytes(m->dir + "/levs/pair.lev", encode_level(corridor_for_two()));
+    // At 60 frames a second the 300 frames of the mission's end take five seconds.
+    start(host,
+          std::string(kPastLogo) +
+              "wait 100\npress arrow_up\npress left_ctrl\nwait 500\n"
+              "release left_ctrl\nrelease arrow_up\nwait 900\n",
+          {"--host", std::to_string(port(6)), "-F", "60"},
+          {{"QZ_TEST_LEVEL", "2p:levs\\pair.lev"}});
+    start(guest, std::string(kPastLogo) + "wait 1600\n",
+          {"--join", "127.0.0.1:" + std::to_string(port(6))});
+    finish(host, 40);
+    finish(guest, 40);
+    const std::string a = net_line(host.out()), b = net_line(guest.out());
+    ASSERT_FALSE(a.empty()) << host.out();
+    ASSERT_FALSE(b.empty()) << guest.out();
+    EXPECT_NE(guest.out().find("net: playing at the host's 60 frames a second"), std::string::npos)
+        << guest.out();
+    EXPECT_EQ(host.out().find("net: playing at"), std::string::npos) << host.out();
+    EXPECT_EQ(agreed_part(a), agreed_part(b));
+    EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
+    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
+}
+
 }  // namespace
 
 namespace {
