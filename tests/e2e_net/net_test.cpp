@@ -264,6 +264,32 @@ TEST_F(NetTest, TheJoinerPlaysAtTheHostsFrameRate) {
 
 namespace {
 
+// The joiner's world made to differ once: the host finds it from the hashes, sends its state, the
+// joiner takes it, and the level goes on to the same end on both machines.
+TEST_F(NetTest, ADesyncIsRepairedWithTheHostsState) {
+    Machine host = make("upsethost", "ann");
+    Machine guest = make("upsetguest", "bob");
+    start(host,
+          std::string(kPastLogo) +
+              "wait 100\npress arrow_down\npress left_ctrl\nwait 600\nrelease left_ctrl\n"
+              "release arrow_down\npress esc\nwait 5\nrelease esc\nwait 30\ntap y\nwait 300\n",
+          {"--host", std::to_string(port(7))}, {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
+    start(guest, std::string(kPastLogo) + "wait 150\npress arrow_right\nwait 100\nwait 1000\n",
+          {"--join", "127.0.0.1:" + std::to_string(port(7))}, {{"QZ_NET_TEST_UPSET", "80"}});
+    finish(host, 40);
+    finish(guest, 40);
+    const std::string a = net_line(host.out()), b = net_line(guest.out());
+    ASSERT_FALSE(a.empty()) << host.out();
+    ASSERT_FALSE(b.empty()) << guest.out();
+    EXPECT_NE(host.out().find("sent this machine's state"), std::string::npos) << host.out();
+    EXPECT_NE(guest.out().find("took the host's state"), std::string::npos) << guest.out();
+    EXPECT_NE(a.find("resyncs 1,"), std::string::npos) << a;
+    EXPECT_NE(b.find("resyncs 1,"), std::string::npos) << b;
+    EXPECT_EQ(agreed_part(a), agreed_part(b));
+    // The level went on well past the difference, to the host's quit.
+    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 200) << a;
+}
+
 // A player whose program differs is told how, and the host says whom it turned away.
 TEST_F(NetTest, JoinRefusedForAnotherVersionOrOtherTables) {
     Machine host = make("refusehost", "ann");
