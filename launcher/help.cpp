@@ -108,6 +108,10 @@ std::string help_text(const HelpContext& context) {
         "  --join [ADDRESS[:PORT]]\n"
         "               join a network game; without an address, the first one found\n"
         "               on the local network\n"
+        "  --record FILE\n"
+        "               record the game played into FILE, written at every level's end\n"
+        "  --replay FILE\n"
+        "               play a recorded game back, in place of the menus\n"
         "Options of " +
         context.command +
         ":\n"

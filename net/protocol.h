@@ -29,7 +29,7 @@ struct HelloMsg {
     uint32_t protocol = kProtocolVersion;
     std::string version;      // the program's version, as --version shows it
     uint64_t tables = 0;      // hash of the simulation's tables
-    uint32_t frameRate = 40;  // the game's frames a second (-F): both must keep the same time
+    uint32_t frameRate = 40;  // frames a second (-F); the host's is the session's
 };
 std::vector<uint8_t> encode(const HelloMsg& m);
 bool decode(const std::vector<uint8_t>& bytes, HelloMsg* m);

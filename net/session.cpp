@@ -31,9 +31,6 @@ std::string mismatch(const HelloMsg& host, const HelloMsg& joiner) {
     if (joiner.tables != host.tables)
         return "the host's game tables differ from yours (host " + hex(host.tables) + ", you " +
                hex(joiner.tables) + ")";
-    if (joiner.frameRate != host.frameRate)
-        return "the host plays at " + std::to_string(host.frameRate) + " frames a second, you at " +
-               std::to_string(joiner.frameRate) + " (-F)";
     return "";
 }
 
@@ -101,6 +98,19 @@ Session::Phase Session::join_handshake(const NetEvent& e, std::string* note) {
         return Phase::Failed;
     }
     if (message_kind(e.data) == MsgKind::Welcome) {
+        // The welcome is the host's hello under another kind: its frame rate is the game's.
+        std::vector<uint8_t> hello = e.data;
+        hello[0] = static_cast<uint8_t>(MsgKind::Hello);
+        HelloMsg host;
+        if (!decode(hello, &host)) return Phase::Waiting;
+        // -F takes 30..500; a rate outside it is no game this one can keep time for.
+        if (host.frameRate < 30 || host.frameRate > 500) {
+            if (note)
+                *note = "net: the host plays at " + std::to_string(host.frameRate) +
+                        " frames a second, outside 30..500";
+            return Phase::Failed;
+        }
+        host_frame_rate_ = host.frameRate;
         if (note) *note = "net: joined the host at " + link_.peer_address();
         return Phase::Ready;
     }

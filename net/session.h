@@ -45,6 +45,10 @@ public:
     // Runs the handshake on; call from a waiting loop until Ready or Failed. Lines worth printing
     // (a refused player, why this one was refused) come back in `note`.
     Phase handshake(std::string* note);
+    // The joiner plays at the host's frame rate (-F); known once the handshake is Ready.
+    uint32_t host_frame_rate() const {
+        return role_ == NetRole::Join ? host_frame_rate_ : me_.frameRate;
+    }
 
     // Everything that arrived: inputs into sync, other messages into the queue; the link's end.
     void pump();
@@ -98,6 +102,7 @@ private:
     NetLink link_;
     DiscoveryAnswerer answerer_;
     bool welcomed_ = false;
+    uint32_t host_frame_rate_ = 0;
     bool ended_ = false;
     std::string end_reason_;
     std::string bye_reason_;

@@ -14,6 +14,7 @@
 #include "game/core/options.h"
 #include "game/core/random.h"
 #include "game/core/screen.h"
+#include "game/frame/frame_clock.h"
 #include "game/frame/game_flow.h"
 #include "game/frame/net_play.h"
 #include "game/frame/test_entry.h"
@@ -42,6 +43,7 @@ struct NetFlow {
     std::map<uint32_t, ReadyMsg> heard;  // the other's steps not yet met here
     std::optional<StartMsg> start;       // the host's next game, on the joiner
     std::optional<GameSetup> own_setup;  // the joiner's own options, back after the game
+    int own_frame_rate = 0;              // the joiner's own -F, back after the session
     bool shopping = false;
 };
 NetFlow flow;
@@ -169,7 +171,26 @@ bool open_join() {
     }
     say("net: joining " + host + ":" + std::to_string(port));
     show_page({"Joining " + host + ":" + std::to_string(port) + "...", "", "Esc: give up"});
-    return shake_hands(kJoinSeconds);
+    if (!shake_hands(kJoinSeconds)) return false;
+    // The host keeps the game's time; this machine plays at its rate for the session.
+    const int rate = static_cast<int>(net_session.host_frame_rate());
+    if (rate != command_line.frame_rate) {
+        flow.own_frame_rate = command_line.frame_rate;
+        command_line.frame_rate = rate;
+        start_frame_clock();
+        say("net: playing at the host's " + std::to_string(rate) + " frames a second");
+    }
+    return true;
+}
+
+// The joiner's own options and frame rate, as they were before the session.
+void restore_own_setup() {
+    if (flow.own_setup) apply_game_setup(*flow.own_setup);
+    if (flow.own_frame_rate != 0 && flow.own_frame_rate != command_line.frame_rate) {
+        command_line.frame_rate = flow.own_frame_rate;
+        start_frame_clock();
+    }
+    flow = NetFlow{};
 }
 
 }  // namespace
@@ -194,8 +215,7 @@ void end_net_session(const std::string& reason) {
     net_session.leave(reason);
     net_session.close();
     say("net: " + reason);
-    if (flow.own_setup) apply_game_setup(*flow.own_setup);
-    flow = NetFlow{};
+    restore_own_setup();
     if (!was_playing && reason == "Cancelled") return;
     show_page({reason, "", "Press any key"});
     flush();
@@ -207,8 +227,7 @@ void leave_net_session() {
     net_session.leave("The other player has left the game");
     net_session.close();
     say("net: left the session");
-    if (flow.own_setup) apply_game_setup(*flow.own_setup);
-    flow = NetFlow{};
+    restore_own_setup();
 }
 
 namespace {

@@ -50,9 +50,12 @@ struct NetLevel {
     uint64_t sent_at_start = 0, received_at_start = 0;
     int32_t recorded = 0;  // frames handed to the recorder (--record): confirmed ones only
     bool clock_counted_frames = false;  // the level clock's way before this level
+    int32_t upset_at = -1;              // QZ_NET_TEST_UPSET: the frame after which to differ
     std::string end_reason;
 };
 NetLevel net_level;
+// The test upset happens in one level of the process only: the one the repair mends.
+bool upset_spent = false;
 
 SimState& state_before(int32_t f) { return net_level.ring[static_cast<size_t>(f % kStateRing)]; }
 
@@ -71,6 +74,8 @@ bool quit_in(int32_t f) {
 // After frame f ran: its state kept, hashed, and whether the level is over there.
 void after_frame(int32_t f) {
     net_session.sync.ran(f);
+    // Until the host's repair arrives, every run of the frame differs (a rollback runs it again).
+    if (f == net_level.upset_at && net_session.epoch() == 0) players[1].cash += 1;
     SimState& next = state_before(f + 1);
     save_sim_state(next);
     net_session.record_hash(f, sim_state_hash(next));
@@ -114,6 +119,8 @@ void send_repair(int32_t frame) {
     m.state = encode_sim_state(state_before(frame + 1));
     net_session.send(encode(m));
     net_session.stats.resyncs += 1;
+    std::printf("net: the games differed at frame %d: sent this machine's state\n", frame);
+    std::fflush(stdout);
 }
 
 void take_repair(const StateMsg& m) {
@@ -130,6 +137,9 @@ void take_repair(const StateMsg& m) {
     net_session.record_hash(m.frame, sim_state_hash(s));
     resimulate(m.frame + 1);
     net_session.stats.resyncs += 1;
+    upset_spent = true;
+    std::printf("net: the games differed: took the host's state after frame %d\n", m.frame);
+    std::fflush(stdout);
 }
 
 void handle_desync() {
@@ -226,6 +236,10 @@ void begin_net_level() {
     frame_loop.quit_prompt_in_frame = false;
     frame_loop.draw_overlay = draw_net_overlay;
     save_sim_state(state_before(0));
+    // QZ_NET_TEST_UPSET=FRAME: the joiner's state made to differ there, for the repair's test.
+    const char* upset = std::getenv("QZ_NET_TEST_UPSET");
+    if (upset && *upset && !upset_spent && net_session.role() == NetRole::Join)
+        net_level.upset_at = std::atoi(upset);
     net_level.sent_at_start = net_session.bytes_sent();
     net_level.received_at_start = net_session.bytes_received();
 }

@@ -216,8 +216,8 @@ TEST_F(Install, DesktopFilesAndManualPagesValidate) {
     // Every option --help names is in the manual page too.
     const std::vector<uint8_t> page_bytes = read_bytes(prefix + "/share/man/man6/qz.6");
     const std::string page(page_bytes.begin(), page_bytes.end());
-    for (const char* option :
-         {"-F", "-L", "-M", "-P", "--setup", "--help", "--version", "--fullscreen", "--window"}) {
+    for (const char* option : {"-F", "-L", "-M", "-P", "--host", "--join", "--record", "--replay",
+                               "--setup", "--help", "--version", "--fullscreen", "--window"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::string escaped;
         for (const char* c = option; *c; ++c) escaped += *c == '-' ? "\\-" : std::string(1, *c);

@@ -231,9 +231,64 @@ TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
     EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
 }
 
+// The host's -F is the session's: the one who joins with his own default plays at the host's
+// rate, so the level clock, the mission's end and the time bonus come out the same on both.
+TEST_F(NetTest, TheJoinerPlaysAtTheHostsFrameRate) {
+    Machine host = make("ratehost", "ann");
+    Machine guest = make("rateguest", "bob");
+    for (const Machine* m : {&host, &guest})
+        write_bytes(m->dir + "/levs/pair.lev", encode_level(corridor_for_two()));
+    // At 60 frames a second the 300 frames of the mission's end take five seconds.
+    start(host,
+          std::string(kPastLogo) +
+              "wait 100\npress arrow_up\npress left_ctrl\nwait 500\n"
+              "release left_ctrl\nrelease arrow_up\nwait 900\n",
+          {"--host", std::to_string(port(6)), "-F", "60"},
+          {{"QZ_TEST_LEVEL", "2p:levs\\pair.lev"}});
+    start(guest, std::string(kPastLogo) + "wait 1600\n",
+          {"--join", "127.0.0.1:" + std::to_string(port(6))});
+    finish(host, 40);
+    finish(guest, 40);
+    const std::string a = net_line(host.out()), b = net_line(guest.out());
+    ASSERT_FALSE(a.empty()) << host.out();
+    ASSERT_FALSE(b.empty()) << guest.out();
+    EXPECT_NE(guest.out().find("net: playing at the host's 60 frames a second"), std::string::npos)
+        << guest.out();
+    EXPECT_EQ(host.out().find("net: playing at"), std::string::npos) << host.out();
+    EXPECT_EQ(agreed_part(a), agreed_part(b));
+    EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
+    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
+}
+
 }  // namespace
 
 namespace {
+
+// The joiner's world made to differ once: the host finds it from the hashes, sends its state, the
+// joiner takes it, and the level goes on to the same end on both machines.
+TEST_F(NetTest, ADesyncIsRepairedWithTheHostsState) {
+    Machine host = make("upsethost", "ann");
+    Machine guest = make("upsetguest", "bob");
+    start(host,
+          std::string(kPastLogo) +
+              "wait 100\npress arrow_down\npress left_ctrl\nwait 600\nrelease left_ctrl\n"
+              "release arrow_down\npress esc\nwait 5\nrelease esc\nwait 30\ntap y\nwait 300\n",
+          {"--host", std::to_string(port(7))}, {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
+    start(guest, std::string(kPastLogo) + "wait 150\npress arrow_right\nwait 100\nwait 1000\n",
+          {"--join", "127.0.0.1:" + std::to_string(port(7))}, {{"QZ_NET_TEST_UPSET", "80"}});
+    finish(host, 40);
+    finish(guest, 40);
+    const std::string a = net_line(host.out()), b = net_line(guest.out());
+    ASSERT_FALSE(a.empty()) << host.out();
+    ASSERT_FALSE(b.empty()) << guest.out();
+    EXPECT_NE(host.out().find("sent this machine's state"), std::string::npos) << host.out();
+    EXPECT_NE(guest.out().find("took the host's state"), std::string::npos) << guest.out();
+    EXPECT_NE(a.find("resyncs 1,"), std::string::npos) << a;
+    EXPECT_NE(b.find("resyncs 1,"), std::string::npos) << b;
+    EXPECT_EQ(agreed_part(a), agreed_part(b));
+    // The level went on well past the difference, to the host's quit.
+    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 200) << a;
+}
 
 // A player whose program differs is told how, and the host says whom it turned away.
 TEST_F(NetTest, JoinRefusedForAnotherVersionOrOtherTables) {

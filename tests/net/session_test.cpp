@@ -110,6 +110,7 @@ void shake(Session& host, Session& joiner, Session::Phase* joined, std::string* 
     *joined = j;
 }
 
+// Another frame rate is no reason to refuse: the one who joins plays at the host's.
 TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
     struct Case {
         NetIdentity joiner;
@@ -121,7 +122,7 @@ TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
         {{"1.1", 0xabc, 40, "p"}, true, "joined the host"},
         {{"1.0", 0xabc, 40, "p"}, false, "the host runs version 1.1, you run 1.0"},
         {{"1.1", 0xabd, 40, "p"}, false, "the host's game tables differ"},
-        {{"1.1", 0xabc, 60, "p"}, false, "the host plays at 40 frames a second, you at 60 (-F)"}};
+        {{"1.1", 0xabc, 60, "p"}, true, "joined the host"}};
     int k = 0;
     for (const Case& c : cases) {
         Session host, joiner;
@@ -134,7 +135,9 @@ TEST(SessionTest, JoinsOnlyTheSameVersionAndTables) {
         shake(host, joiner, &joined, &host_note, &join_note);
         EXPECT_EQ(joined, c.joins ? Session::Phase::Ready : Session::Phase::Failed);
         EXPECT_NE(join_note.find(c.says), std::string::npos) << join_note;
-        if (!c.joins) {
+        if (c.joins) {
+            EXPECT_EQ(joiner.host_frame_rate(), 40u) << c.joiner.frameRate;
+        } else {
             EXPECT_NE(host_note.find("refused"), std::string::npos) << host_note;
         }
     }
