@@ -213,6 +213,7 @@ void Session::start_level() {
     for (int32_t& f : hash_frames_) f = -1;
     desync_frame_ = -1;
     pending_frame_ = -1;
+    compared_frame_ = -1;
     epoch_ = 0;
     quitting_ = false;
     other_quitting_ = false;
@@ -244,7 +245,9 @@ void Session::send_inputs() {
 void Session::on_inputs(const InputsMsg& m) {
     if (!sync.receive(m.packet)) return;
     if (m.quitting) other_quitting_ = true;
-    if (m.epoch == epoch_ && m.hashFrame > pending_frame_) {
+    // The oldest hash not yet compared is kept until this machine has confirmed its frame too: a
+    // newer one would always lie ahead of our confirmed frames when the other runs ahead of us.
+    if (m.epoch == epoch_ && pending_frame_ < 0 && m.hashFrame > compared_frame_) {
         pending_frame_ = m.hashFrame;
         pending_hash_ = m.hash;
     }
@@ -255,6 +258,7 @@ void Session::check_hash() {
     uint64_t mine = 0;
     if (hash_of(pending_frame_, &mine) && mine != pending_hash_ && desync_frame_ < 0)
         desync_frame_ = pending_frame_;
+    compared_frame_ = pending_frame_;
     pending_frame_ = -1;
 }
 

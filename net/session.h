@@ -78,7 +78,11 @@ public:
     int32_t desync_frame() const { return desync_frame_; }
     void clear_desync() { desync_frame_ = -1; }
     uint32_t epoch() const { return epoch_; }
-    void next_epoch() { ++epoch_; }
+    // A hash of the old epoch's frames says nothing of the repaired game.
+    void next_epoch() {
+        ++epoch_;
+        pending_frame_ = -1;
+    }
     void set_quitting(bool q) { quitting_ = q; }
     bool other_quitting() const { return other_quitting_; }
     // Seconds since anything came from the other machine.
@@ -116,6 +120,7 @@ private:
     uint32_t epoch_ = 0;
     int32_t pending_frame_ = -1;  // the other's last confirmed hash, not yet compared
     uint64_t pending_hash_ = 0;
+    int32_t compared_frame_ = -1;  // the last of the other's frames compared
     bool quitting_ = false;
     bool other_quitting_ = false;
 };
