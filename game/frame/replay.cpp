@@ -63,15 +63,7 @@ bool start_recorded_level(const RecordedLevel& l, int number) {
     g.level_index = l.level_index;
     g.game_ended = g.quit_to_menu = false;
     g.outcome = LevelOutcome::Playing;
-    for (int i = 0; i < kPlayerCount; ++i) {
-        uint8_t* const visibility = players[i].visibility;
-        const KeyBindings keys = players[i].keys;
-        const KeyBindings pads = players[i].padKeys;
-        players[i] = l.players[i];
-        players[i].visibility = visibility;
-        players[i].keys = keys;
-        players[i].padKeys = pads;
-    }
+    for (int i = 0; i < kPlayerCount; ++i) restore_player(i, l.players[i]);
     qz_set_random_state(l.random_state);
     return true;
 }

@@ -110,16 +110,19 @@ void save_sim_state(SimState& into) {
     into.random_state = qz_random_state();
 }
 
+void restore_player(int index, const Player& from) {
+    Player& p = players[index];
+    uint8_t* const visibility = p.visibility;
+    const KeyBindings keys = p.keys;
+    const KeyBindings pads = p.padKeys;
+    p = from;
+    p.visibility = visibility;
+    p.keys = keys;
+    p.padKeys = pads;
+}
+
 void restore_sim_state(const SimState& from) {
-    for (int i = 0; i < kPlayerCount; ++i) {
-        uint8_t* const visibility = players[i].visibility;
-        const KeyBindings keys = players[i].keys;
-        const KeyBindings pads = players[i].padKeys;
-        players[i] = from.players[i];
-        players[i].visibility = visibility;
-        players[i].keys = keys;
-        players[i].padKeys = pads;
-    }
+    for (int i = 0; i < kPlayerCount; ++i) restore_player(i, from.players[i]);
     std::copy(std::begin(from.enemies), std::end(from.enemies), enemies);
     enemy_count = from.enemy_count;
     std::copy(std::begin(from.bullets), std::end(from.bullets), bullets);

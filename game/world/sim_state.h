@@ -42,6 +42,9 @@ void save_sim_state(SimState& into);
 // Back to `from`. What each machine keeps for itself stays: the players' key sets, pad controls
 // and visibility maps, and the game state's fade-in, wall-clock start, quit and game-ended fields.
 void restore_sim_state(const SimState& from);
+// Puts a saved player record in play, keeping what belongs to this machine and not to the game:
+// the visibility map's buffer and the key bindings.
+void restore_player(int index, const Player& from);
 
 // FNV-1a over every field (floats by their bits, a player pointer as its index).
 uint64_t sim_state_hash(const SimState& state);
