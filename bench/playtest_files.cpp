@@ -3,26 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool read_level(const std::string& path, LevelFile* out) {
-    if (!load_level(path.c_str())) return false;
-    LevelFile& f = *out;
-    f.version = level.level_version;
-    f.width = level.map_width;
-    f.height = level.map_height;
-    f.blocks = level.blocks;
-    for (int s = 0; s < 2; ++s) {
-        f.start_x[s] = level.start_x[s];
-        f.start_y[s] = level.start_y[s];
+// The file read as the game's loader reads it, without putting it in play.
+bool read_level(const std::string& path, LevelFile* out, std::string* error) {
+    std::vector<uint8_t> data;
+    if (read_file_whole(path, kMaxLevelFileBytes, &data) == FileRead::kMissing) {
+        *error = "cannot be read";
+        return false;
     }
-    f.info = level.level_info;
-    f.campaign = level.campaign_items;
-    f.deathmatch = level.deathmatch_items;
-    return true;
+    return decode_level(data.data(), data.size(), out, error);
 }
 
 }  // namespace
@@ -51,8 +48,9 @@ bool read_episodes(const std::string& dir, std::vector<Episode>* out) {
             const std::string path = dir + "/levs/" + name + "/level" + std::to_string(n) + ".lev";
             if (!fs::exists(path)) break;
             LevelFile file;
-            if (!read_level(path, &file)) {
-                std::fprintf(stderr, "qz-playtest: %s: %s\n", path.c_str(), last_level_error());
+            std::string error;
+            if (!read_level(path, &file, &error)) {
+                std::fprintf(stderr, "qz-playtest: %s: %s\n", path.c_str(), error.c_str());
                 return false;
             }
             episode.levels.push_back(std::move(file));

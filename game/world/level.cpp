@@ -18,8 +18,6 @@ LevelLoadState load_state;
 constexpr int kTileCount = 160;
 constexpr int kShadowTiles = 16;
 constexpr int kLightSizes = 10;
-// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this: all a level can hold.
-constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 
 void put32(std::vector<uint8_t>& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);

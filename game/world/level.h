@@ -16,6 +16,9 @@ constexpr int kAmmoCrateKinds = 8;     // version 1 has the first 7
 // Larger grids than this are refused as damaged; the shipped levels are at most 100 x 100.
 constexpr int kMaxLevelSide = 1000;
 constexpr int kMinLevelSide = 3;
+// 12 x 1000 x 1000 blocks plus the fixed parts stays well below this: all a level can hold. A
+// reader takes this much of a longer file, whose records then lie in its first bytes.
+constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 // Random draws a placement on the grid makes before it gives up on one spot.
 constexpr int kMaxPlacementDraws = 100000;
 
