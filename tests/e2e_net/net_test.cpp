@@ -37,6 +37,8 @@ uint16_t port(int k) { return static_cast<uint16_t>(20000 + (getpid() % 4000) * 
 // The logo skipped: the session opens right after it.
 const char* kPastLogo = "wait 40\ntap space\n";
 
+std::string net_line(const std::string& out);
+
 struct Machine {
     std::string dir;
     BackgroundProgram program;
@@ -84,6 +86,18 @@ protected:
         EXPECT_EQ(wait_for_program(m.program, seconds), 0)
             << m.out() << read_text(m.program.errPath);
     }
+    // Both programs ended well, each with its "net: frames ..." line, put in *host_line and
+    // *guest_line.
+    static bool finish_both(const Machine& host, const Machine& guest, std::string* host_line,
+                            std::string* guest_line) {
+        finish(host, 40);
+        finish(guest, 40);
+        *host_line = net_line(host.out());
+        *guest_line = net_line(guest.out());
+        EXPECT_FALSE(host_line->empty()) << host.out();
+        EXPECT_FALSE(guest_line->empty()) << guest.out();
+        return !host_line->empty() && !guest_line->empty();
+    }
     std::string relay_dir;
     BackgroundProgram relay;
 };
@@ -130,6 +144,10 @@ std::string agreed_part(const std::string& line) {
     if (frames_end == std::string::npos || state == std::string::npos) return "";
     return line.substr(0, frames_end) + " " + line.substr(state);
 }
+// The frames of a "net: frames F, ..." line.
+int frames_of(const std::string& line) {
+    return std::atoi(line.c_str() + std::strlen("net: frames "));
+}
 int rollbacks(const std::string& line) {
     // "net: frames F, rollbacks R": R is each machine's own
     const size_t at = line.find("rollbacks ");
@@ -155,11 +173,8 @@ TEST_F(NetTest, DeathmatchThroughABadLinkEndsInTheSameState) {
               "press arrow_down\nwait 100\nrelease left_ctrl\nwait 60\nrelease arrow_down\n"
               "wait 500\n",
           {"--join", "127.0.0.1:" + std::to_string(port(1))});
-    finish(host, 40);
-    finish(guest, 40);
-    const std::string a = net_line(host.out()), b = net_line(guest.out());
-    ASSERT_FALSE(a.empty()) << host.out();
-    ASSERT_FALSE(b.empty()) << guest.out();
+    std::string a, b;
+    ASSERT_TRUE(finish_both(host, guest, &a, &b));
     EXPECT_EQ(agreed_part(a), agreed_part(b));
     EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
     EXPECT_NE(b.find("resyncs 0"), std::string::npos) << b;
@@ -220,15 +235,12 @@ TEST_F(NetTest, CoopLevelPlayedToItsEndThroughABadLink) {
               "wait 100\npress arrow_left\nwait 30\nrelease arrow_left\n"
               "wait 1200\n",
           {"--join", "127.0.0.1:" + std::to_string(port(1)), "-F", "100"});
-    finish(host, 40);
-    finish(guest, 40);
-    const std::string a = net_line(host.out()), b = net_line(guest.out());
-    ASSERT_FALSE(a.empty()) << host.out();
-    ASSERT_FALSE(b.empty()) << guest.out();
+    std::string a, b;
+    ASSERT_TRUE(finish_both(host, guest, &a, &b));
     EXPECT_EQ(agreed_part(a), agreed_part(b));
     EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
     // Nobody quit: the level ran past the 300 frames after its last enemy fell.
-    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
+    EXPECT_GT(frames_of(a), 300) << a;
 }
 
 // The host's -F is the session's: the one who joins with his own default plays at the host's
@@ -247,17 +259,14 @@ TEST_F(NetTest, TheJoinerPlaysAtTheHostsFrameRate) {
           {{"QZ_TEST_LEVEL", "2p:levs\\pair.lev"}});
     start(guest, std::string(kPastLogo) + "wait 1600\n",
           {"--join", "127.0.0.1:" + std::to_string(port(6))});
-    finish(host, 40);
-    finish(guest, 40);
-    const std::string a = net_line(host.out()), b = net_line(guest.out());
-    ASSERT_FALSE(a.empty()) << host.out();
-    ASSERT_FALSE(b.empty()) << guest.out();
+    std::string a, b;
+    ASSERT_TRUE(finish_both(host, guest, &a, &b));
     EXPECT_NE(guest.out().find("net: playing at the host's 60 frames a second"), std::string::npos)
         << guest.out();
     EXPECT_EQ(host.out().find("net: playing at"), std::string::npos) << host.out();
     EXPECT_EQ(agreed_part(a), agreed_part(b));
     EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
-    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 300) << a;
+    EXPECT_GT(frames_of(a), 300) << a;
 }
 
 }  // namespace
@@ -276,18 +285,15 @@ TEST_F(NetTest, ADesyncIsRepairedWithTheHostsState) {
           {"--host", std::to_string(port(7))}, {{"QZ_TEST_LEVEL", "dm:levs\\arena.lev"}});
     start(guest, std::string(kPastLogo) + "wait 150\npress arrow_right\nwait 100\nwait 1000\n",
           {"--join", "127.0.0.1:" + std::to_string(port(7))}, {{"QZ_NET_TEST_UPSET", "80"}});
-    finish(host, 40);
-    finish(guest, 40);
-    const std::string a = net_line(host.out()), b = net_line(guest.out());
-    ASSERT_FALSE(a.empty()) << host.out();
-    ASSERT_FALSE(b.empty()) << guest.out();
+    std::string a, b;
+    ASSERT_TRUE(finish_both(host, guest, &a, &b));
     EXPECT_NE(host.out().find("sent this machine's state"), std::string::npos) << host.out();
     EXPECT_NE(guest.out().find("took the host's state"), std::string::npos) << guest.out();
     EXPECT_NE(a.find("resyncs 1,"), std::string::npos) << a;
     EXPECT_NE(b.find("resyncs 1,"), std::string::npos) << b;
     EXPECT_EQ(agreed_part(a), agreed_part(b));
     // The level went on well past the difference, to the host's quit.
-    EXPECT_GT(std::atoi(a.c_str() + std::strlen("net: frames ")), 200) << a;
+    EXPECT_GT(frames_of(a), 200) << a;
 }
 
 // A player whose program differs is told how, and the host says whom it turned away.
@@ -407,11 +413,8 @@ TEST_F(NetTest, CampaignFromTheHostsMenuWithBothShopping) {
               "wait 20\ntap esc\nwait 20\ntap left_ctrl\nwait 300\nsnap level.png\nwait 230\n"
               "tap space\nwait 50\ntap space\nwait 250\n",
           {"--join", "127.0.0.1:" + std::to_string(port(5))});
-    finish(host, 40);
-    finish(guest, 40);
-    const std::string a = net_line(host.out()), b = net_line(guest.out());
-    ASSERT_FALSE(a.empty()) << host.out();
-    ASSERT_FALSE(b.empty()) << guest.out();
+    std::string a, b;
+    ASSERT_TRUE(finish_both(host, guest, &a, &b));
     EXPECT_EQ(agreed_part(a), agreed_part(b));
     EXPECT_NE(a.find("resyncs 0"), std::string::npos) << a;
     EXPECT_NE(b.find("resyncs 0"), std::string::npos) << b;
